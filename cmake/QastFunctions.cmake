@@ -1,0 +1,165 @@
+# Functions that give each kind of target its flags, folders and links, so a
+# new source folder costs one call.
+
+include_guard(GLOBAL)
+
+# Flags every target of this project carries.
+add_library(qast_flags INTERFACE)
+target_compile_options(qast_flags INTERFACE
+  -Wall -Wextra -Werror -ffp-contract=off -pthread
+  "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+target_link_options(qast_flags INTERFACE -pthread)
+foreach(forbidden -ffast-math -march=native -Ofast -funsafe-math-optimizations)
+  string(FIND "${CMAKE_CXX_FLAGS} ${CMAKE_C_FLAGS}" "${forbidden}" _pos)
+  if(NOT _pos EQUAL -1)
+    message(FATAL_ERROR "${forbidden} is not allowed in this project")
+  endif()
+endforeach()
+
+# Interface headers of the platform stand-ins: platform/<folder>/include.
+# Test controls live apart, in platform/<folder>/testing/include, and only the
+# stand-ins themselves and the tests see them.
+file(GLOB QAST_PLATFORM_INCLUDE_DIRS LIST_DIRECTORIES true
+  ${CMAKE_SOURCE_DIR}/platform/*/include)
+file(GLOB QAST_PLATFORM_TESTING_INCLUDE_DIRS LIST_DIRECTORIES true
+  ${CMAKE_SOURCE_DIR}/platform/*/testing/include)
+set(QAST_PRODUCT_INCLUDE_DIRS
+  ${CMAKE_SOURCE_DIR}
+  ${CMAKE_SOURCE_DIR}/primitives/include
+  ${QAST_PLATFORM_INCLUDE_DIRS})
+
+set_property(GLOBAL PROPERTY QAST_PRODUCT_OBJECTS "")
+set_property(GLOBAL PROPERTY QAST_PLATFORM_OBJECTS "")
+set_property(GLOBAL PROPERTY QAST_PRODUCT_LINK_LIBS "")
+
+# qast_object_library(name SOURCES ... [COMPILE_OPTIONS ...] [LINK_LIBS ...])
+# One object library per source folder. Folders under platform/ go into
+# libqastplatform.so, every other folder into libqastmedia.so.
+function(qast_object_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;COMPILE_OPTIONS;LINK_LIBS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE qast_flags)
+  if(ARG_COMPILE_OPTIONS)
+    target_compile_options(${name} PRIVATE ${ARG_COMPILE_OPTIONS})
+  endif()
+  file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(_rel MATCHES "^platform/")
+    target_include_directories(${name} PRIVATE
+      ${QAST_PRODUCT_INCLUDE_DIRS} ${QAST_PLATFORM_TESTING_INCLUDE_DIRS})
+    set_property(GLOBAL APPEND PROPERTY QAST_PLATFORM_OBJECTS ${name})
+    set_property(GLOBAL APPEND PROPERTY QAST_PLATFORM_LINK_LIBS ${ARG_LINK_LIBS})
+  else()
+    target_include_directories(${name} PRIVATE ${QAST_PRODUCT_INCLUDE_DIRS})
+    set_property(GLOBAL APPEND PROPERTY QAST_PRODUCT_OBJECTS ${name})
+    set_property(GLOBAL APPEND PROPERTY QAST_PRODUCT_LINK_LIBS ${ARG_LINK_LIBS})
+  endif()
+endfunction()
+
+# Builds the two shared libraries from the object libraries registered so far.
+function(qast_finish_libraries)
+  get_property(_platform GLOBAL PROPERTY QAST_PLATFORM_OBJECTS)
+  get_property(_platform_libs GLOBAL PROPERTY QAST_PLATFORM_LINK_LIBS)
+  get_property(_product GLOBAL PROPERTY QAST_PRODUCT_OBJECTS)
+  get_property(_product_libs GLOBAL PROPERTY QAST_PRODUCT_LINK_LIBS)
+
+  add_library(qastplatform SHARED)
+  target_link_libraries(qastplatform PRIVATE qast_flags ${_platform} ${_platform_libs})
+  target_link_options(qastplatform PRIVATE -Wl,--no-undefined)
+
+  add_library(qastmedia SHARED ${QAST_VERSION_SOURCE})
+  target_include_directories(qastmedia PRIVATE ${QAST_PRODUCT_INCLUDE_DIRS})
+  target_link_libraries(qastmedia
+    PRIVATE qast_flags ${_product} ${_product_libs}
+    PUBLIC qastplatform)
+  target_link_options(qastmedia PRIVATE -Wl,--no-undefined)
+
+  # A product source must never see a test control of the stand-ins.
+  foreach(obj IN LISTS _product)
+    get_target_property(_dirs ${obj} INCLUDE_DIRECTORIES)
+    foreach(d IN LISTS _dirs)
+      if(d MATCHES "/testing/")
+        message(FATAL_ERROR "product target ${obj} sees the test controls in ${d}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# qast_test(name SOURCES ... [LABELS ...] [TIMEOUT s] [LINK_LIBS ...])
+# A GoogleTest binary, discovered at test time, each case with a timeout so a
+# hang fails instead of stalling the run.
+function(qast_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LABELS;LINK_LIBS" ${ARGN})
+  if(QAST_FUZZ)
+    return()
+  endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE qast_flags qast_test_support ${ARG_LINK_LIBS})
+  target_include_directories(${name} PRIVATE
+    ${QAST_PRODUCT_INCLUDE_DIRS} ${QAST_PLATFORM_TESTING_INCLUDE_DIRS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# qast_benchmark(name SOURCES ... [LINK_LIBS ...])
+function(qast_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK_LIBS;COMPILE_OPTIONS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE qast_flags qastmedia benchmark::benchmark ${ARG_LINK_LIBS})
+  target_include_directories(${name} PRIVATE
+    ${QAST_PRODUCT_INCLUDE_DIRS} ${QAST_PLATFORM_TESTING_INCLUDE_DIRS})
+  if(ARG_COMPILE_OPTIONS)
+    target_compile_options(${name} PRIVATE ${ARG_COMPILE_OPTIONS})
+  endif()
+endfunction()
+
+# qast_fuzz_target(name SOURCES ... [CORPUS dir])
+# Built in the fuzz preset only; registered as a bounded CTest run.
+function(qast_fuzz_target name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LINK_LIBS" ${ARGN})
+  if(NOT QAST_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE qast_flags qastmedia ${ARG_LINK_LIBS})
+  target_include_directories(${name} PRIVATE
+    ${QAST_PRODUCT_INCLUDE_DIRS} ${QAST_PLATFORM_TESTING_INCLUDE_DIRS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(NOT ARG_CORPUS)
+    set(ARG_CORPUS ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  endif()
+  # New inputs go to the build tree; the seeds in the source tree are only read.
+  set(_work ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+  file(MAKE_DIRECTORY ${_work})
+  set(_dirs ${_work})
+  if(EXISTS ${ARG_CORPUS})
+    list(APPEND _dirs ${ARG_CORPUS})
+  endif()
+  add_test(NAME fuzz.${name}
+    COMMAND ${name} -max_total_time=20 -timeout=10 ${_dirs})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+  set_property(GLOBAL APPEND PROPERTY QAST_FUZZ_TARGETS ${name})
+endfunction()
+
+# Adds every immediate subfolder that has a CMakeLists.txt, in name order, so a
+# new test folder needs no edit of its parent.
+function(qast_add_subdirectories)
+  file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(child IN LISTS _children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
