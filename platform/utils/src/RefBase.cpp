@@ -39,8 +39,10 @@ void RefBase::onFirstRef() {}
 
 void RefBase::onLastStrongRef(const void*) {}
 
-void RefBase::incStrong(const void* id) const {
-  mRefs->incWeak(id);
+// Strong references take no weak reference of their own: the object's weak
+// reference keeps the control block alive for as long as anyone can reach it
+// through a strong pointer.
+void RefBase::incStrong(const void*) const {
   int32_t c = mRefs->mStrong.fetch_add(1, std::memory_order_relaxed);
   if (c == kInitialStrongValue) {
     mRefs->mStrong.fetch_sub(kInitialStrongValue, std::memory_order_relaxed);
@@ -49,15 +51,12 @@ void RefBase::incStrong(const void* id) const {
 }
 
 void RefBase::decStrong(const void* id) const {
-  weakref_impl* refs = mRefs;
-  int32_t c = refs->mStrong.fetch_sub(1, std::memory_order_release);
+  int32_t c = mRefs->mStrong.fetch_sub(1, std::memory_order_acq_rel);
   CHECK(c >= 1);
   if (c == 1) {
-    std::atomic_thread_fence(std::memory_order_acquire);
     const_cast<RefBase*>(this)->onLastStrongRef(id);
     delete this;
   }
-  refs->decWeak(id);
 }
 
 int32_t RefBase::getStrongCount() const {
@@ -82,22 +81,20 @@ void RefBase::weakref_type::incWeak(const void*) {
 
 void RefBase::weakref_type::decWeak(const void*) {
   weakref_impl* impl = static_cast<weakref_impl*>(this);
-  int32_t c = impl->mWeak.fetch_sub(1, std::memory_order_release);
+  int32_t c = impl->mWeak.fetch_sub(1, std::memory_order_acq_rel);
   CHECK(c >= 1);
   if (c == 1) {
-    std::atomic_thread_fence(std::memory_order_acquire);
     delete impl;
   }
 }
 
-bool RefBase::weakref_type::attemptIncStrong(const void* id) {
+bool RefBase::weakref_type::attemptIncStrong(const void*) {
   weakref_impl* impl = static_cast<weakref_impl*>(this);
   int32_t c = impl->mStrong.load(std::memory_order_relaxed);
   // Only a living object can be promoted: never one that died, and never one
   // that has not had its first strong reference yet.
   while (c > 0 && c < kInitialStrongValue) {
     if (impl->mStrong.compare_exchange_weak(c, c + 1, std::memory_order_relaxed)) {
-      incWeak(id);
       return true;
     }
   }

@@ -59,6 +59,8 @@ TEST(RefBaseTest, WeakReferenceInConstructorDoesNotDestroy) {
 }
 
 TEST(RefBaseTest, ConcurrentPromoteAndReleaseNeverResurrects) {
+  constexpr int kPromotions = 100000 / 20;
+  // Each round races the last release against promotions on eight threads.
   for (int round = 0; round < 20; ++round) {
     sp<Counted> obj = new Counted;
     wp<Counted> weak = obj;
@@ -67,7 +69,7 @@ TEST(RefBaseTest, ConcurrentPromoteAndReleaseNeverResurrects) {
     for (int t = 0; t < 8; ++t) {
       threads.emplace_back([&] {
         while (!go) {}
-        for (int i = 0; i < 5000; ++i) {
+        for (int i = 0; i < kPromotions; ++i) {
           sp<Counted> s = weak.promote();
           if (s != nullptr) {
             EXPECT_EQ(s->a(), 1);
@@ -81,6 +83,32 @@ TEST(RefBaseTest, ConcurrentPromoteAndReleaseNeverResurrects) {
     EXPECT_EQ(gDestroyed, 1);
     EXPECT_EQ(weak.promote(), nullptr);
   }
+}
+
+TEST(RefBaseTest, PointerOperations) {
+  sp<Counted> obj = new Counted;
+  Counted* raw = obj.get();
+  sp<InterfaceA> up = obj;  // upcast
+  EXPECT_TRUE(up == obj);
+  EXPECT_TRUE(obj == raw);
+  EXPECT_TRUE(raw == obj);
+  EXPECT_TRUE(obj != nullptr);
+  EXPECT_FALSE(nullptr == obj);
+  sp<Counted> moved = std::move(obj);
+  EXPECT_TRUE(obj == nullptr);
+  EXPECT_EQ(moved->getStrongCount(), 2);
+  sp<Counted> self;
+  struct Method {
+    static sp<Counted> selfOf(Counted* c) { return sp<Counted>(c); }
+  };
+  self = Method::selfOf(raw);  // an sp of this, taken inside a method
+  EXPECT_EQ(self->getStrongCount(), 3);
+  up.clear();
+  self = nullptr;
+  EXPECT_EQ(moved->getStrongCount(), 1);
+  EXPECT_EQ(gDestroyed, 0);
+  moved.clear();
+  EXPECT_EQ(gDestroyed, 1);
 }
 
 }  // namespace
