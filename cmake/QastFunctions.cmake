@@ -163,3 +163,47 @@ function(qast_add_subdirectories)
     endif()
   endforeach()
 endfunction()
+
+# qast_folder_object_library(name [COMPILE_OPTIONS ...] [LINK_LIBS ...])
+# An object library of every .cpp in the current folder and its subfolders,
+# so several people can add sources to one folder without touching this
+# file. Sources named *_avx.cpp and *_avx2.cpp get the matching instruction
+# set flags on top of the folder's own options; nothing else does.
+function(qast_folder_object_library name)
+  cmake_parse_arguments(ARG "" "" "COMPILE_OPTIONS;LINK_LIBS" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(SORT _sources)
+  if(NOT _sources)
+    return()
+  endif()
+  qast_object_library(${name} SOURCES ${_sources}
+    COMPILE_OPTIONS ${ARG_COMPILE_OPTIONS} LINK_LIBS ${ARG_LINK_LIBS})
+  foreach(src IN LISTS _sources)
+    if(src MATCHES "_avx2\\.c(pp)?$")
+      set_source_files_properties(${src} TARGET_DIRECTORY ${name}
+        PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma;-mbmi;-mbmi2")
+    elseif(src MATCHES "_avx\\.c(pp)?$")
+      set_source_files_properties(${src} TARGET_DIRECTORY ${name}
+        PROPERTIES COMPILE_OPTIONS "-mavx")
+    endif()
+  endforeach()
+endfunction()
+
+# qast_folder_test(name [LABELS ...] [TIMEOUT s] [LINK_LIBS ...])
+# One test binary of every .cpp directly in the current folder.
+function(qast_folder_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;LINK_LIBS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(SORT _sources)
+  if(_sources)
+    set(_extra)
+    if(ARG_LABELS)
+      list(APPEND _extra LABELS ${ARG_LABELS})
+    endif()
+    if(ARG_TIMEOUT)
+      list(APPEND _extra TIMEOUT ${ARG_TIMEOUT})
+    endif()
+    qast_test(${name} SOURCES ${_sources} LINK_LIBS ${ARG_LINK_LIBS} ${_extra})
+  endif()
+endfunction()
