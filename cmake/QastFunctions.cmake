@@ -71,7 +71,9 @@ function(qast_finish_libraries)
   target_link_libraries(qastmedia
     PRIVATE qast_flags ${_product} ${_product_libs}
     PUBLIC qastplatform)
-  target_link_options(qastmedia PRIVATE -Wl,--no-undefined)
+  # The product needs the platform libraries as it would on the device, even
+  # before any of its code calls them.
+  target_link_options(qastmedia PRIVATE -Wl,--no-undefined -Wl,--no-as-needed)
 
   # A product source must never see a test control of the stand-ins.
   foreach(obj IN LISTS _product)
