@@ -63,7 +63,7 @@ void MediaBuffer::add_ref() { mRefCount.fetch_add(1, std::memory_order_relaxed);
 void MediaBuffer::release() {
   MediaBufferObserver* observer = mObserver;
   if (observer == nullptr) {
-    CHECK_EQ(mRefCount.load(std::memory_order_acquire), 0);
+    CHECK_EQ(refcount(), 0);
     delete this;
     return;
   }
