@@ -35,19 +35,13 @@ class LooperTest : public ::testing::Test {
     if (looper != nullptr) looper->stop();
   }
 
-  // Occupies the looper thread until the handler's gate opens.
-  void blockLooper() {
-    ASSERT_EQ(sp<AMessage>(new AMessage(kWhatBlock, handler))->post(), OK);
-    ASSERT_TRUE(handler->waitUntilBlocked());
-  }
-
   sp<ALooper> looper;
   sp<RecordingHandler> handler;
 };
 
 TEST_F(LooperTest, EqualDueTimesArriveInPostOrder) {
   ASSERT_EQ(looper->start(), OK);
-  blockLooper();
+  ASSERT_TRUE(occupyLooper(handler));
   // Posted in a burst behind a busy handler, many share one microsecond.
   constexpr int kCount = 2000;
   for (int i = 0; i < kCount; ++i) ASSERT_EQ(recordMessage(handler, i)->post(), OK);
@@ -88,7 +82,7 @@ TEST_F(LooperTest, DelaysKeepRealTimeWhileSystemTimeJumps) {
 
 TEST_F(LooperTest, StopDropsPendingWaitsForHandlerAndJoins) {
   ASSERT_EQ(looper->start(), OK);
-  blockLooper();
+  ASSERT_TRUE(occupyLooper(handler));
   std::atomic<bool> fieldDestroyed{false};
   {
     sp<AMessage> msg = recordMessage(handler, 1);
@@ -246,7 +240,7 @@ TEST_F(LooperTest, RosterHoldsHandlersWeaklyAndKnowsOnlyRegisteredOnes) {
     dying->action = [&](const sp<AMessage>&) { ADD_FAILURE() << "a dead handler was called"; };
     dyingWeak = dying;
     ASSERT_GT(looper->registerHandler(dying), 0);
-    blockLooper();
+    ASSERT_TRUE(occupyLooper(handler));
     sp<AMessage> msg = recordMessage(dying, 1);
     msg->setObject("tracker", new Tracked(&dyingDestroyed));
     ASSERT_EQ(msg->post(), OK);

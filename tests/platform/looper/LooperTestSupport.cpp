@@ -14,6 +14,17 @@ uint64_t threadSerial() {
   return serial;
 }
 
+AwaitingSender::AwaitingSender(const sp<AMessage>& msg) : mMessage(msg) {
+  mThread = std::thread([this] {
+    sp<AMessage> response;
+    mResult = mMessage->postAndAwaitResponse(&response);
+  });
+  // The looper's queue holds the message once its count grows past ours; the
+  // pause covers the last instructions of the post.
+  eventually([this] { return mMessage->getStrongCount() >= 2; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 bool threadExists(const std::string& name) {
   DIR* dir = opendir("/proc/self/task");
   if (dir == nullptr) return false;

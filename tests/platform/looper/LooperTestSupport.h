@@ -124,6 +124,39 @@ inline bool eventually(const std::function<bool()>& condition,
 }
 
 
+// Posts kWhatBlock to the handler and waits until its looper thread is busy
+// with it, so that later posts stay queued until the gate opens.
+inline bool occupyLooper(const sp<RecordingHandler>& handler) {
+  sp<AMessage> block = new AMessage(kWhatBlock, handler);
+  return block->post() == OK && handler->waitUntilBlocked();
+}
+
+// Calls postAndAwaitResponse on a thread of its own, and returns once the
+// looper has queued the message.
+class AwaitingSender {
+ public:
+  static constexpr status_t kWaiting = 1;
+
+  explicit AwaitingSender(const sp<AMessage>& msg);
+  ~AwaitingSender() { join(); }
+  AwaitingSender(const AwaitingSender&) = delete;
+  AwaitingSender& operator=(const AwaitingSender&) = delete;
+
+  // kWaiting until postAndAwaitResponse returned.
+  status_t result() const { return mResult; }
+  bool waitForResult(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+    return eventually([this] { return mResult != kWaiting; }, timeout);
+  }
+  void join() {
+    if (mThread.joinable()) mThread.join();
+  }
+
+ private:
+  sp<AMessage> mMessage;
+  std::atomic<status_t> mResult{kWaiting};
+  std::thread mThread;
+};
+
 inline sp<AMessage> recordMessage(const sp<AHandler>& handler, int32_t seq) {
   sp<AMessage> msg = new AMessage(kWhatRecord, handler);
   msg->setInt32("seq", seq);

@@ -108,18 +108,8 @@ TEST_F(ReplyTest, StopEndsTheWaitOfAPendingMessage) {
         sp<AMessage>(new AMessage)->postReply(token);
       }
     };
-    ASSERT_EQ(sp<AMessage>(new AMessage(kWhatBlock, handler))->post(), OK);
-    ASSERT_TRUE(handler->waitUntilBlocked());
-
-    sp<AMessage> msg = recordMessage(handler, 1);
-    std::atomic<status_t> result{1};
-    std::thread sender([&] {
-      sp<AMessage> response;
-      result = msg->postAndAwaitResponse(&response);
-    });
-    // The queue holds the message once its count grows past the test's own.
-    ASSERT_TRUE(eventually([&] { return msg->getStrongCount() >= 2; }));
-    std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(occupyLooper(handler));
+    AwaitingSender sender(recordMessage(handler, 1));
 
     std::thread stopper;
     if (destroy) {
@@ -127,14 +117,14 @@ TEST_F(ReplyTest, StopEndsTheWaitOfAPendingMessage) {
       // The busy looper thread holds the looper until its handler returns.
       looper.clear();
       std::this_thread::sleep_for(20ms);
-      EXPECT_EQ(result, 1);
+      EXPECT_EQ(sender.result(), AwaitingSender::kWaiting);
       EXPECT_NE(weak.promote(), nullptr);
       handler->openGate();
     } else {
       stopper = std::thread([this] { looper->stop(); });
     }
-    EXPECT_TRUE(eventually([&] { return result != 1; }));
-    EXPECT_EQ(result, NAME_NOT_FOUND);
+    EXPECT_TRUE(sender.waitForResult());
+    EXPECT_EQ(sender.result(), NAME_NOT_FOUND);
     handler->openGate();
     if (stopper.joinable()) stopper.join();
     sender.join();
@@ -144,22 +134,14 @@ TEST_F(ReplyTest, StopEndsTheWaitOfAPendingMessage) {
 }
 
 TEST_F(ReplyTest, MessageForADeadHandlerEndsTheWait) {
-  ASSERT_EQ(sp<AMessage>(new AMessage(kWhatBlock, handler))->post(), OK);
-  ASSERT_TRUE(handler->waitUntilBlocked());
+  ASSERT_TRUE(occupyLooper(handler));
   sp<RecordingHandler> dying = new RecordingHandler;
   ASSERT_GT(looper->registerHandler(dying), 0);
-  sp<AMessage> msg = recordMessage(dying, 1);
-  std::atomic<status_t> result{1};
-  std::thread sender([&] {
-    sp<AMessage> response;
-    result = msg->postAndAwaitResponse(&response);
-  });
-  ASSERT_TRUE(eventually([&] { return msg->getStrongCount() >= 2; }));
-  std::this_thread::sleep_for(10ms);
+  AwaitingSender sender(recordMessage(dying, 1));
   dying.clear();
   handler->openGate();
-  sender.join();
-  EXPECT_EQ(result, NAME_NOT_FOUND);
+  EXPECT_TRUE(sender.waitForResult());
+  EXPECT_EQ(sender.result(), NAME_NOT_FOUND);
 }
 
 // Each round trip: the first looper's handler awaits the second's answer,

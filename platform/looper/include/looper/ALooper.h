@@ -25,7 +25,6 @@ class AReplyToken;
 // message whose handler was unregistered or died is dropped.
 class ALooper : public RefBase {
  public:
-  typedef int32_t event_id;
   typedef int32_t handler_id;
 
   ALooper();
