@@ -64,7 +64,11 @@ function(qast_finish_libraries)
 
   add_library(qastplatform SHARED)
   target_link_libraries(qastplatform PRIVATE qast_flags ${_platform} ${_platform_libs})
-  target_link_options(qastplatform PRIVATE -Wl,--no-undefined)
+  # clang keeps the sanitizer runtimes out of shared libraries, so their
+  # symbols are only resolved when a program loads them.
+  if(NOT QAST_FUZZ)
+    target_link_options(qastplatform PRIVATE -Wl,--no-undefined)
+  endif()
 
   add_library(qastmedia SHARED ${QAST_VERSION_SOURCE})
   target_include_directories(qastmedia PRIVATE ${QAST_PRODUCT_INCLUDE_DIRS})
@@ -73,7 +77,10 @@ function(qast_finish_libraries)
     PUBLIC qastplatform)
   # The product needs the platform libraries as it would on the device, even
   # before any of its code calls them.
-  target_link_options(qastmedia PRIVATE -Wl,--no-undefined -Wl,--no-as-needed)
+  target_link_options(qastmedia PRIVATE -Wl,--no-as-needed)
+  if(NOT QAST_FUZZ)
+    target_link_options(qastmedia PRIVATE -Wl,--no-undefined)
+  endif()
 
   # A product source must never see a test control of the stand-ins.
   foreach(obj IN LISTS _product)
