@@ -71,7 +71,9 @@ class QastStatsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     stats = QastStats::getInstance();
-    ASSERT_TRUE(threadCountReaches(threadCount()));
+    // A sanitizer's runtime may start a helper thread with the first thread
+    // the process creates; let it do so before the count is taken.
+    std::thread([] {}).join();
     baseline = threadCount();
   }
   void TearDown() override {
