@@ -28,24 +28,24 @@ __attribute__((noinline)) void anchorLockedAdd(int64_t v) {
   gAnchorTotal += v;
 }
 
+// One call per iteration with a sample the compiler cannot fold.
+template <typename Update>
+void updateLoop(benchmark::State& state, Update update) {
+  int64_t v = 1000;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(v);
+    update(v);
+  }
+}
+
 void BM_StatsUpdateDisabled(benchmark::State& state) {
   norla::qast::QastStats* stats = norla::qast::QastStats::getInstance();
   stats->stop();
-  int64_t v = 1000;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(v);
-    stats->updateEncodeTime(v);
-  }
+  updateLoop(state, [stats](int64_t v) { stats->updateEncodeTime(v); });
 }
 BENCHMARK(BM_StatsUpdateDisabled);
 
-void BM_AnchorFlagTest(benchmark::State& state) {
-  int64_t v = 1000;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(v);
-    anchorFlagTest(v);
-  }
-}
+void BM_AnchorFlagTest(benchmark::State& state) { updateLoop(state, anchorFlagTest); }
 BENCHMARK(BM_AnchorFlagTest);
 
 void BM_StatsUpdateEnabled(benchmark::State& state) {
@@ -53,22 +53,14 @@ void BM_StatsUpdateEnabled(benchmark::State& state) {
   android::testing::setProperty("qast.media.statistics.verbose", "0");
   norla::qast::QastStats* stats = norla::qast::QastStats::getInstance();
   stats->start();
-  int64_t v = 1000;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(v);
-    stats->updateEncodeTime(v);
-  }
+  updateLoop(state, [stats](int64_t v) { stats->updateEncodeTime(v); });
   stats->stop();
   android::testing::clearProperties();
 }
 BENCHMARK(BM_StatsUpdateEnabled);
 
 void BM_AnchorLockedAdd(benchmark::State& state) {
-  int64_t v = 1000;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(v);
-    anchorLockedAdd(v);
-  }
+  updateLoop(state, anchorLockedAdd);
   benchmark::DoNotOptimize(gAnchorTotal);
 }
 BENCHMARK(BM_AnchorLockedAdd);
