@@ -1,0 +1,1018 @@
+// Copy, move, zero and set: the public functions, their eight kernels and
+// the cache probe that decides when the kernels stream.
+#include <nrx.h>
+
+#include <emmintrin.h>
+#include <tmmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "primitives/core/ArgChecks.h"
+#include "primitives/core/CopySetKernels.h"
+#include "primitives/core/CpuProbes.h"
+#include "primitives/core/CpuidSeam.h"
+
+namespace {
+
+// ---- Unaligned scalar access -------------------------------------------
+// Typed through may_alias, alignment-1 types, so any address is valid and
+// the stores never fall back to a library call.
+
+typedef uint16_t U16 __attribute__((aligned(1), may_alias));
+typedef uint32_t U32 __attribute__((aligned(1), may_alias));
+typedef uint64_t U64 __attribute__((aligned(1), may_alias));
+
+inline uint16_t ld16(const uint8_t* p) { return *reinterpret_cast<const U16*>(p); }
+inline uint32_t ld32(const uint8_t* p) { return *reinterpret_cast<const U32*>(p); }
+inline uint64_t ld64(const uint8_t* p) { return *reinterpret_cast<const U64*>(p); }
+inline void st16(uint8_t* p, uint16_t v) { *reinterpret_cast<U16*>(p) = v; }
+inline void st32(uint8_t* p, uint32_t v) { *reinterpret_cast<U32*>(p) = v; }
+inline void st64(uint8_t* p, uint64_t v) { *reinterpret_cast<U64*>(p) = v; }
+
+inline __m128i ldu(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i lda(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void stu(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline void sta(uint8_t* p, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
+inline void stnt(uint8_t* p, __m128i v) { _mm_stream_si128(reinterpret_cast<__m128i*>(p), v); }
+
+inline uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+inline uintptr_t mis16(const void* p) { return addr(p) & 15; }
+
+// Byte-count kernels probe the cache above this many bytes.
+constexpr size_t kFillProbeBytes = 524288;
+// The wide fills probe above 1 MiB of data.
+constexpr size_t kWideProbeBytes = 1048576;
+constexpr size_t kCopyProbeBytes = 1048576;
+constexpr size_t kCopyStreamBlock = 262144;
+constexpr size_t kCacheLine = 64;
+
+// ---- Byte fills (Zero and Set_8u) --------------------------------------
+
+struct BytePattern {
+  uint8_t b;
+  uint32_t w32;
+  uint64_t w64;
+  __m128i v;
+};
+
+BytePattern bytePattern(uint8_t b) {
+  const uint64_t w64 = 0x0101010101010101ull * b;
+  return BytePattern{b, static_cast<uint32_t>(w64), w64, _mm_set1_epi8(static_cast<char>(b))};
+}
+
+// Fewer than 16 bytes: overlapping pairs of stores, bytes below 4.
+void fillBytesSmall(uint8_t* p, size_t n, const BytePattern& pt) {
+  if (n >= 8) {
+    st64(p, pt.w64);
+    st64(p + n - 8, pt.w64);
+  } else if (n >= 4) {
+    st32(p, pt.w32);
+    st32(p + n - 4, pt.w32);
+  } else {
+    if (n > 0) p[0] = pt.b;
+    if (n > 1) p[1] = pt.b;
+    if (n > 2) p[2] = pt.b;
+  }
+}
+
+void fillBytes(uint8_t* p, size_t n, const BytePattern& pt) {
+  if (n < 16) {
+    fillBytesSmall(p, n, pt);
+    return;
+  }
+  if (mis16(p) != 0) {
+    const size_t head = 16 - mis16(p);
+    if (head & 1) {
+      p[0] = pt.b;
+      p += 1;
+    }
+    if (head & 2) {
+      st16(p, static_cast<uint16_t>(pt.w32));
+      p += 2;
+    }
+    if (head & 4) {
+      st32(p, pt.w32);
+      p += 4;
+    }
+    if (head & 8) {
+      st64(p, pt.w64);
+      p += 8;
+    }
+    n -= head;
+  }
+  if (n > kFillProbeBytes) {
+    const size_t cache = nrx::core::largestCacheBytes();
+    if (cache != 0 && n >= cache) {
+      nrx::cpuid::noteStreaming();
+      for (; n >= 16; p += 16, n -= 16) stnt(p, pt.v);
+      _mm_sfence();
+      fillBytesSmall(p, n, pt);
+      return;
+    }
+  }
+  for (; n >= 64; p += 64, n -= 64) {
+    sta(p, pt.v);
+    sta(p + 16, pt.v);
+    sta(p + 32, pt.v);
+    sta(p + 48, pt.v);
+  }
+  for (; n >= 16; p += 16, n -= 16) sta(p, pt.v);
+  fillBytesSmall(p, n, pt);
+}
+
+// ---- Wide fills (16, 32 and 64-bit patterns) ---------------------------
+
+// A pattern of elements of ES bytes, in phase at every element boundary.
+struct WidePattern {
+  uint64_t w64;  // eight bytes of the pattern
+  __m128i v;     // sixteen bytes of the pattern
+};
+
+// Fewer than 16 bytes from an element-aligned start.
+template <size_t ES>
+void fillWideSmall(uint8_t* p, size_t n, const WidePattern& pt) {
+  if (n >= 8) {
+    st64(p, pt.w64);
+    st64(p + n - 8, pt.w64);
+  } else if (n >= 4) {
+    st32(p, static_cast<uint32_t>(pt.w64));
+    st32(p + n - 4, static_cast<uint32_t>(pt.w64));
+  } else if (n == 2) {
+    st16(p, static_cast<uint16_t>(pt.w64));
+  }
+}
+
+// The last n < 16 bytes, after at least 16 bytes of the same fill, so an
+// 8-byte store may reach back into what is written.
+template <size_t ES>
+void fillWideTail(uint8_t* p, size_t n, const WidePattern& pt) {
+  if (n == 0) return;
+  if (n == ES && ES < 8) {
+    if (ES == 4) {
+      st32(p, static_cast<uint32_t>(pt.w64));
+    } else {
+      st16(p, static_cast<uint16_t>(pt.w64));
+    }
+    return;
+  }
+  if (n > 8) st64(p, pt.w64);
+  st64(p + n - 8, pt.w64);
+}
+
+inline void fillBlocks64(uint8_t*& p, size_t& n, __m128i v) {
+  for (; n >= 64; p += 64, n -= 64) {
+    sta(p, v);
+    sta(p + 16, v);
+    sta(p + 32, v);
+    sta(p + 48, v);
+  }
+}
+
+template <size_t ES>
+void storeElement(uint8_t* p, const WidePattern& pt) {
+  if (ES == 2) {
+    st16(p, static_cast<uint16_t>(pt.w64));
+  } else if (ES == 4) {
+    st32(p, static_cast<uint32_t>(pt.w64));
+  } else {
+    st64(p, pt.w64);
+  }
+}
+
+// len elements of ES bytes from an element-aligned start.
+template <size_t ES>
+void fillWideAligned(uint8_t* p, size_t len, const WidePattern& pt) {
+  if (len > kWideProbeBytes / ES) {
+    for (; mis16(p) != 0; p += ES) {
+      storeElement<ES>(p, pt);
+      --len;
+    }
+    size_t n = len * ES;
+    const size_t cache = nrx::core::largestCacheBytes();
+    if (cache != 0 && len > cache / ES) {
+      nrx::cpuid::noteStreaming();
+      for (; n >= 16; p += 16, n -= 16) stnt(p, pt.v);
+      _mm_sfence();
+    } else {
+      fillBlocks64(p, n, pt.v);
+      for (; n >= 16; p += 16, n -= 16) sta(p, pt.v);
+    }
+    fillWideTail<ES>(p, n, pt);
+    return;
+  }
+  size_t n = len * ES;
+  if (n < 16) {
+    fillWideSmall<ES>(p, n, pt);
+    return;
+  }
+  // The start is element-aligned, so the step to the next 16-byte boundary
+  // is a whole number of elements and the pattern stays in phase.
+  stu(p, pt.v);
+  const size_t step = 16 - mis16(p);
+  p += step;
+  n -= step;
+  fillBlocks64(p, n, pt.v);
+  for (; n >= 16; p += 16, n -= 16) sta(p, pt.v);
+  fillWideTail<ES>(p, n, pt);
+}
+
+template <size_t ES>
+void fillWideSingly(uint8_t* p, size_t len, const WidePattern& pt) {
+  for (; len > 0; --len, p += ES) storeElement<ES>(p, pt);
+}
+
+WidePattern widePattern16(uint16_t v) {
+  return WidePattern{0x0001000100010001ull * v, _mm_set1_epi16(static_cast<short>(v))};
+}
+WidePattern widePattern32(uint32_t v) {
+  return WidePattern{0x0000000100000001ull * v, _mm_set1_epi32(static_cast<int>(v))};
+}
+WidePattern widePattern64(uint64_t v) {
+  return WidePattern{v, _mm_set1_epi64x(static_cast<long long>(v))};
+}
+
+// 16-byte elements from a 16-byte aligned start.
+void fillPairsAligned(uint8_t* p, size_t len, __m128i v) {
+  if (len > kWideProbeBytes / 16) {
+    const size_t cache = nrx::core::largestCacheBytes();
+    if (cache != 0 && len > cache / 16) {
+      nrx::cpuid::noteStreaming();
+      for (; len > 0; --len, p += 16) stnt(p, v);
+      _mm_sfence();
+      return;
+    }
+  }
+  for (; len >= 4; len -= 4, p += 64) {
+    sta(p, v);
+    sta(p + 16, v);
+    sta(p + 32, v);
+    sta(p + 48, v);
+  }
+  for (; len > 0; --len, p += 16) sta(p, v);
+}
+
+// ---- Byte copies --------------------------------------------------------
+
+// n < 64, upwards in chunks of 32, 16, 8 and 4, then the last bytes from the
+// end downwards.
+void copySmall(const uint8_t* s, uint8_t* d, size_t n) {
+  size_t i = 0;
+  if (n & 32) {
+    st64(d + i, ld64(s + i));
+    st64(d + i + 8, ld64(s + i + 8));
+    st64(d + i + 16, ld64(s + i + 16));
+    st64(d + i + 24, ld64(s + i + 24));
+    i += 32;
+  }
+  if (n & 16) {
+    st64(d + i, ld64(s + i));
+    st64(d + i + 8, ld64(s + i + 8));
+    i += 16;
+  }
+  if (n & 8) {
+    st64(d + i, ld64(s + i));
+    i += 8;
+  }
+  if (n & 4) {
+    st32(d + i, ld32(s + i));
+    i += 4;
+  }
+  for (size_t k = n; k > i; --k) d[k - 1] = s[k - 1];
+}
+
+// Both pointers 16-byte aligned, upwards. Each block is loaded whole before
+// it is stored, so a source above the destination may overlap it.
+void copyForwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
+  for (; n >= 64; s += 64, d += 64, n -= 64) {
+    const __m128i a = lda(s);
+    const __m128i b = lda(s + 16);
+    const __m128i c = lda(s + 32);
+    const __m128i e = lda(s + 48);
+    sta(d, a);
+    sta(d + 16, b);
+    sta(d + 32, c);
+    sta(d + 48, e);
+  }
+  if (n & 32) {
+    const __m128i a = lda(s);
+    const __m128i b = lda(s + 16);
+    sta(d, a);
+    sta(d + 16, b);
+    s += 32;
+    d += 32;
+  }
+  if (n & 16) {
+    sta(d, lda(s));
+    s += 16;
+    d += 16;
+  }
+  if (n & 8) {
+    st64(d, ld64(s));
+    s += 8;
+    d += 8;
+  }
+  if (n & 4) {
+    st32(d, ld32(s));
+    s += 4;
+    d += 4;
+  }
+  if (n & 2) {
+    st16(d, ld16(s));
+    s += 2;
+    d += 2;
+  }
+  if (n & 1) d[0] = s[0];
+}
+
+// Both pointers 16-byte aligned, downwards from the end: the odd pieces
+// first, so every later piece is aligned.
+void copyBackwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
+  size_t e = n;
+  if (n & 1) {
+    e -= 1;
+    d[e] = s[e];
+  }
+  if (n & 2) {
+    e -= 2;
+    st16(d + e, ld16(s + e));
+  }
+  if (n & 4) {
+    e -= 4;
+    st32(d + e, ld32(s + e));
+  }
+  if (n & 8) {
+    e -= 8;
+    st64(d + e, ld64(s + e));
+  }
+  if (n & 16) {
+    e -= 16;
+    sta(d + e, lda(s + e));
+  }
+  if (n & 32) {
+    e -= 32;
+    const __m128i a = lda(s + e);
+    const __m128i b = lda(s + e + 16);
+    sta(d + e + 16, b);
+    sta(d + e, a);
+  }
+  while (e >= 64) {
+    e -= 64;
+    const __m128i a = lda(s + e);
+    const __m128i b = lda(s + e + 16);
+    const __m128i c = lda(s + e + 32);
+    const __m128i f = lda(s + e + 48);
+    sta(d + e + 48, f);
+    sta(d + e + 32, c);
+    sta(d + e + 16, b);
+    sta(d + e, a);
+  }
+}
+
+// Chooses the direction whose loads do not alias recent stores in the low
+// twelve address bits.
+void copyAligned(const uint8_t* s, uint8_t* d, size_t n) {
+  const ptrdiff_t delta = static_cast<ptrdiff_t>(addr(s) & 4095) - static_cast<ptrdiff_t>(addr(d) & 4095);
+  if ((delta > 0 && delta <= 160) || delta < -3936) {
+    copyForwardAligned(s, d, n);
+  } else {
+    copyBackwardAligned(s, d, n);
+  }
+}
+
+// Destination aligned, source at offset OFF (4, 8 or 12) within 16 bytes:
+// aligned source loads joined by a byte-alignment shift. The caller has
+// copied the 16 bytes before s, so the aligned block holding s lies inside
+// the source; the loop stops while its last load still does.
+template <int OFF>
+void copyShifted(const uint8_t* s, uint8_t* d, size_t n) {
+  const uint8_t* a = s - OFF;
+  __m128i x0 = lda(a);
+  for (; n >= 80; s += 64, a += 64, d += 64, n -= 64) {
+    const __m128i x1 = lda(a + 16);
+    const __m128i x2 = lda(a + 32);
+    const __m128i x3 = lda(a + 48);
+    const __m128i x4 = lda(a + 64);
+    sta(d, _mm_alignr_epi8(x1, x0, OFF));
+    sta(d + 16, _mm_alignr_epi8(x2, x1, OFF));
+    sta(d + 32, _mm_alignr_epi8(x3, x2, OFF));
+    sta(d + 48, _mm_alignr_epi8(x4, x3, OFF));
+    x0 = x4;
+  }
+  for (; n >= 64; s += 64, d += 64, n -= 64) {
+    sta(d, ldu(s));
+    sta(d + 16, ldu(s + 16));
+    sta(d + 32, ldu(s + 32));
+    sta(d + 48, ldu(s + 48));
+  }
+  copySmall(s, d, n);
+}
+
+// Destination aligned, source not.
+void copySourceUnaligned(const uint8_t* s, uint8_t* d, size_t n) {
+  if ((addr(s) & 3) == 0) {
+    sta(d, ldu(s));
+    s += 16;
+    d += 16;
+    n -= 16;
+    switch (mis16(s)) {
+      case 4:
+        copyShifted<4>(s, d, n);
+        return;
+      case 8:
+        copyShifted<8>(s, d, n);
+        return;
+      default:
+        copyShifted<12>(s, d, n);
+        return;
+    }
+  }
+  for (; n >= 64; s += 64, d += 64, n -= 64) {
+    const __m128i a = ldu(s);
+    const __m128i b = ldu(s + 16);
+    const __m128i c = ldu(s + 32);
+    const __m128i e = ldu(s + 48);
+    sta(d, a);
+    sta(d + 16, b);
+    sta(d + 32, c);
+    sta(d + 48, e);
+  }
+  copySmall(s, d, n);
+}
+
+// Reads one byte per cache line, so the lines arrive before the copy.
+inline void touch(const uint8_t* p) {
+  const uint8_t v = *static_cast<const volatile uint8_t*>(p);
+  asm volatile("" : : "r"(v));
+}
+
+// Destination aligned; non-temporal stores in blocks of 256 KiB whose
+// source is read ahead one byte per line.
+void copyStreaming(const uint8_t* s, uint8_t* d, size_t n) {
+  nrx::cpuid::noteStreaming();
+  for (; n >= kCopyStreamBlock; s += kCopyStreamBlock, d += kCopyStreamBlock, n -= kCopyStreamBlock) {
+    for (size_t i = 0; i < kCopyStreamBlock; i += kCacheLine) touch(s + i);
+    for (size_t i = 0; i < kCopyStreamBlock; i += 16) stnt(d + i, ldu(s + i));
+  }
+  for (size_t off = n; off >= kCacheLine; off -= kCacheLine) touch(s + off - kCacheLine);
+  const size_t full = n & ~static_cast<size_t>(15);
+  for (size_t i = 0; i < full; i += 16) stnt(d + i, ldu(s + i));
+  _mm_sfence();
+  copySmall(s + full, d + full, n - full);
+}
+
+// ---- Byte moves ---------------------------------------------------------
+
+// n < 64 upwards; each chunk is loaded whole before it is stored.
+void moveSmallForward(const uint8_t* s, uint8_t* d, size_t n) {
+  if (n & 32) {
+    const __m128i a = ldu(s);
+    const __m128i b = ldu(s + 16);
+    stu(d, a);
+    stu(d + 16, b);
+    s += 32;
+    d += 32;
+  }
+  if (n & 16) {
+    stu(d, ldu(s));
+    s += 16;
+    d += 16;
+  }
+  if (n & 8) {
+    st64(d, ld64(s));
+    s += 8;
+    d += 8;
+  }
+  if (n & 4) {
+    st32(d, ld32(s));
+    s += 4;
+    d += 4;
+  }
+  if (n & 2) {
+    st16(d, ld16(s));
+    s += 2;
+    d += 2;
+  }
+  if (n & 1) d[0] = s[0];
+}
+
+// n < 64 downwards from the end.
+void moveSmallBackward(const uint8_t* s, uint8_t* d, size_t n) {
+  size_t e = n;
+  if (n & 1) {
+    e -= 1;
+    d[e] = s[e];
+  }
+  if (n & 2) {
+    e -= 2;
+    st16(d + e, ld16(s + e));
+  }
+  if (n & 4) {
+    e -= 4;
+    st32(d + e, ld32(s + e));
+  }
+  if (n & 8) {
+    e -= 8;
+    st64(d + e, ld64(s + e));
+  }
+  if (n & 16) {
+    e -= 16;
+    stu(d + e, ldu(s + e));
+  }
+  if (n & 32) {
+    e -= 32;
+    const __m128i a = ldu(s + e);
+    const __m128i b = ldu(s + e + 16);
+    stu(d + e + 16, b);
+    stu(d + e, a);
+  }
+}
+
+enum class SourceKind { kAligned16, kAligned4, kOther };
+
+SourceKind sourceKind(const uint8_t* s) {
+  if (mis16(s) == 0) return SourceKind::kAligned16;
+  if ((addr(s) & 7) == 4) return SourceKind::kAligned4;
+  return SourceKind::kOther;
+}
+
+// Sixteen source bytes by the loads the source's alignment allows.
+inline __m128i loadBy(SourceKind kind, const uint8_t* s) {
+  switch (kind) {
+    case SourceKind::kAligned16:
+      return lda(s);
+    case SourceKind::kAligned4:
+      return _mm_setr_epi32(static_cast<int>(ld32(s)), static_cast<int>(ld32(s + 4)),
+                            static_cast<int>(ld32(s + 8)), static_cast<int>(ld32(s + 12)));
+    case SourceKind::kOther:
+      break;
+  }
+  return _mm_set_epi64x(static_cast<long long>(ld64(s + 8)), static_cast<long long>(ld64(s)));
+}
+
+// n >= 64, source above the destination, not both aligned.
+void moveForward(const uint8_t* s, uint8_t* d, size_t n) {
+  const size_t head = (16 - mis16(d)) & 15;
+  if (head & 1) {
+    d[0] = s[0];
+    s += 1;
+    d += 1;
+  }
+  if (head & 2) {
+    st16(d, ld16(s));
+    s += 2;
+    d += 2;
+  }
+  if (head & 4) {
+    st32(d, ld32(s));
+    s += 4;
+    d += 4;
+  }
+  if (head & 8) {
+    st64(d, ld64(s));
+    s += 8;
+    d += 8;
+  }
+  n -= head;
+  const SourceKind kind = sourceKind(s);
+  for (; n >= 32; s += 32, d += 32, n -= 32) {
+    const __m128i a = loadBy(kind, s);
+    const __m128i b = loadBy(kind, s + 16);
+    sta(d, a);
+    sta(d + 16, b);
+  }
+  if (n & 16) {
+    sta(d, ldu(s));
+    s += 16;
+    d += 16;
+  }
+  if (n & 8) {
+    st64(d, ld64(s));
+    s += 8;
+    d += 8;
+  }
+  if (n & 4) {
+    st32(d, ld32(s));
+    s += 4;
+    d += 4;
+  }
+  if (n & 2) {
+    st16(d, ld16(s));
+    s += 2;
+    d += 2;
+  }
+  if (n & 1) d[0] = s[0];
+}
+
+// n >= 64, source below the destination, not both aligned.
+void moveBackward(const uint8_t* s, uint8_t* d, size_t n) {
+  size_t e = n;
+  const size_t tail = mis16(d + n);
+  if (tail & 1) {
+    e -= 1;
+    d[e] = s[e];
+  }
+  if (tail & 2) {
+    e -= 2;
+    st16(d + e, ld16(s + e));
+  }
+  if (tail & 4) {
+    e -= 4;
+    st32(d + e, ld32(s + e));
+  }
+  if (tail & 8) {
+    e -= 8;
+    st64(d + e, ld64(s + e));
+  }
+  const SourceKind kind = sourceKind(s + e);
+  for (; e >= 32; e -= 32) {
+    const __m128i b = loadBy(kind, s + e - 16);
+    const __m128i a = loadBy(kind, s + e - 32);
+    sta(d + e - 16, b);
+    sta(d + e - 32, a);
+  }
+  if (e & 16) {
+    e -= 16;
+    sta(d + e, ldu(s + e));
+  }
+  if (e & 8) {
+    e -= 8;
+    st64(d + e, ld64(s + e));
+  }
+  if (e & 4) {
+    e -= 4;
+    st32(d + e, ld32(s + e));
+  }
+  if (e & 2) {
+    e -= 2;
+    st16(d + e, ld16(s + e));
+  }
+  if (e & 1) d[0] = s[0];
+}
+
+// ---- Public frames -------------------------------------------------------
+
+template <typename T>
+size_t byteCount(int len) {
+  return static_cast<size_t>(len) * sizeof(T);
+}
+
+template <typename T>
+nrxStatus copyElements(const T* pSrc, T* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  ownsCopy_8u(reinterpret_cast<const uint8_t*>(pSrc), reinterpret_cast<uint8_t*>(pDst), byteCount<T>(len));
+  return nrxStatusOk;
+}
+
+template <typename T>
+nrxStatus moveElements(const T* pSrc, T* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  ownsMove_8u(reinterpret_cast<const uint8_t*>(pSrc), reinterpret_cast<uint8_t*>(pDst), byteCount<T>(len));
+  return nrxStatusOk;
+}
+
+template <typename T>
+nrxStatus zeroElements(T* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
+  ownsZero_8u(reinterpret_cast<uint8_t*>(pDst), byteCount<T>(len));
+  return nrxStatusOk;
+}
+
+template <typename Bits, typename T>
+Bits bitsOf(T v) {
+  static_assert(sizeof(Bits) == sizeof(T), "same width");
+  Bits b;
+  __builtin_memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// Real part in the low half: the first element in memory.
+template <typename Half>
+uint64_t pairBits(Half re, Half im) {
+  using U = std::conditional_t<sizeof(Half) == 2, uint16_t, uint32_t>;
+  constexpr int kShift = sizeof(Half) * 8;
+  return static_cast<uint64_t>(bitsOf<U>(re)) | (static_cast<uint64_t>(bitsOf<U>(im)) << kShift);
+}
+
+}  // namespace
+
+namespace nrx {
+namespace core {
+
+int leaf2Descriptors(uint8_t out[15]) {
+  const cpuid::Regs r = cpuid::query(2);
+  if ((r.eax & 0xFF) != 1) return -1;
+  int count = 0;
+  // A register with bit 31 set holds no descriptors; byte 0 of EAX is the
+  // call count.
+  if ((r.eax >> 31) == 0) {
+    for (int shift = 8; shift < 32; shift += 8) out[count++] = static_cast<uint8_t>(r.eax >> shift);
+  }
+  const uint32_t others[3] = {r.ebx, r.ecx, r.edx};
+  for (const uint32_t reg : others) {
+    if ((reg >> 31) != 0) continue;
+    for (int shift = 0; shift < 32; shift += 8) out[count++] = static_cast<uint8_t>(reg >> shift);
+  }
+  return count;
+}
+
+size_t largestCacheBytes() {
+  const cpuid::Regs vendor = cpuid::query(0);
+  if (!cpu::isNorlaVendor(vendor.ebx, vendor.edx, vendor.ecx)) return 0;
+  uint8_t bytes[15];
+  const int count = leaf2Descriptors(bytes);
+  if (count < 0) return 0;
+  for (const uint8_t* entry = ownsCacheDescriptorTable; entry[0] != 0; entry += 2) {
+    for (int i = 0; i < count; ++i) {
+      if (bytes[i] == entry[0]) {
+        const unsigned code = entry[1];
+        return static_cast<size_t>(code >> 4) << ((code & 15) + 18);
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace core
+}  // namespace nrx
+
+extern "C" {
+
+const uint8_t ownsCacheDescriptorTable[87] = {
+    0xEC, 0xC3,                                                                      // 24 MiB
+    0xEB, 0x93,                                                                      // 18 MiB
+    0x4D, 0x16,                                                                      // 16 MiB
+    0xEA, 0x34, 0x4C, 0x34,                                                          // 12 MiB
+    0xE4, 0x15, 0xDE, 0x15, 0x4B, 0x15, 0x47, 0x15,                                  // 8 MiB
+    0x4E, 0x33, 0x4A, 0x33,                                                          // 6 MiB
+    0xE3, 0x14, 0xDD, 0x14, 0xD8, 0x14, 0x49, 0x14, 0x29, 0x14, 0x46, 0x14,          // 4 MiB
+    0x48, 0x32,                                                                      // 3 MiB
+    0xE2, 0x13, 0xDC, 0x13, 0xD7, 0x13, 0xD2, 0x13, 0x25, 0x13, 0x7D, 0x13,          // 2 MiB
+    0x85, 0x13, 0x45, 0x13,                                                          //
+    0xD6, 0x12, 0xD1, 0x12, 0x23, 0x12, 0x87, 0x12, 0x7C, 0x12, 0x78, 0x12,          // 1 MiB
+    0x84, 0x12, 0x44, 0x12,                                                          //
+    0xD0, 0x11, 0x22, 0x11, 0x7B, 0x11, 0x80, 0x11, 0x86, 0x11, 0x3E, 0x11,          // 512 KiB
+    0x7F, 0x11, 0x83, 0x11, 0x43, 0x11,                                              //
+    0x00,
+};
+
+uint8_t* ownsCopy_8u(const uint8_t* pSrc, uint8_t* pDst, size_t len) {
+  const uint8_t* s = pSrc;
+  uint8_t* d = pDst;
+  size_t n = len;
+  if (n < 64) {
+    copySmall(s, d, n);
+    return pDst;
+  }
+  if (mis16(d) != 0) {
+    stu(d, ldu(s));
+    const size_t step = 16 - mis16(d);
+    s += step;
+    d += step;
+    n -= step;
+    if (n < 64) {
+      copySmall(s, d, n);
+      return pDst;
+    }
+    if (mis16(s) == 0) {
+      copyAligned(s, d, n);
+      return pDst;
+    }
+  }
+  if (n >= kCopyProbeBytes) {
+    const size_t cache = nrx::core::largestCacheBytes();
+    if (cache != 0 && n >= cache / 2) {
+      copyStreaming(s, d, n);
+      return pDst;
+    }
+  }
+  if (mis16(s) != 0) {
+    copySourceUnaligned(s, d, n);
+  } else {
+    copyAligned(s, d, n);
+  }
+  return pDst;
+}
+
+uint8_t* ownsMove_8u(const uint8_t* pSrc, uint8_t* pDst, size_t len) {
+  if (pSrc == pDst) return pDst;
+  const bool forward = addr(pSrc) > addr(pDst);
+  if (len < 64) {
+    if (forward) {
+      moveSmallForward(pSrc, pDst, len);
+    } else {
+      moveSmallBackward(pSrc, pDst, len);
+    }
+  } else if (mis16(pSrc) == 0 && mis16(pDst) == 0) {
+    if (forward) {
+      copyForwardAligned(pSrc, pDst, len);
+    } else {
+      copyBackwardAligned(pSrc, pDst, len);
+    }
+  } else if (forward) {
+    moveForward(pSrc, pDst, len);
+  } else {
+    moveBackward(pSrc, pDst, len);
+  }
+  return pDst;
+}
+
+uint8_t* ownsZero_8u(uint8_t* pDst, size_t len) {
+  fillBytes(pDst, len, bytePattern(0));
+  return pDst;
+}
+
+uint8_t* ownsSet_8u(uint8_t val, uint8_t* pDst, size_t len) {
+  fillBytes(pDst, len, bytePattern(val));
+  return pDst;
+}
+
+uint16_t* ownsSet_16u(uint16_t val, uint16_t* pDst, size_t len) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(pDst);
+  const WidePattern pt = widePattern16(val);
+  if ((addr(p) & 1) != 0) {
+    fillWideSingly<2>(p, len, pt);
+  } else {
+    fillWideAligned<2>(p, len, pt);
+  }
+  return pDst;
+}
+
+int32_t* ownsSet_32s(int32_t val, int32_t* pDst, size_t len) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(pDst);
+  const uint32_t v = static_cast<uint32_t>(val);
+  switch (addr(p) & 3) {
+    case 0:
+      fillWideAligned<4>(p, len, widePattern32(v));
+      break;
+    case 2: {
+      if (len == 0) break;
+      // First and last element here; the rest is filled from the next
+      // 4-byte boundary with the pattern seen from there.
+      st32(p, v);
+      st32(p + (len - 1) * 4, v);
+      fillWideAligned<4>(p + 2, len - 1, widePattern32((v >> 16) | (v << 16)));
+      break;
+    }
+    default:
+      fillWideSingly<4>(p, len, widePattern32(v));
+      break;
+  }
+  return pDst;
+}
+
+int64_t* ownsSet_64s(int64_t val, int64_t* pDst, size_t len) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(pDst);
+  const uint64_t v = static_cast<uint64_t>(val);
+  switch (addr(p) & 7) {
+    case 0:
+      fillWideAligned<8>(p, len, widePattern64(v));
+      break;
+    case 4: {
+      if (len == 0) break;
+      st64(p, v);
+      st64(p + (len - 1) * 8, v);
+      fillWideAligned<8>(p + 4, len - 1, widePattern64((v >> 32) | (v << 32)));
+      break;
+    }
+    default:
+      fillWideSingly<8>(p, len, widePattern64(v));
+      break;
+  }
+  return pDst;
+}
+
+int64_t* ownsSet_64sc(int64_t re, int64_t im, int64_t* pDst, size_t len) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(pDst);
+  switch (mis16(p)) {
+    case 0:
+      fillPairsAligned(p, len, _mm_set_epi64x(im, re));
+      break;
+    case 8: {
+      if (len == 0) break;
+      // The first real half and the last imaginary half here; from the next
+      // 16-byte boundary on, the pattern reads imaginary, real.
+      st64(p, static_cast<uint64_t>(re));
+      st64(p + len * 16 - 8, static_cast<uint64_t>(im));
+      fillPairsAligned(p + 8, len - 1, _mm_set_epi64x(re, im));
+      break;
+    }
+    default: {
+      const __m128i v = _mm_set_epi64x(im, re);
+      for (; len > 0; --len, p += 16) stu(p, v);
+      break;
+    }
+  }
+  return pDst;
+}
+
+// ---- Public functions ----------------------------------------------------
+
+nrxStatus nrxsCopy_8u(const uint8_t* pSrc, uint8_t* pDst, int len) { return copyElements(pSrc, pDst, len); }
+nrxStatus nrxsCopy_16s(const int16_t* pSrc, int16_t* pDst, int len) { return copyElements(pSrc, pDst, len); }
+nrxStatus nrxsCopy_16sc(const nrx16sc* pSrc, nrx16sc* pDst, int len) { return copyElements(pSrc, pDst, len); }
+nrxStatus nrxsCopy_32f(const float* pSrc, float* pDst, int len) { return copyElements(pSrc, pDst, len); }
+nrxStatus nrxsCopy_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len) { return copyElements(pSrc, pDst, len); }
+nrxStatus nrxsCopy_32s(const int32_t* pSrc, int32_t* pDst, int len) { return copyElements(pSrc, pDst, len); }
+nrxStatus nrxsCopy_32sc(const nrx32sc* pSrc, nrx32sc* pDst, int len) { return copyElements(pSrc, pDst, len); }
+nrxStatus nrxsCopy_64f(const double* pSrc, double* pDst, int len) { return copyElements(pSrc, pDst, len); }
+nrxStatus nrxsCopy_64fc(const nrx64fc* pSrc, nrx64fc* pDst, int len) { return copyElements(pSrc, pDst, len); }
+nrxStatus nrxsCopy_64s(const int64_t* pSrc, int64_t* pDst, int len) { return copyElements(pSrc, pDst, len); }
+nrxStatus nrxsCopy_64sc(const nrx64sc* pSrc, nrx64sc* pDst, int len) { return copyElements(pSrc, pDst, len); }
+
+nrxStatus nrxsMove_8u(const uint8_t* pSrc, uint8_t* pDst, int len) { return moveElements(pSrc, pDst, len); }
+nrxStatus nrxsMove_16s(const int16_t* pSrc, int16_t* pDst, int len) { return moveElements(pSrc, pDst, len); }
+nrxStatus nrxsMove_16sc(const nrx16sc* pSrc, nrx16sc* pDst, int len) { return moveElements(pSrc, pDst, len); }
+nrxStatus nrxsMove_32f(const float* pSrc, float* pDst, int len) { return moveElements(pSrc, pDst, len); }
+nrxStatus nrxsMove_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len) { return moveElements(pSrc, pDst, len); }
+nrxStatus nrxsMove_32s(const int32_t* pSrc, int32_t* pDst, int len) { return moveElements(pSrc, pDst, len); }
+nrxStatus nrxsMove_32sc(const nrx32sc* pSrc, nrx32sc* pDst, int len) { return moveElements(pSrc, pDst, len); }
+nrxStatus nrxsMove_64f(const double* pSrc, double* pDst, int len) { return moveElements(pSrc, pDst, len); }
+nrxStatus nrxsMove_64fc(const nrx64fc* pSrc, nrx64fc* pDst, int len) { return moveElements(pSrc, pDst, len); }
+nrxStatus nrxsMove_64s(const int64_t* pSrc, int64_t* pDst, int len) { return moveElements(pSrc, pDst, len); }
+nrxStatus nrxsMove_64sc(const nrx64sc* pSrc, nrx64sc* pDst, int len) { return moveElements(pSrc, pDst, len); }
+
+nrxStatus nrxsZero_8u(uint8_t* pDst, int len) { return zeroElements(pDst, len); }
+nrxStatus nrxsZero_16s(int16_t* pDst, int len) { return zeroElements(pDst, len); }
+nrxStatus nrxsZero_16sc(nrx16sc* pDst, int len) { return zeroElements(pDst, len); }
+nrxStatus nrxsZero_32f(float* pDst, int len) { return zeroElements(pDst, len); }
+nrxStatus nrxsZero_32fc(nrx32fc* pDst, int len) { return zeroElements(pDst, len); }
+nrxStatus nrxsZero_32s(int32_t* pDst, int len) { return zeroElements(pDst, len); }
+nrxStatus nrxsZero_32sc(nrx32sc* pDst, int len) { return zeroElements(pDst, len); }
+nrxStatus nrxsZero_64f(double* pDst, int len) { return zeroElements(pDst, len); }
+nrxStatus nrxsZero_64fc(nrx64fc* pDst, int len) { return zeroElements(pDst, len); }
+nrxStatus nrxsZero_64s(int64_t* pDst, int len) { return zeroElements(pDst, len); }
+nrxStatus nrxsZero_64sc(nrx64sc* pDst, int len) { return zeroElements(pDst, len); }
+
+nrxStatus nrxsSet_8u(uint8_t val, uint8_t* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
+  ownsSet_8u(val, pDst, static_cast<size_t>(len));
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsSet_16s(int16_t val, int16_t* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
+  ownsSet_16u(static_cast<uint16_t>(val), reinterpret_cast<uint16_t*>(pDst), static_cast<size_t>(len));
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsSet_16sc(nrx16sc val, nrx16sc* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
+  ownsSet_32s(static_cast<int32_t>(pairBits(val.re, val.im)), reinterpret_cast<int32_t*>(pDst),
+              static_cast<size_t>(len));
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsSet_32f(float val, float* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
+  ownsSet_32s(bitsOf<int32_t>(val), reinterpret_cast<int32_t*>(pDst), static_cast<size_t>(len));
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsSet_32s(int32_t val, int32_t* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
+  ownsSet_32s(val, pDst, static_cast<size_t>(len));
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsSet_32fc(nrx32fc val, nrx32fc* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
+  ownsSet_64s(static_cast<int64_t>(pairBits(val.re, val.im)), reinterpret_cast<int64_t*>(pDst),
+              static_cast<size_t>(len));
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsSet_32sc(nrx32sc val, nrx32sc* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
+  ownsSet_64s(static_cast<int64_t>(pairBits(val.re, val.im)), reinterpret_cast<int64_t*>(pDst),
+              static_cast<size_t>(len));
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsSet_64f(double val, double* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
+  ownsSet_64s(bitsOf<int64_t>(val), reinterpret_cast<int64_t*>(pDst), static_cast<size_t>(len));
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsSet_64s(int64_t val, int64_t* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
+  ownsSet_64s(val, pDst, static_cast<size_t>(len));
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsSet_64fc(nrx64fc val, nrx64fc* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
+  ownsSet_64sc(bitsOf<int64_t>(val.re), bitsOf<int64_t>(val.im), reinterpret_cast<int64_t*>(pDst),
+               static_cast<size_t>(len));
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsSet_64sc(nrx64sc val, nrx64sc* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
+  ownsSet_64sc(val.re, val.im, reinterpret_cast<int64_t*>(pDst), static_cast<size_t>(len));
+  return nrxStatusOk;
+}
+
+}  // extern "C"

@@ -1,0 +1,222 @@
+/*
+ * The public interface of the signal-processing primitives.
+ *
+ * Every name here has C linkage, so the exported symbols are exactly the
+ * names below. Kernels and internal helpers are exported too, but they are
+ * declared in the internal headers beside their sources, not here.
+ *
+ * Each family keeps its declarations in its own section below, so families
+ * developed side by side never edit the same lines.
+ */
+#ifndef NRX_H
+#define NRX_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+#define NRX_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
+extern "C" {
+#else
+#define NRX_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#endif
+
+/* ==== Element types ================================================== */
+
+/* Complex elements: real part first, then imaginary part, interleaved. Half
+ * precision (16f) travels as its bit pattern in a uint16_t. */
+typedef struct { int8_t re; int8_t im; } nrx8sc;
+typedef struct { int16_t re; int16_t im; } nrx16sc;
+typedef struct { int32_t re; int32_t im; } nrx32sc;
+typedef struct { float re; float im; } nrx32fc;
+typedef struct { int64_t re; int64_t im; } nrx64sc;
+typedef struct { double re; double im; } nrx64fc;
+
+NRX_STATIC_ASSERT(sizeof(nrx8sc) == 2, "nrx8sc is two bytes");
+NRX_STATIC_ASSERT(sizeof(nrx16sc) == 4, "nrx16sc is four bytes");
+NRX_STATIC_ASSERT(sizeof(nrx32sc) == 8, "nrx32sc is eight bytes");
+NRX_STATIC_ASSERT(sizeof(nrx32fc) == 8, "nrx32fc is eight bytes");
+NRX_STATIC_ASSERT(sizeof(nrx64sc) == 16, "nrx64sc is sixteen bytes");
+NRX_STATIC_ASSERT(sizeof(nrx64fc) == 16, "nrx64fc is sixteen bytes");
+
+/* ==== Status codes and enumerated arguments ========================== */
+
+/* Plain 32-bit integers rather than enums, so that every 32-bit value a
+ * caller passes (3, 7, -1 for a rounding mode) is representable. */
+typedef int32_t nrxStatus;
+enum {
+  nrxStatusOk = 0,
+  nrxStatusMisaligned = 2,
+  nrxStatusInfiniteInput = 19,
+  nrxStatusForeignCpu = 20,
+  nrxStatusUnknownCpuCode = 21,
+  nrxStatusNoCpuFeatures = 36,
+  nrxStatusBadLength = -6,
+  nrxStatusNullPointer = -8,
+  nrxStatusNoMemory = -9,
+  nrxStatusDivideByZero = -10,
+  nrxStatusBadFftOrder = -15,
+  nrxStatusBadFftFlag = -16,
+  nrxStatusWrongObject = -17,
+  nrxStatusBadFilterOrder = -25,
+  nrxStatusBadChannelCount = -53,
+  nrxStatusBadVlcTable = -127,
+  nrxStatusBadBitOffset = -193,
+  nrxStatusBadRoundMode = -213
+};
+
+typedef int32_t nrxHintAlgorithm;
+enum {
+  nrxAlgorithmDefault = 0,
+  nrxAlgorithmSpeed = 1,
+  nrxAlgorithmPrecision = 2
+};
+
+typedef int32_t nrxRoundingMode;
+enum {
+  nrxRoundTowardZero = 0,
+  nrxRoundNearestEven = 1,
+  nrxRoundHalfAway = 2
+};
+
+/* ==== Process-wide state ============================================= */
+
+/* Instruction-set level of the dispatched kernels; 0 until the host calls
+ * one of the initialisation functions. Read with a single aligned load. */
+extern int32_t nrxJumpIndexForMergedLibs;
+
+/* Replaceable raw-memory hooks, initially the C library's functions. Only
+ * the malloc and free hooks are called by the library. */
+extern void* (*nrxMallocHook)(size_t size);
+extern void* (*nrxCallocHook)(size_t count, size_t size);
+extern void* (*nrxReallocHook)(void* ptr, size_t size);
+extern void (*nrxFreeHook)(void* ptr);
+
+/* ==== Aligned allocation ============================================= */
+
+void* nrxMalloc(int size);
+void nrxFree(void* ptr);
+void nrxsFree(void* ptr);
+
+uint8_t* nrxsMalloc_8u(int len);
+int8_t* nrxsMalloc_8s(int len);
+uint16_t* nrxsMalloc_16u(int len);
+int16_t* nrxsMalloc_16s(int len);
+nrx8sc* nrxsMalloc_8sc(int len);
+uint32_t* nrxsMalloc_32u(int len);
+int32_t* nrxsMalloc_32s(int len);
+float* nrxsMalloc_32f(int len);
+nrx16sc* nrxsMalloc_16sc(int len);
+int64_t* nrxsMalloc_64s(int len);
+double* nrxsMalloc_64f(int len);
+nrx32sc* nrxsMalloc_32sc(int len);
+nrx32fc* nrxsMalloc_32fc(int len);
+nrx64sc* nrxsMalloc_64sc(int len);
+nrx64fc* nrxsMalloc_64fc(int len);
+
+/* ==== CPU detection and initialisation =============================== */
+
+nrxStatus nrxGetCpuFeatures(uint64_t* pFeaturesMask, uint32_t* pCpuidInfoRegs);
+nrxStatus nrxSetCpuFeaturesMask(uint64_t mask);
+uint64_t nrxGetEnabledCpuFeatures(void);
+int32_t nrxIsCpuEnabled(int32_t cpuCode);
+nrxStatus nrxEnableCpu(int32_t cpuCode);
+nrxStatus nrxStaticInit(void);
+nrxStatus nrxInit(void);
+nrxStatus nrxInitCpu(int32_t cpuCode);
+
+/* ==== Copy, move, zero and set ======================================= */
+
+nrxStatus nrxsCopy_8u(const uint8_t* pSrc, uint8_t* pDst, int len);
+nrxStatus nrxsCopy_16s(const int16_t* pSrc, int16_t* pDst, int len);
+nrxStatus nrxsCopy_16sc(const nrx16sc* pSrc, nrx16sc* pDst, int len);
+nrxStatus nrxsCopy_32f(const float* pSrc, float* pDst, int len);
+nrxStatus nrxsCopy_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len);
+nrxStatus nrxsCopy_32s(const int32_t* pSrc, int32_t* pDst, int len);
+nrxStatus nrxsCopy_32sc(const nrx32sc* pSrc, nrx32sc* pDst, int len);
+nrxStatus nrxsCopy_64f(const double* pSrc, double* pDst, int len);
+nrxStatus nrxsCopy_64fc(const nrx64fc* pSrc, nrx64fc* pDst, int len);
+nrxStatus nrxsCopy_64s(const int64_t* pSrc, int64_t* pDst, int len);
+nrxStatus nrxsCopy_64sc(const nrx64sc* pSrc, nrx64sc* pDst, int len);
+
+nrxStatus nrxsMove_8u(const uint8_t* pSrc, uint8_t* pDst, int len);
+nrxStatus nrxsMove_16s(const int16_t* pSrc, int16_t* pDst, int len);
+nrxStatus nrxsMove_16sc(const nrx16sc* pSrc, nrx16sc* pDst, int len);
+nrxStatus nrxsMove_32f(const float* pSrc, float* pDst, int len);
+nrxStatus nrxsMove_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len);
+nrxStatus nrxsMove_32s(const int32_t* pSrc, int32_t* pDst, int len);
+nrxStatus nrxsMove_32sc(const nrx32sc* pSrc, nrx32sc* pDst, int len);
+nrxStatus nrxsMove_64f(const double* pSrc, double* pDst, int len);
+nrxStatus nrxsMove_64fc(const nrx64fc* pSrc, nrx64fc* pDst, int len);
+nrxStatus nrxsMove_64s(const int64_t* pSrc, int64_t* pDst, int len);
+nrxStatus nrxsMove_64sc(const nrx64sc* pSrc, nrx64sc* pDst, int len);
+
+nrxStatus nrxsZero_8u(uint8_t* pDst, int len);
+nrxStatus nrxsZero_16s(int16_t* pDst, int len);
+nrxStatus nrxsZero_16sc(nrx16sc* pDst, int len);
+nrxStatus nrxsZero_32f(float* pDst, int len);
+nrxStatus nrxsZero_32fc(nrx32fc* pDst, int len);
+nrxStatus nrxsZero_32s(int32_t* pDst, int len);
+nrxStatus nrxsZero_32sc(nrx32sc* pDst, int len);
+nrxStatus nrxsZero_64f(double* pDst, int len);
+nrxStatus nrxsZero_64fc(nrx64fc* pDst, int len);
+nrxStatus nrxsZero_64s(int64_t* pDst, int len);
+nrxStatus nrxsZero_64sc(nrx64sc* pDst, int len);
+
+nrxStatus nrxsSet_8u(uint8_t val, uint8_t* pDst, int len);
+nrxStatus nrxsSet_16s(int16_t val, int16_t* pDst, int len);
+nrxStatus nrxsSet_16sc(nrx16sc val, nrx16sc* pDst, int len);
+nrxStatus nrxsSet_32f(float val, float* pDst, int len);
+nrxStatus nrxsSet_32fc(nrx32fc val, nrx32fc* pDst, int len);
+nrxStatus nrxsSet_32s(int32_t val, int32_t* pDst, int len);
+nrxStatus nrxsSet_32sc(nrx32sc val, nrx32sc* pDst, int len);
+nrxStatus nrxsSet_64f(double val, double* pDst, int len);
+nrxStatus nrxsSet_64fc(nrx64fc val, nrx64fc* pDst, int len);
+nrxStatus nrxsSet_64s(int64_t val, int64_t* pDst, int len);
+nrxStatus nrxsSet_64sc(nrx64sc val, nrx64sc* pDst, int len);
+
+
+/* ==== Statistics and sorting ========================================= */
+/* (sums, standard deviation, extremes and their indices, element-wise
+ * extremes, dot products, sorting) */
+
+
+
+/* ==== Conversions ==================================================== */
+/* (type conversions, half precision) */
+
+
+
+/* ==== Addition and subtraction ======================================= */
+/* (Add, AddC, Sub, SubC, SubCRev) */
+
+
+
+/* ==== Multiplication ================================================= */
+/* (Mul, MulC, Sqr, Abs) */
+
+
+
+/* ==== Sine and cosine ================================================ */
+
+
+
+/* ==== FFT ============================================================ */
+/* (complex and real transforms, power spectra, products of packed
+ * spectra) */
+
+
+
+/* ==== Audio coding: IIR, MDCT and VLC ================================ */
+/* (IIR filters, variable-length coding, quantisation helpers, MDCT,
+ * deinterleaving) */
+
+
+
+#ifdef __cplusplus
+}  /* extern "C" */
+#endif
+
+#undef NRX_STATIC_ASSERT
+
+#endif /* NRX_H */

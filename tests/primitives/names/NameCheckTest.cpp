@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/primitives/names/NameCheck.h"
+
+namespace nrxtest {
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += "  " + l + "\n";
+  return s;
+}
+
+TEST(PrimitiveNames, EveryListedNameIsExportedAndEveryPrefixedExportIsListed) {
+  std::string error;
+  const std::set<std::string> exported = readDynamicSymbols(QAST_MEDIA_LIBRARY, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  std::vector<std::string> duplicates;
+  const auto listed = readNameLists(QAST_NAMES_DIR, &duplicates);
+  ASSERT_FALSE(listed.empty()) << "no name lists in " << QAST_NAMES_DIR;
+  EXPECT_TRUE(duplicates.empty()) << "listed twice:\n" << joined(duplicates);
+  const std::vector<std::string> problems = compareExports(exported, listed);
+  EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+class PlantedNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    mExported = readDynamicSymbols(QAST_MEDIA_LIBRARY, &error);
+    ASSERT_TRUE(error.empty()) << error;
+    std::vector<std::string> duplicates;
+    mListed = readNameLists(QAST_NAMES_DIR, &duplicates);
+    ASSERT_TRUE(compareExports(mExported, mListed).empty());
+  }
+
+  static bool mentions(const std::vector<std::string>& problems, const std::string& what) {
+    for (const std::string& p : problems) {
+      if (p.find(what) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::set<std::string> mExported;
+  std::map<std::string, std::string> mListed;
+};
+
+TEST_F(PlantedNames, AListedNameThatIsNotExportedFails) {
+  mListed.emplace("nrxsPlanted_32f", "planted.txt");
+  const auto problems = compareExports(mExported, mListed);
+  ASSERT_EQ(problems.size(), 1u) << joined(problems);
+  EXPECT_TRUE(mentions(problems, "nrxsPlanted_32f (planted.txt) is not exported"));
+}
+
+TEST_F(PlantedNames, AnExportedPrefixedSymbolInNoListFails) {
+  for (const std::string extra : {"ownsPlanted_32f", "nrx_planted", "ps_planted", "onwsPlanted", "DotProd_planted"}) {
+    std::set<std::string> exported = mExported;
+    exported.insert(extra);
+    const auto problems = compareExports(exported, mListed);
+    ASSERT_EQ(problems.size(), 1u) << joined(problems);
+    EXPECT_TRUE(mentions(problems, extra + " is exported but in no name list"));
+  }
+}
+
+TEST_F(PlantedNames, ANameExportedOnlyMangledFails) {
+  std::set<std::string> exported = mExported;
+  exported.erase("nrxsCopy_8u");
+  exported.insert("_Z11nrxsCopy_8uPKhPhi");
+  const auto problems = compareExports(exported, mListed);
+  ASSERT_EQ(problems.size(), 1u) << joined(problems);
+  EXPECT_TRUE(mentions(problems, "nrxsCopy_8u (core.txt) is exported only in mangled form"));
+}
+
+TEST(PrimitiveNames, UnprefixedAndMangledSymbolsAreNotTheListsConcern) {
+  EXPECT_FALSE(hasPrimitivePrefix("_ZN3nrx5cpuid5queryEjj"));
+  EXPECT_FALSE(hasPrimitivePrefix("getRemoteDisplay"));
+  EXPECT_TRUE(hasPrimitivePrefix("ownnrxsSum_32f"));
+  EXPECT_TRUE(hasPrimitivePrefix("nrxs_cRadix4FwdNorm_32fc"));
+  EXPECT_TRUE(hasPrimitivePrefix("ownps_helper"));
+}
+
+}  // namespace
+}  // namespace nrxtest
