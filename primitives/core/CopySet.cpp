@@ -16,6 +16,10 @@
 
 namespace {
 
+// The short paths run on every call; keeping them out of line costs more
+// than the copy itself.
+#define NRX_ALWAYS_INLINE inline __attribute__((always_inline))
+
 // ---- Unaligned scalar access -------------------------------------------
 // Typed through may_alias, alignment-1 types, so any address is valid and
 // the stores never fall back to a library call.
@@ -63,7 +67,7 @@ BytePattern bytePattern(uint8_t b) {
 }
 
 // Fewer than 16 bytes: overlapping pairs of stores, bytes below 4.
-void fillBytesSmall(uint8_t* p, size_t n, const BytePattern& pt) {
+NRX_ALWAYS_INLINE void fillBytesSmall(uint8_t* p, size_t n, const BytePattern& pt) {
   if (n >= 8) {
     st64(p, pt.w64);
     st64(p + n - 8, pt.w64);
@@ -77,11 +81,7 @@ void fillBytesSmall(uint8_t* p, size_t n, const BytePattern& pt) {
   }
 }
 
-void fillBytes(uint8_t* p, size_t n, const BytePattern& pt) {
-  if (n < 16) {
-    fillBytesSmall(p, n, pt);
-    return;
-  }
+__attribute__((noinline)) void fillBytesLong(uint8_t* p, size_t n, const BytePattern& pt) {
   if (mis16(p) != 0) {
     const size_t head = 16 - mis16(p);
     if (head & 1) {
@@ -122,6 +122,14 @@ void fillBytes(uint8_t* p, size_t n, const BytePattern& pt) {
   fillBytesSmall(p, n, pt);
 }
 
+NRX_ALWAYS_INLINE void fillBytes(uint8_t* p, size_t n, const BytePattern& pt) {
+  if (n < 16) {
+    fillBytesSmall(p, n, pt);
+  } else {
+    fillBytesLong(p, n, pt);
+  }
+}
+
 // ---- Wide fills (16, 32 and 64-bit patterns) ---------------------------
 
 // A pattern of elements of ES bytes, in phase at every element boundary.
@@ -132,7 +140,7 @@ struct WidePattern {
 
 // Fewer than 16 bytes from an element-aligned start.
 template <size_t ES>
-void fillWideSmall(uint8_t* p, size_t n, const WidePattern& pt) {
+NRX_ALWAYS_INLINE void fillWideSmall(uint8_t* p, size_t n, const WidePattern& pt) {
   if (n >= 8) {
     st64(p, pt.w64);
     st64(p + n - 8, pt.w64);
@@ -147,7 +155,7 @@ void fillWideSmall(uint8_t* p, size_t n, const WidePattern& pt) {
 // The last n < 16 bytes, after at least 16 bytes of the same fill, so an
 // 8-byte store may reach back into what is written.
 template <size_t ES>
-void fillWideTail(uint8_t* p, size_t n, const WidePattern& pt) {
+NRX_ALWAYS_INLINE void fillWideTail(uint8_t* p, size_t n, const WidePattern& pt) {
   if (n == 0) return;
   if (n == ES && ES < 8) {
     if (ES == 4) {
@@ -171,7 +179,7 @@ inline void fillBlocks64(uint8_t*& p, size_t& n, __m128i v) {
 }
 
 template <size_t ES>
-void storeElement(uint8_t* p, const WidePattern& pt) {
+NRX_ALWAYS_INLINE void storeElement(uint8_t* p, const WidePattern& pt) {
   if (ES == 2) {
     st16(p, static_cast<uint16_t>(pt.w64));
   } else if (ES == 4) {
@@ -257,7 +265,7 @@ void fillPairsAligned(uint8_t* p, size_t len, __m128i v) {
 
 // n < 64, upwards in chunks of 32, 16, 8 and 4, then the last bytes from the
 // end downwards.
-void copySmall(const uint8_t* s, uint8_t* d, size_t n) {
+NRX_ALWAYS_INLINE void copySmall(const uint8_t* s, uint8_t* d, size_t n) {
   size_t i = 0;
   if (n & 32) {
     st64(d + i, ld64(s + i));
@@ -462,10 +470,41 @@ void copyStreaming(const uint8_t* s, uint8_t* d, size_t n) {
   copySmall(s + full, d + full, n - full);
 }
 
+// n >= 64: the head, the probe, then the loops by alignment.
+__attribute__((noinline)) void copyLong(const uint8_t* s, uint8_t* d, size_t n) {
+  if (mis16(d) != 0) {
+    stu(d, ldu(s));
+    const size_t step = 16 - mis16(d);
+    s += step;
+    d += step;
+    n -= step;
+    if (n < 64) {
+      copySmall(s, d, n);
+      return;
+    }
+    if (mis16(s) == 0) {
+      copyAligned(s, d, n);
+      return;
+    }
+  }
+  if (n >= kCopyProbeBytes) {
+    const size_t cache = nrx::core::largestCacheBytes();
+    if (cache != 0 && n >= cache / 2) {
+      copyStreaming(s, d, n);
+      return;
+    }
+  }
+  if (mis16(s) != 0) {
+    copySourceUnaligned(s, d, n);
+  } else {
+    copyAligned(s, d, n);
+  }
+}
+
 // ---- Byte moves ---------------------------------------------------------
 
 // n < 64 upwards; each chunk is loaded whole before it is stored.
-void moveSmallForward(const uint8_t* s, uint8_t* d, size_t n) {
+NRX_ALWAYS_INLINE void moveSmallForward(const uint8_t* s, uint8_t* d, size_t n) {
   if (n & 32) {
     const __m128i a = ldu(s);
     const __m128i b = ldu(s + 16);
@@ -498,7 +537,7 @@ void moveSmallForward(const uint8_t* s, uint8_t* d, size_t n) {
 }
 
 // n < 64 downwards from the end.
-void moveSmallBackward(const uint8_t* s, uint8_t* d, size_t n) {
+NRX_ALWAYS_INLINE void moveSmallBackward(const uint8_t* s, uint8_t* d, size_t n) {
   size_t e = n;
   if (n & 1) {
     e -= 1;
@@ -758,39 +797,11 @@ const uint8_t ownsCacheDescriptorTable[87] = {
 };
 
 uint8_t* ownsCopy_8u(const uint8_t* pSrc, uint8_t* pDst, size_t len) {
-  const uint8_t* s = pSrc;
-  uint8_t* d = pDst;
-  size_t n = len;
-  if (n < 64) {
-    copySmall(s, d, n);
-    return pDst;
-  }
-  if (mis16(d) != 0) {
-    stu(d, ldu(s));
-    const size_t step = 16 - mis16(d);
-    s += step;
-    d += step;
-    n -= step;
-    if (n < 64) {
-      copySmall(s, d, n);
-      return pDst;
-    }
-    if (mis16(s) == 0) {
-      copyAligned(s, d, n);
-      return pDst;
-    }
-  }
-  if (n >= kCopyProbeBytes) {
-    const size_t cache = nrx::core::largestCacheBytes();
-    if (cache != 0 && n >= cache / 2) {
-      copyStreaming(s, d, n);
-      return pDst;
-    }
-  }
-  if (mis16(s) != 0) {
-    copySourceUnaligned(s, d, n);
+  // The short path first, in a frame of its own size.
+  if (len < 64) {
+    copySmall(pSrc, pDst, len);
   } else {
-    copyAligned(s, d, n);
+    copyLong(pSrc, pDst, len);
   }
   return pDst;
 }

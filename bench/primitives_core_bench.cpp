@@ -1,0 +1,175 @@
+// Copy, move, zero and set beside the C library's memcpy, memmove and
+// memset, at the same byte counts and destination alignments. After the
+// usual table it prints each case's throughput as a ratio to its anchor;
+// the target is at least 0.8 up to 4 MiB.
+#include <benchmark/benchmark.h>
+
+#include <nrx.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Called through pointers, so the compiler cannot inline or drop them.
+void* (*volatile gMemcpy)(void*, const void*, size_t) = std::memcpy;
+void* (*volatile gMemmove)(void*, const void*, size_t) = std::memmove;
+void* (*volatile gMemset)(void*, int, size_t) = std::memset;
+
+// A 64-byte aligned, pre-touched block.
+class Block {
+ public:
+  explicit Block(size_t bytes) : mBytes(bytes + 128) {
+    mData = static_cast<uint8_t*>(std::aligned_alloc(64, (mBytes + 63) / 64 * 64));
+    std::memset(mData, 1, mBytes);
+  }
+  ~Block() { std::free(mData); }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  uint8_t* at(size_t offset) { return mData + offset; }
+
+ private:
+  size_t mBytes;
+  uint8_t* mData;
+};
+
+enum class Op { kCopy, kMove, kZero, kSet };
+
+struct Case {
+  std::string name;    // the function under test, or its anchor
+  std::string anchor;  // empty for an anchor
+  Op op;
+  bool floats;         // the 32f form
+  bool library;
+};
+
+void run(benchmark::State& state, const Case& c, size_t bytes, size_t dstOffset) {
+  const size_t span = c.op == Op::kMove ? bytes + bytes / 2 : bytes;
+  Block dstBlock(span);
+  Block srcBlock(c.op == Op::kCopy ? bytes : 0);
+  uint8_t* dst = dstBlock.at(dstOffset);
+  const uint8_t* src = c.op == Op::kCopy ? srcBlock.at(0) : dst + bytes / 2;  // Move overlaps by half
+  const int len8 = static_cast<int>(bytes);
+  const int len32 = static_cast<int>(bytes / 4);
+  for (auto _ : state) {
+    switch (c.op) {
+      case Op::kCopy:
+        if (!c.library) {
+          gMemcpy(dst, src, bytes);
+        } else if (c.floats) {
+          nrxsCopy_32f(reinterpret_cast<const float*>(src), reinterpret_cast<float*>(dst), len32);
+        } else {
+          nrxsCopy_8u(src, dst, len8);
+        }
+        break;
+      case Op::kMove:
+        if (c.library) {
+          nrxsMove_8u(src, dst, len8);
+        } else {
+          gMemmove(dst, src, bytes);
+        }
+        break;
+      case Op::kZero:
+        if (!c.library) {
+          gMemset(dst, 0, bytes);
+        } else if (c.floats) {
+          nrxsZero_32f(reinterpret_cast<float*>(dst), len32);
+        } else {
+          nrxsZero_8u(dst, len8);
+        }
+        break;
+      case Op::kSet:
+        if (!c.library) {
+          gMemset(dst, 0x3F, bytes);
+        } else if (c.floats) {
+          nrxsSet_32f(0.75f, reinterpret_cast<float*>(dst), len32);
+        } else {
+          nrxsSet_8u(0x3F, dst, len8);
+        }
+        break;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+std::string sizeName(size_t bytes) {
+  if (bytes >= (1u << 20)) return std::to_string(bytes >> 20) + "MiB";
+  if (bytes >= 1024) return std::to_string(bytes >> 10) + "KiB";
+  return std::to_string(bytes) + "B";
+}
+
+// Prints the ratio of every case to its anchor after the console table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      auto it = r.counters.find("bytes_per_second");
+      if (it != r.counters.end()) mThroughput[r.benchmark_name()] = it->second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-40s %-32s %8s\n", "case", "anchor", "ratio");
+    for (const auto& [name, anchor] : mPairs) {
+      auto a = mThroughput.find(name);
+      auto b = mThroughput.find(anchor);
+      if (a == mThroughput.end() || b == mThroughput.end() || b->second <= 0) continue;
+      const double ratio = a->second / b->second;
+      std::printf("%-40s %-32s %8.2f\n", name.c_str(), anchor.c_str(), ratio);
+    }
+  }
+
+  void addPair(const std::string& name, const std::string& anchor) { mPairs.emplace_back(name, anchor); }
+
+ private:
+  std::map<std::string, double> mThroughput;
+  std::vector<std::pair<std::string, std::string>> mPairs;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<Case> cases = {
+      {"nrxsCopy_8u", "memcpy", Op::kCopy, false, true},  {"nrxsMove_8u", "memmove", Op::kMove, false, true},
+      {"nrxsZero_8u", "memset0", Op::kZero, false, true}, {"nrxsSet_8u", "memset", Op::kSet, false, true},
+      {"nrxsCopy_32f", "memcpy", Op::kCopy, true, true},  {"nrxsSet_32f", "memset", Op::kSet, true, true},
+      {"nrxsZero_32f", "memset0", Op::kZero, true, true},
+  };
+  const std::vector<Case> anchors = {
+      {"memcpy", "", Op::kCopy, false, false},
+      {"memmove", "", Op::kMove, false, false},
+      {"memset0", "", Op::kZero, false, false},
+      {"memset", "", Op::kSet, false, false},
+  };
+  const size_t sizes[] = {48, 256, 1024, 2048, 16384, 65536, 1u << 20, 4u << 20, 256u << 20};
+  RatioReporter reporter;
+  for (size_t bytes : sizes) {
+    for (size_t offset : {0u, 4u, 1u}) {
+      const std::string suffix = "/" + sizeName(bytes) + "/dst+" + std::to_string(offset);
+      for (const Case& a : anchors) {
+        benchmark::RegisterBenchmark((a.name + suffix).c_str(),
+                                     [a, bytes, offset](benchmark::State& s) { run(s, a, bytes, offset); });
+      }
+      for (const Case& c : cases) {
+        // The one-byte misalignment only for the byte forms.
+        if (offset == 1 && c.floats) continue;
+        benchmark::RegisterBenchmark((c.name + suffix).c_str(),
+                                     [c, bytes, offset](benchmark::State& s) { run(s, c, bytes, offset); });
+        reporter.addPair(c.name + suffix, c.anchor + suffix);
+      }
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
