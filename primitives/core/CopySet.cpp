@@ -231,14 +231,44 @@ void fillWideSingly(uint8_t* p, size_t len, const WidePattern& pt) {
   for (; len > 0; --len, p += ES) storeElement<ES>(p, pt);
 }
 
-WidePattern widePattern16(uint16_t v) {
-  return WidePattern{0x0001000100010001ull * v, _mm_set1_epi16(static_cast<short>(v))};
+// The pattern of one element of ES bytes, held in the low bytes of v.
+template <size_t ES>
+WidePattern widePattern(uint64_t v) {
+  if constexpr (ES == 2) {
+    return WidePattern{0x0001000100010001ull * (v & 0xFFFF), _mm_set1_epi16(static_cast<short>(v))};
+  } else if constexpr (ES == 4) {
+    return WidePattern{0x0000000100000001ull * (v & 0xFFFFFFFF), _mm_set1_epi32(static_cast<int>(v))};
+  } else {
+    return WidePattern{v, _mm_set1_epi64x(static_cast<long long>(v))};
+  }
 }
-WidePattern widePattern32(uint32_t v) {
-  return WidePattern{0x0000000100000001ull * v, _mm_set1_epi32(static_cast<int>(v))};
+
+// The element v as read from half an element further on.
+template <size_t ES>
+uint64_t rotateHalf(uint64_t v) {
+  constexpr int kHalf = ES * 4;
+  constexpr uint64_t kMask = ES == 8 ? ~0ull : (1ull << (ES * 8)) - 1;
+  return ((v >> kHalf) | (v << kHalf)) & kMask;
 }
-WidePattern widePattern64(uint64_t v) {
-  return WidePattern{v, _mm_set1_epi64x(static_cast<long long>(v))};
+
+// Fills len elements of ES bytes at any address: element-aligned starts as
+// aligned; for 4- and 8-byte elements a start half an element off stores
+// the first and last element and fills the rest from the next boundary
+// with the pattern seen from there; any other start element by element.
+template <size_t ES>
+void fillWide(uint8_t* p, uint64_t v, size_t len) {
+  const uintptr_t mis = addr(p) & (ES - 1);
+  if (mis == 0) {
+    fillWideAligned<ES>(p, len, widePattern<ES>(v));
+  } else if (ES >= 4 && mis == ES / 2) {
+    if (len == 0) return;
+    const WidePattern pt = widePattern<ES>(v);
+    storeElement<ES>(p, pt);
+    storeElement<ES>(p + (len - 1) * ES, pt);
+    fillWideAligned<ES>(p + ES / 2, len - 1, widePattern<ES>(rotateHalf<ES>(v)));
+  } else {
+    fillWideSingly<ES>(p, len, widePattern<ES>(v));
+  }
 }
 
 // 16-byte elements from a 16-byte aligned start.
@@ -263,108 +293,97 @@ void fillPairsAligned(uint8_t* p, size_t len, __m128i v) {
 
 // ---- Byte copies --------------------------------------------------------
 
-// n < 64, upwards in chunks of 32, 16, 8 and 4, then the last bytes from the
-// end downwards.
-NRX_ALWAYS_INLINE void copySmall(const uint8_t* s, uint8_t* d, size_t n) {
+// How a piece of 16 or 32 bytes is loaded and stored.
+enum class Wide {
+  kScalar8,    // as 8-byte words
+  kUnaligned,  // unaligned 16-byte loads and stores
+  kAligned,    // aligned 16-byte loads and stores
+};
+
+inline __m128i load16(Wide w, const uint8_t* p) { return w == Wide::kAligned ? lda(p) : ldu(p); }
+inline void store16(Wide w, uint8_t* p, __m128i v) {
+  if (w == Wide::kAligned) {
+    sta(p, v);
+  } else {
+    stu(p, v);
+  }
+}
+
+// One piece of N bytes, loaded whole before it is stored, so pieces taken
+// in the safe order move overlapping data correctly.
+template <size_t N, Wide W>
+NRX_ALWAYS_INLINE void piece(const uint8_t* s, uint8_t* d) {
+  if constexpr (N == 1) {
+    d[0] = s[0];
+  } else if constexpr (N == 2) {
+    st16(d, ld16(s));
+  } else if constexpr (N == 4) {
+    st32(d, ld32(s));
+  } else if constexpr (N == 8 || W == Wide::kScalar8) {
+    uint64_t w[N / 8];
+    for (size_t i = 0; i < N / 8; ++i) w[i] = ld64(s + 8 * i);
+    for (size_t i = 0; i < N / 8; ++i) st64(d + 8 * i, w[i]);
+  } else if constexpr (N == 16) {
+    store16(W, d, load16(W, s));
+  } else {
+    static_assert(N == 32, "pieces of 1 to 32 bytes");
+    const __m128i a = load16(W, s);
+    const __m128i b = load16(W, s + 16);
+    store16(W, d + 16, b);
+    store16(W, d, a);
+  }
+}
+
+// The pieces of Sizes... whose bits are set in n, from the start upwards in
+// the order given; returns the bytes done.
+template <Wide W, size_t... Sizes>
+NRX_ALWAYS_INLINE size_t piecesUp(const uint8_t* s, uint8_t* d, size_t n) {
   size_t i = 0;
-  if (n & 32) {
-    st64(d + i, ld64(s + i));
-    st64(d + i + 8, ld64(s + i + 8));
-    st64(d + i + 16, ld64(s + i + 16));
-    st64(d + i + 24, ld64(s + i + 24));
-    i += 32;
+  (((n & Sizes) != 0 ? (piece<Sizes, W>(s + i, d + i), i += Sizes) : 0), ...);
+  return i;
+}
+
+// The pieces of Sizes... whose bits are set in n, downwards from offset e
+// in the order given; e moves down past them.
+template <Wide W, size_t... Sizes>
+NRX_ALWAYS_INLINE void piecesDown(const uint8_t* s, uint8_t* d, size_t& e, size_t n) {
+  (((n & Sizes) != 0 ? (e -= Sizes, piece<Sizes, W>(s + e, d + e), 0) : 0), ...);
+}
+
+// 64-byte blocks upwards with aligned stores; the source loads by kind.
+template <bool kAlignedLoads>
+NRX_ALWAYS_INLINE void blocksUp(const uint8_t*& s, uint8_t*& d, size_t& n) {
+  for (; n >= 64; s += 64, d += 64, n -= 64) {
+    const __m128i a = kAlignedLoads ? lda(s) : ldu(s);
+    const __m128i b = kAlignedLoads ? lda(s + 16) : ldu(s + 16);
+    const __m128i c = kAlignedLoads ? lda(s + 32) : ldu(s + 32);
+    const __m128i e = kAlignedLoads ? lda(s + 48) : ldu(s + 48);
+    sta(d, a);
+    sta(d + 16, b);
+    sta(d + 32, c);
+    sta(d + 48, e);
   }
-  if (n & 16) {
-    st64(d + i, ld64(s + i));
-    st64(d + i + 8, ld64(s + i + 8));
-    i += 16;
-  }
-  if (n & 8) {
-    st64(d + i, ld64(s + i));
-    i += 8;
-  }
-  if (n & 4) {
-    st32(d + i, ld32(s + i));
-    i += 4;
-  }
+}
+
+// n < 64, upwards in chunks of 32, 16, 8 and 4 as 8-byte words, then the
+// last bytes from the end downwards.
+NRX_ALWAYS_INLINE void copySmall(const uint8_t* s, uint8_t* d, size_t n) {
+  const size_t i = piecesUp<Wide::kScalar8, 32, 16, 8, 4>(s, d, n);
   for (size_t k = n; k > i; --k) d[k - 1] = s[k - 1];
 }
 
 // Both pointers 16-byte aligned, upwards. Each block is loaded whole before
 // it is stored, so a source above the destination may overlap it.
 void copyForwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
-  for (; n >= 64; s += 64, d += 64, n -= 64) {
-    const __m128i a = lda(s);
-    const __m128i b = lda(s + 16);
-    const __m128i c = lda(s + 32);
-    const __m128i e = lda(s + 48);
-    sta(d, a);
-    sta(d + 16, b);
-    sta(d + 32, c);
-    sta(d + 48, e);
-  }
-  if (n & 32) {
-    const __m128i a = lda(s);
-    const __m128i b = lda(s + 16);
-    sta(d, a);
-    sta(d + 16, b);
-    s += 32;
-    d += 32;
-  }
-  if (n & 16) {
-    sta(d, lda(s));
-    s += 16;
-    d += 16;
-  }
-  if (n & 8) {
-    st64(d, ld64(s));
-    s += 8;
-    d += 8;
-  }
-  if (n & 4) {
-    st32(d, ld32(s));
-    s += 4;
-    d += 4;
-  }
-  if (n & 2) {
-    st16(d, ld16(s));
-    s += 2;
-    d += 2;
-  }
-  if (n & 1) d[0] = s[0];
+  blocksUp<true>(s, d, n);
+  piecesUp<Wide::kAligned, 32, 16, 8, 4, 2, 1>(s, d, n);
 }
 
 // Both pointers 16-byte aligned, downwards from the end: the odd pieces
 // first, so every later piece is aligned.
 void copyBackwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
   size_t e = n;
-  if (n & 1) {
-    e -= 1;
-    d[e] = s[e];
-  }
-  if (n & 2) {
-    e -= 2;
-    st16(d + e, ld16(s + e));
-  }
-  if (n & 4) {
-    e -= 4;
-    st32(d + e, ld32(s + e));
-  }
-  if (n & 8) {
-    e -= 8;
-    st64(d + e, ld64(s + e));
-  }
-  if (n & 16) {
-    e -= 16;
-    sta(d + e, lda(s + e));
-  }
-  if (n & 32) {
-    e -= 32;
-    const __m128i a = lda(s + e);
-    const __m128i b = lda(s + e + 16);
-    sta(d + e + 16, b);
-    sta(d + e, a);
-  }
+  piecesDown<Wide::kAligned, 1, 2, 4, 8, 16, 32>(s, d, e, n);
   while (e >= 64) {
     e -= 64;
     const __m128i a = lda(s + e);
@@ -408,12 +427,7 @@ void copyShifted(const uint8_t* s, uint8_t* d, size_t n) {
     sta(d + 48, _mm_alignr_epi8(x4, x3, OFF));
     x0 = x4;
   }
-  for (; n >= 64; s += 64, d += 64, n -= 64) {
-    sta(d, ldu(s));
-    sta(d + 16, ldu(s + 16));
-    sta(d + 32, ldu(s + 32));
-    sta(d + 48, ldu(s + 48));
-  }
+  blocksUp<false>(s, d, n);
   copySmall(s, d, n);
 }
 
@@ -436,16 +450,7 @@ void copySourceUnaligned(const uint8_t* s, uint8_t* d, size_t n) {
         return;
     }
   }
-  for (; n >= 64; s += 64, d += 64, n -= 64) {
-    const __m128i a = ldu(s);
-    const __m128i b = ldu(s + 16);
-    const __m128i c = ldu(s + 32);
-    const __m128i e = ldu(s + 48);
-    sta(d, a);
-    sta(d + 16, b);
-    sta(d + 32, c);
-    sta(d + 48, e);
-  }
+  blocksUp<false>(s, d, n);
   copySmall(s, d, n);
 }
 
@@ -503,71 +508,6 @@ __attribute__((noinline)) void copyLong(const uint8_t* s, uint8_t* d, size_t n) 
 
 // ---- Byte moves ---------------------------------------------------------
 
-// n < 64 upwards; each chunk is loaded whole before it is stored.
-NRX_ALWAYS_INLINE void moveSmallForward(const uint8_t* s, uint8_t* d, size_t n) {
-  if (n & 32) {
-    const __m128i a = ldu(s);
-    const __m128i b = ldu(s + 16);
-    stu(d, a);
-    stu(d + 16, b);
-    s += 32;
-    d += 32;
-  }
-  if (n & 16) {
-    stu(d, ldu(s));
-    s += 16;
-    d += 16;
-  }
-  if (n & 8) {
-    st64(d, ld64(s));
-    s += 8;
-    d += 8;
-  }
-  if (n & 4) {
-    st32(d, ld32(s));
-    s += 4;
-    d += 4;
-  }
-  if (n & 2) {
-    st16(d, ld16(s));
-    s += 2;
-    d += 2;
-  }
-  if (n & 1) d[0] = s[0];
-}
-
-// n < 64 downwards from the end.
-NRX_ALWAYS_INLINE void moveSmallBackward(const uint8_t* s, uint8_t* d, size_t n) {
-  size_t e = n;
-  if (n & 1) {
-    e -= 1;
-    d[e] = s[e];
-  }
-  if (n & 2) {
-    e -= 2;
-    st16(d + e, ld16(s + e));
-  }
-  if (n & 4) {
-    e -= 4;
-    st32(d + e, ld32(s + e));
-  }
-  if (n & 8) {
-    e -= 8;
-    st64(d + e, ld64(s + e));
-  }
-  if (n & 16) {
-    e -= 16;
-    stu(d + e, ldu(s + e));
-  }
-  if (n & 32) {
-    e -= 32;
-    const __m128i a = ldu(s + e);
-    const __m128i b = ldu(s + e + 16);
-    stu(d + e + 16, b);
-    stu(d + e, a);
-  }
-}
-
 enum class SourceKind { kAligned16, kAligned4, kOther };
 
 SourceKind sourceKind(const uint8_t* s) {
@@ -592,27 +532,9 @@ inline __m128i loadBy(SourceKind kind, const uint8_t* s) {
 
 // n >= 64, source above the destination, not both aligned.
 void moveForward(const uint8_t* s, uint8_t* d, size_t n) {
-  const size_t head = (16 - mis16(d)) & 15;
-  if (head & 1) {
-    d[0] = s[0];
-    s += 1;
-    d += 1;
-  }
-  if (head & 2) {
-    st16(d, ld16(s));
-    s += 2;
-    d += 2;
-  }
-  if (head & 4) {
-    st32(d, ld32(s));
-    s += 4;
-    d += 4;
-  }
-  if (head & 8) {
-    st64(d, ld64(s));
-    s += 8;
-    d += 8;
-  }
+  const size_t head = piecesUp<Wide::kUnaligned, 1, 2, 4, 8>(s, d, (16 - mis16(d)) & 15);
+  s += head;
+  d += head;
   n -= head;
   const SourceKind kind = sourceKind(s);
   for (; n >= 32; s += 32, d += 32, n -= 32) {
@@ -621,49 +543,13 @@ void moveForward(const uint8_t* s, uint8_t* d, size_t n) {
     sta(d, a);
     sta(d + 16, b);
   }
-  if (n & 16) {
-    sta(d, ldu(s));
-    s += 16;
-    d += 16;
-  }
-  if (n & 8) {
-    st64(d, ld64(s));
-    s += 8;
-    d += 8;
-  }
-  if (n & 4) {
-    st32(d, ld32(s));
-    s += 4;
-    d += 4;
-  }
-  if (n & 2) {
-    st16(d, ld16(s));
-    s += 2;
-    d += 2;
-  }
-  if (n & 1) d[0] = s[0];
+  piecesUp<Wide::kUnaligned, 16, 8, 4, 2, 1>(s, d, n);
 }
 
 // n >= 64, source below the destination, not both aligned.
 void moveBackward(const uint8_t* s, uint8_t* d, size_t n) {
   size_t e = n;
-  const size_t tail = mis16(d + n);
-  if (tail & 1) {
-    e -= 1;
-    d[e] = s[e];
-  }
-  if (tail & 2) {
-    e -= 2;
-    st16(d + e, ld16(s + e));
-  }
-  if (tail & 4) {
-    e -= 4;
-    st32(d + e, ld32(s + e));
-  }
-  if (tail & 8) {
-    e -= 8;
-    st64(d + e, ld64(s + e));
-  }
+  piecesDown<Wide::kUnaligned, 1, 2, 4, 8>(s, d, e, mis16(d + n));
   const SourceKind kind = sourceKind(s + e);
   for (; e >= 32; e -= 32) {
     const __m128i b = loadBy(kind, s + e - 16);
@@ -671,23 +557,7 @@ void moveBackward(const uint8_t* s, uint8_t* d, size_t n) {
     sta(d + e - 16, b);
     sta(d + e - 32, a);
   }
-  if (e & 16) {
-    e -= 16;
-    sta(d + e, ldu(s + e));
-  }
-  if (e & 8) {
-    e -= 8;
-    st64(d + e, ld64(s + e));
-  }
-  if (e & 4) {
-    e -= 4;
-    st32(d + e, ld32(s + e));
-  }
-  if (e & 2) {
-    e -= 2;
-    st16(d + e, ld16(s + e));
-  }
-  if (e & 1) d[0] = s[0];
+  piecesDown<Wide::kUnaligned, 16, 8, 4, 2, 1>(s, d, e, e);
 }
 
 // ---- Public frames -------------------------------------------------------
@@ -718,20 +588,34 @@ nrxStatus zeroElements(T* pDst, int len) {
   return nrxStatusOk;
 }
 
-template <typename Bits, typename T>
-Bits bitsOf(T v) {
-  static_assert(sizeof(Bits) == sizeof(T), "same width");
-  Bits b;
-  __builtin_memcpy(&b, &v, sizeof b);
-  return b;
-}
-
-// Real part in the low half: the first element in memory.
-template <typename Half>
-uint64_t pairBits(Half re, Half im) {
-  using U = std::conditional_t<sizeof(Half) == 2, uint16_t, uint32_t>;
-  constexpr int kShift = sizeof(Half) * 8;
-  return static_cast<uint64_t>(bitsOf<U>(re)) | (static_cast<uint64_t>(bitsOf<U>(im)) << kShift);
+// Fills with the value's bits as they lie in memory: a float by its bit
+// pattern, a complex value real part first (the low half of the pattern).
+template <typename T>
+nrxStatus setElements(T val, T* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
+  const size_t n = static_cast<size_t>(len);
+  if constexpr (sizeof(T) == 16) {
+    int64_t halves[2];
+    __builtin_memcpy(halves, &val, sizeof halves);
+    ownsSet_64sc(halves[0], halves[1], reinterpret_cast<int64_t*>(pDst), n);
+  } else {
+    using Bits = std::conditional_t<sizeof(T) == 1, uint8_t,
+                                    std::conditional_t<sizeof(T) == 2, uint16_t,
+                                                       std::conditional_t<sizeof(T) == 4, int32_t, int64_t>>>;
+    static_assert(sizeof(Bits) == sizeof(T), "an element of 1, 2, 4, 8 or 16 bytes");
+    Bits bits;
+    __builtin_memcpy(&bits, &val, sizeof bits);
+    if constexpr (sizeof(T) == 1) {
+      ownsSet_8u(bits, reinterpret_cast<uint8_t*>(pDst), n);
+    } else if constexpr (sizeof(T) == 2) {
+      ownsSet_16u(bits, reinterpret_cast<uint16_t*>(pDst), n);
+    } else if constexpr (sizeof(T) == 4) {
+      ownsSet_32s(bits, reinterpret_cast<int32_t*>(pDst), n);
+    } else {
+      ownsSet_64s(bits, reinterpret_cast<int64_t*>(pDst), n);
+    }
+  }
+  return nrxStatusOk;
 }
 
 }  // namespace
@@ -810,10 +694,13 @@ uint8_t* ownsMove_8u(const uint8_t* pSrc, uint8_t* pDst, size_t len) {
   if (pSrc == pDst) return pDst;
   const bool forward = addr(pSrc) > addr(pDst);
   if (len < 64) {
+    // Each piece is loaded whole before it is stored, in the direction that
+    // reads every byte before it is overwritten.
     if (forward) {
-      moveSmallForward(pSrc, pDst, len);
+      piecesUp<Wide::kUnaligned, 32, 16, 8, 4, 2, 1>(pSrc, pDst, len);
     } else {
-      moveSmallBackward(pSrc, pDst, len);
+      size_t e = len;
+      piecesDown<Wide::kUnaligned, 1, 2, 4, 8, 16, 32>(pSrc, pDst, e, len);
     }
   } else if (mis16(pSrc) == 0 && mis16(pDst) == 0) {
     if (forward) {
@@ -840,57 +727,17 @@ uint8_t* ownsSet_8u(uint8_t val, uint8_t* pDst, size_t len) {
 }
 
 uint16_t* ownsSet_16u(uint16_t val, uint16_t* pDst, size_t len) {
-  uint8_t* p = reinterpret_cast<uint8_t*>(pDst);
-  const WidePattern pt = widePattern16(val);
-  if ((addr(p) & 1) != 0) {
-    fillWideSingly<2>(p, len, pt);
-  } else {
-    fillWideAligned<2>(p, len, pt);
-  }
+  fillWide<2>(reinterpret_cast<uint8_t*>(pDst), val, len);
   return pDst;
 }
 
 int32_t* ownsSet_32s(int32_t val, int32_t* pDst, size_t len) {
-  uint8_t* p = reinterpret_cast<uint8_t*>(pDst);
-  const uint32_t v = static_cast<uint32_t>(val);
-  switch (addr(p) & 3) {
-    case 0:
-      fillWideAligned<4>(p, len, widePattern32(v));
-      break;
-    case 2: {
-      if (len == 0) break;
-      // First and last element here; the rest is filled from the next
-      // 4-byte boundary with the pattern seen from there.
-      st32(p, v);
-      st32(p + (len - 1) * 4, v);
-      fillWideAligned<4>(p + 2, len - 1, widePattern32((v >> 16) | (v << 16)));
-      break;
-    }
-    default:
-      fillWideSingly<4>(p, len, widePattern32(v));
-      break;
-  }
+  fillWide<4>(reinterpret_cast<uint8_t*>(pDst), static_cast<uint32_t>(val), len);
   return pDst;
 }
 
 int64_t* ownsSet_64s(int64_t val, int64_t* pDst, size_t len) {
-  uint8_t* p = reinterpret_cast<uint8_t*>(pDst);
-  const uint64_t v = static_cast<uint64_t>(val);
-  switch (addr(p) & 7) {
-    case 0:
-      fillWideAligned<8>(p, len, widePattern64(v));
-      break;
-    case 4: {
-      if (len == 0) break;
-      st64(p, v);
-      st64(p + (len - 1) * 8, v);
-      fillWideAligned<8>(p + 4, len - 1, widePattern64((v >> 32) | (v << 32)));
-      break;
-    }
-    default:
-      fillWideSingly<8>(p, len, widePattern64(v));
-      break;
-  }
+  fillWide<8>(reinterpret_cast<uint8_t*>(pDst), static_cast<uint64_t>(val), len);
   return pDst;
 }
 
@@ -956,74 +803,16 @@ nrxStatus nrxsZero_64fc(nrx64fc* pDst, int len) { return zeroElements(pDst, len)
 nrxStatus nrxsZero_64s(int64_t* pDst, int len) { return zeroElements(pDst, len); }
 nrxStatus nrxsZero_64sc(nrx64sc* pDst, int len) { return zeroElements(pDst, len); }
 
-nrxStatus nrxsSet_8u(uint8_t val, uint8_t* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
-  ownsSet_8u(val, pDst, static_cast<size_t>(len));
-  return nrxStatusOk;
-}
-
-nrxStatus nrxsSet_16s(int16_t val, int16_t* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
-  ownsSet_16u(static_cast<uint16_t>(val), reinterpret_cast<uint16_t*>(pDst), static_cast<size_t>(len));
-  return nrxStatusOk;
-}
-
-nrxStatus nrxsSet_16sc(nrx16sc val, nrx16sc* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
-  ownsSet_32s(static_cast<int32_t>(pairBits(val.re, val.im)), reinterpret_cast<int32_t*>(pDst),
-              static_cast<size_t>(len));
-  return nrxStatusOk;
-}
-
-nrxStatus nrxsSet_32f(float val, float* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
-  ownsSet_32s(bitsOf<int32_t>(val), reinterpret_cast<int32_t*>(pDst), static_cast<size_t>(len));
-  return nrxStatusOk;
-}
-
-nrxStatus nrxsSet_32s(int32_t val, int32_t* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
-  ownsSet_32s(val, pDst, static_cast<size_t>(len));
-  return nrxStatusOk;
-}
-
-nrxStatus nrxsSet_32fc(nrx32fc val, nrx32fc* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
-  ownsSet_64s(static_cast<int64_t>(pairBits(val.re, val.im)), reinterpret_cast<int64_t*>(pDst),
-              static_cast<size_t>(len));
-  return nrxStatusOk;
-}
-
-nrxStatus nrxsSet_32sc(nrx32sc val, nrx32sc* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
-  ownsSet_64s(static_cast<int64_t>(pairBits(val.re, val.im)), reinterpret_cast<int64_t*>(pDst),
-              static_cast<size_t>(len));
-  return nrxStatusOk;
-}
-
-nrxStatus nrxsSet_64f(double val, double* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
-  ownsSet_64s(bitsOf<int64_t>(val), reinterpret_cast<int64_t*>(pDst), static_cast<size_t>(len));
-  return nrxStatusOk;
-}
-
-nrxStatus nrxsSet_64s(int64_t val, int64_t* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
-  ownsSet_64s(val, pDst, static_cast<size_t>(len));
-  return nrxStatusOk;
-}
-
-nrxStatus nrxsSet_64fc(nrx64fc val, nrx64fc* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
-  ownsSet_64sc(bitsOf<int64_t>(val.re), bitsOf<int64_t>(val.im), reinterpret_cast<int64_t*>(pDst),
-               static_cast<size_t>(len));
-  return nrxStatusOk;
-}
-
-nrxStatus nrxsSet_64sc(nrx64sc val, nrx64sc* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
-  ownsSet_64sc(val.re, val.im, reinterpret_cast<int64_t*>(pDst), static_cast<size_t>(len));
-  return nrxStatusOk;
-}
+nrxStatus nrxsSet_8u(uint8_t val, uint8_t* pDst, int len) { return setElements(val, pDst, len); }
+nrxStatus nrxsSet_16s(int16_t val, int16_t* pDst, int len) { return setElements(val, pDst, len); }
+nrxStatus nrxsSet_16sc(nrx16sc val, nrx16sc* pDst, int len) { return setElements(val, pDst, len); }
+nrxStatus nrxsSet_32f(float val, float* pDst, int len) { return setElements(val, pDst, len); }
+nrxStatus nrxsSet_32fc(nrx32fc val, nrx32fc* pDst, int len) { return setElements(val, pDst, len); }
+nrxStatus nrxsSet_32s(int32_t val, int32_t* pDst, int len) { return setElements(val, pDst, len); }
+nrxStatus nrxsSet_32sc(nrx32sc val, nrx32sc* pDst, int len) { return setElements(val, pDst, len); }
+nrxStatus nrxsSet_64f(double val, double* pDst, int len) { return setElements(val, pDst, len); }
+nrxStatus nrxsSet_64fc(nrx64fc val, nrx64fc* pDst, int len) { return setElements(val, pDst, len); }
+nrxStatus nrxsSet_64s(int64_t val, int64_t* pDst, int len) { return setElements(val, pDst, len); }
+nrxStatus nrxsSet_64sc(nrx64sc val, nrx64sc* pDst, int len) { return setElements(val, pDst, len); }
 
 }  // extern "C"
