@@ -12,6 +12,12 @@
 #ifndef NRX_CORE_ARGCHECKS_H
 #define NRX_CORE_ARGCHECKS_H
 
+// Every family includes this header, so none can be built with the
+// value-changing floating-point optimisations by accident.
+#ifdef __FAST_MATH__
+#error "the primitives rely on IEEE semantics; build them without -ffast-math"
+#endif
+
 #include <nrx.h>
 
 #include <cstdint>
