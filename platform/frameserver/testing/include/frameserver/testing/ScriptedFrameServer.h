@@ -52,14 +52,15 @@ class ScriptedFrameServer : public BnFrameServer {
   status_t start(const sp<IFrameTypeChangeListener>& listener) override;
   // Ends the frame delivery and drops both listeners.
   status_t stop(bool flag) override;
-  // Replaces the frame listener.
+  // Replaces the frame listener; BAD_VALUE, keeping the old one, for a null
+  // policy.
   status_t setResolution(const FrameServerPolicy* policy,
                          const sp<IFrameListener>& listener) override;
   // Counts the handle; always 0.
   status_t returnBuffer(buffer_handle_t handle) override;
 
-  // Scripting: results of the calls that follow (the listeners are taken and
-  // dropped whatever the result).
+  // Scripting: results of the calls that follow. A failed start keeps no
+  // listener; stop drops both listeners whatever its result.
   void setStartResult(status_t result);
   void setStopResult(status_t result);
 

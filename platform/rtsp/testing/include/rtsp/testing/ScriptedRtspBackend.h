@@ -195,7 +195,11 @@ class ScriptedRtspBackend : public android::RefBase {
   struct BackendState;
   struct Item;
 
+  // Queues on the newest living backend; false when there is none or it
+  // is stopped.
   bool queue(Item item);
+  // The record selectCodec hands out for a request; called with the lock.
+  SelectedCodec codecFor(VideoFormat format) const;
 
   mutable std::mutex mLock;
   mutable std::condition_variable mChanged;
