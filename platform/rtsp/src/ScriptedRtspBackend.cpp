@@ -77,6 +77,7 @@ struct ScriptedRtspBackend::Item {
 struct ScriptedRtspBackend::BackendState {
   size_t index = 0;
   wp<IQastSourceRtspListener> listener;
+  bool hasListener = false;  // a successful init gave one
   std::deque<Item> queue;  // by due time
   bool inCallback = false;
   bool stopped = false;
@@ -110,7 +111,10 @@ class ScriptedRtspBackend::Backend : public QastRtspBackend {
     mScript->mCalls[at].listener = listener.get();
     mScript->mChanged.wait(l, [&] { return !mScript->mInitLatchClosed; });
     status_t result = resultOf(RtspCall::kInit);
-    if (result == OK) mState->listener = listener;
+    if (result == OK) {
+      mState->listener = listener;
+      mState->hasListener = listener != nullptr;
+    }
     return leave(at, result);
   }
 
@@ -479,7 +483,7 @@ bool ScriptedRtspBackend::queue(Item item) {
   for (auto it = mBackends.rbegin(); it != mBackends.rend(); ++it) {
     std::shared_ptr<BackendState> state = it->lock();
     if (state == nullptr || state->exiting) continue;
-    if (state->stopped) return false;
+    if (state->stopped || !state->hasListener) return false;
     item.dueNs = nowNs();
     state->insert(std::move(item));
     mChanged.notify_all();

@@ -151,8 +151,9 @@ class ScriptedRtspBackend : public android::RefBase {
   void setNullFormatChangeListener(bool null);
 
   // Triggers: each queues the listener call on the newest backend's
-  // callback thread and returns at once; false when no backend exists or it
-  // is stopped. setup copies the record and its EDID bytes; after
+  // callback thread and returns at once; false, queueing nothing, when no
+  // backend exists, or the newest was stopped or given no listener by a
+  // successful init. setup copies the record and its EDID bytes; after
   // onRtspSetup returns the backend overwrites its copy and the EDID buffer
   // with 0xA5 and frees the buffer. enableUibc holds the callback thread
   // until the listener returns.
@@ -195,8 +196,7 @@ class ScriptedRtspBackend : public android::RefBase {
   struct BackendState;
   struct Item;
 
-  // Queues on the newest living backend; false when there is none or it
-  // is stopped.
+  // Queues on the newest living backend, as the triggers say.
   bool queue(Item item);
   // The record selectCodec hands out for a request; called with the lock.
   SelectedCodec codecFor(VideoFormat format) const;
