@@ -63,7 +63,9 @@ void scribble(QastRtspSinkInfo* info) {
 
 // One queued listener call.
 struct ScriptedRtspBackend::Item {
-  RtspCallback callback = RtspCallback::kSetup;
+  explicit Item(RtspCallback c) : callback(c) {}
+
+  RtspCallback callback;
   int64_t dueNs = 0;
   QastRtspSinkInfo info;
   std::vector<uint8_t> edid;
@@ -229,8 +231,7 @@ class ScriptedRtspBackend::Backend : public QastRtspBackend {
 
   void later(RtspCallback callback, int64_t delayUs) {
     if (mState->stopped || mState->exiting) return;
-    Item item;
-    item.callback = callback;
+    Item item(callback);
     item.dueNs = nowNs() + delayUs * 1000;
     mState->insert(std::move(item));
     mScript->mChanged.notify_all();
@@ -493,57 +494,34 @@ bool ScriptedRtspBackend::queue(Item item) {
 }
 
 bool ScriptedRtspBackend::setup(const QastRtspSinkInfo& info) {
-  Item item;
-  item.callback = RtspCallback::kSetup;
+  Item item(RtspCallback::kSetup);
   item.info = info;
   if (info.edid != nullptr) item.edid.assign(info.edid, info.edid + info.edidLength);
   item.info.edid = nullptr;
   return queue(std::move(item));
 }
 
-bool ScriptedRtspBackend::play() {
-  Item item;
-  item.callback = RtspCallback::kPlay;
-  return queue(std::move(item));
-}
+bool ScriptedRtspBackend::play() { return queue(Item(RtspCallback::kPlay)); }
 
-bool ScriptedRtspBackend::pause() {
-  Item item;
-  item.callback = RtspCallback::kPause;
-  return queue(std::move(item));
-}
+bool ScriptedRtspBackend::pause() { return queue(Item(RtspCallback::kPause)); }
 
 bool ScriptedRtspBackend::enableUibc(const QastUibcCaps& caps) {
-  Item item;
-  item.callback = RtspCallback::kEnableUibc;
+  Item item(RtspCallback::kEnableUibc);
   item.caps = caps;
   return queue(std::move(item));
 }
 
-bool ScriptedRtspBackend::disableUibc() {
-  Item item;
-  item.callback = RtspCallback::kDisableUibc;
-  return queue(std::move(item));
-}
+bool ScriptedRtspBackend::disableUibc() { return queue(Item(RtspCallback::kDisableUibc)); }
 
-bool ScriptedRtspBackend::teardown() {
-  Item item;
-  item.callback = RtspCallback::kTeardown;
-  return queue(std::move(item));
-}
+bool ScriptedRtspBackend::teardown() { return queue(Item(RtspCallback::kTeardown)); }
 
 bool ScriptedRtspBackend::error(int32_t code) {
-  Item item;
-  item.callback = RtspCallback::kError;
+  Item item(RtspCallback::kError);
   item.code = code;
   return queue(std::move(item));
 }
 
-bool ScriptedRtspBackend::idr() {
-  Item item;
-  item.callback = RtspCallback::kIdr;
-  return queue(std::move(item));
-}
+bool ScriptedRtspBackend::idr() { return queue(Item(RtspCallback::kIdr)); }
 
 bool ScriptedRtspBackend::waitIdle(android::nsecs_t timeoutNs) const {
   std::unique_lock<std::mutex> l(mLock);
