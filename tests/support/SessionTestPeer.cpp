@@ -1,0 +1,116 @@
+#include "tests/support/SessionTestPeer.h"
+
+#include <looper/ALooper.h>
+#include <looper/AMessage.h>
+#include <utils/Mutex.h>
+
+namespace norla {
+namespace qast {
+
+using android::AHandler;
+using android::ALooper;
+using android::AMessage;
+using android::AReplyToken;
+using android::Mutex;
+using android::sp;
+
+namespace {
+
+// Runs one function on the looper it is registered with.
+class ClosureHandler : public AHandler {
+ public:
+  explicit ClosureHandler(const std::function<void()>& fn) : mFn(fn) {}
+
+ protected:
+  void onMessageReceived(const sp<AMessage>& msg) override {
+    mFn();
+    sp<AReplyToken> token;
+    if (msg->senderAwaitsResponse(&token)) {
+      sp<AMessage> answer = new AMessage;
+      answer->postReply(token);
+    }
+  }
+
+ private:
+  const std::function<void()> mFn;
+};
+
+sp<ALooper> looperOf(const sp<AHandler>& handler) { return handler->looper(); }
+
+}  // namespace
+
+sp<QastSession> QastSessionTestPeer::of(const sp<android::IRemoteDisplay>& display) {
+  return dynamic_cast<QastSession*>(display.get());
+}
+
+sp<AHandler> QastSessionTestPeer::workHandler(const sp<QastSession>& session) {
+  return session->mWorkHandler;
+}
+
+sp<QastMediaPipeline> QastSessionTestPeer::pipeline(const sp<QastSession>& session) {
+  return session->mPipeline;
+}
+
+void QastSessionTestPeer::post(const sp<QastSession>& session, uint32_t what) {
+  sp<AMessage> msg = new AMessage(what, session->mWorkHandler);
+  msg->post();
+}
+
+bool QastSessionTestPeer::runOnLooper(const sp<QastSession>& session,
+                                      const std::function<void()>& fn) {
+  sp<ALooper> looper = looperOf(session->mWorkHandler);
+  if (looper == nullptr) return false;
+  sp<ClosureHandler> handler = new ClosureHandler(fn);
+  ALooper::handler_id id = looper->registerHandler(handler);
+  sp<AMessage> msg = new AMessage(0, handler);
+  sp<AMessage> response;
+  bool ran = msg->postAndAwaitResponse(&response) == android::OK;
+  looper->unregisterHandler(id);
+  return ran;
+}
+
+void QastSessionTestPeer::postToLooper(const sp<QastSession>& session,
+                                       const std::function<void()>& fn) {
+  sp<ALooper> looper = looperOf(session->mWorkHandler);
+  if (looper == nullptr) return;
+  sp<ClosureHandler> handler = new ClosureHandler(fn);
+  looper->registerHandler(handler);
+  sp<AMessage> msg = new AMessage(0, handler);
+  // The looper holds handlers weakly; the message keeps this one alive.
+  msg->setObject("handler", handler);
+  msg->post();
+}
+
+int32_t QastSessionTestPeer::playState(const sp<QastSession>& session) {
+  int32_t state = -1;
+  runOnLooper(session, [&] { state = session->mPlayState; });
+  return state;
+}
+
+bool QastMediaPipelineTestPeer::initialized(const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  return pipeline->mInitialized;
+}
+
+bool QastMediaPipelineTestPeer::started(const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mVideoLock);
+  return pipeline->mStarted;
+}
+
+uint32_t QastMediaPipelineTestPeer::frameRate(const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  return pipeline->mFrameRate;
+}
+
+sp<android::SurfaceMediaSource> QastMediaPipelineTestPeer::surfaceSource(
+    const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  return pipeline->mSurfaceSource;
+}
+
+sp<AHandler> QastMediaPipelineTestPeer::workHandler(const sp<QastMediaPipeline>& pipeline) {
+  return pipeline->mWorkHandler;
+}
+
+}  // namespace qast
+}  // namespace norla

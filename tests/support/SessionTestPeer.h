@@ -1,0 +1,53 @@
+#ifndef QAST_TESTS_SUPPORT_SESSIONTESTPEER_H
+#define QAST_TESTS_SUPPORT_SESSIONTESTPEER_H
+
+#include <stdint.h>
+
+#include <functional>
+
+#include <binder/IRemoteDisplay.h>
+#include <looper/AHandler.h>
+#include <mediafw/SurfaceMediaSource.h>
+#include <utils/RefBase.h>
+
+#include "media/QastMediaPipeline.h"
+#include "media/QastSession.h"
+
+namespace norla {
+namespace qast {
+
+// What the tests may see of a session beyond its public operations. Every
+// read of the state machine runs on the session's own looper, after the
+// messages queued before it.
+class QastSessionTestPeer {
+ public:
+  // The session behind the platform's object; null for anything else.
+  static android::sp<QastSession> of(const android::sp<android::IRemoteDisplay>& display);
+  static android::sp<android::AHandler> workHandler(const android::sp<QastSession>& session);
+  static android::sp<QastMediaPipeline> pipeline(const android::sp<QastSession>& session);
+  // Posts a message with this code to the session's work handler.
+  static void post(const android::sp<QastSession>& session, uint32_t what);
+  // Runs fn on the session's looper once everything queued before has been
+  // handled; false, without running it, when the looper no longer runs.
+  static bool runOnLooper(const android::sp<QastSession>& session, const std::function<void()>& fn);
+  // Queues fn the same way and returns at once.
+  static void postToLooper(const android::sp<QastSession>& session,
+                           const std::function<void()>& fn);
+  // -1 when the looper no longer runs.
+  static int32_t playState(const android::sp<QastSession>& session);
+};
+
+class QastMediaPipelineTestPeer {
+ public:
+  static bool initialized(const android::sp<QastMediaPipeline>& pipeline);
+  static bool started(const android::sp<QastMediaPipeline>& pipeline);
+  static uint32_t frameRate(const android::sp<QastMediaPipeline>& pipeline);
+  static android::sp<android::SurfaceMediaSource> surfaceSource(
+      const android::sp<QastMediaPipeline>& pipeline);
+  static android::sp<android::AHandler> workHandler(const android::sp<QastMediaPipeline>& pipeline);
+};
+
+}  // namespace qast
+}  // namespace norla
+
+#endif
