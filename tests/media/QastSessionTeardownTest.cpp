@@ -47,19 +47,26 @@ class DisposeCall {
  public:
   explicit DisposeCall(const sp<IRemoteDisplay>& display)
       : mStart(steady_clock::now()),
-        mDone(std::async(std::launch::async, [display, this] {
-          EXPECT_EQ(display->dispose(), 0);
-          mReturnSequence = android::testing::nextEventSequence();
-          mElapsed = steady_clock::now() - mStart;
-        })) {}
+        mDone(std::async(std::launch::async, [held = sp<IRemoteDisplay>(display), this]() mutable {
+                // The future keeps this function: it must not keep the
+                // session too.
+                sp<IRemoteDisplay> target = std::move(held);
+                EXPECT_EQ(target->dispose(), 0);
+                mReturnSequence = android::testing::nextEventSequence();
+                mElapsed = steady_clock::now() - mStart;
+              }).share()) {}
+  // Copies of the future elsewhere must not let the call outlive this.
+  ~DisposeCall() { mDone.wait(); }
 
   // False when it has not returned in time.
-  bool returnsWithin(milliseconds limit) {
+  bool returnsWithin(milliseconds limit) const {
     return mDone.wait_until(mStart + limit) == std::future_status::ready;
   }
-  bool stillWaitingAfter(milliseconds span) {
+  bool stillWaitingAfter(milliseconds span) const {
     return mDone.wait_for(span) == std::future_status::timeout;
   }
+  // For a wait on another thread.
+  std::shared_future<void> done() const { return mDone; }
   // Valid once it returned.
   uint64_t returnSequence() const { return mReturnSequence; }
   double elapsedSeconds() const { return std::chrono::duration<double>(mElapsed).count(); }
@@ -68,7 +75,45 @@ class DisposeCall {
   const steady_clock::time_point mStart;
   uint64_t mReturnSequence = 0;
   steady_clock::duration mElapsed{};
-  std::future<void> mDone;
+  const std::shared_future<void> mDone;
+};
+
+// Tells whether a dispose call returned while the client was still being
+// told of the disconnection: the client gives it a moment to do so.
+class DisconnectionWatch {
+ public:
+  explicit DisconnectionWatch(android::testing::RecordingClient* client)
+      : mState(std::make_shared<State>()) {
+    std::shared_ptr<State> state = mState;
+    client->setHook([state](const DisplayEvent& event) {
+      if (event.kind != DisplayEvent::kDisconnected) return;
+      std::shared_future<void> dispose;
+      {
+        std::lock_guard<std::mutex> l(state->lock);
+        dispose = state->dispose;
+      }
+      bool early = dispose.valid() &&
+                   dispose.wait_for(milliseconds(200)) == std::future_status::ready;
+      std::lock_guard<std::mutex> l(state->lock);
+      state->returnedEarly = early;
+    });
+  }
+  void watch(const DisposeCall& call) {
+    std::lock_guard<std::mutex> l(mState->lock);
+    mState->dispose = call.done();
+  }
+  bool returnedEarly() const {
+    std::lock_guard<std::mutex> l(mState->lock);
+    return mState->returnedEarly;
+  }
+
+ private:
+  struct State {
+    std::mutex lock;
+    std::shared_future<void> dispose;
+    bool returnedEarly = false;
+  };
+  const std::shared_ptr<State> mState;
 };
 
 class QastSessionTeardownTest : public SessionFixture {
@@ -195,7 +240,9 @@ TEST_F(QastSessionTeardownTest, DisposeDuringTheTeardownWaitsForTheDisconnection
   rtsp->closeLatch(RtspCall::kStop);
   ASSERT_TRUE(rtsp->teardown());
   ASSERT_TRUE(rtsp->waitForCall(RtspCall::kStop, 1, kWaitNs));
+  DisconnectionWatch watch(client.get());
   DisposeCall dispose(display);
+  watch.watch(dispose);
   ASSERT_TRUE(waitForLog(ANDROID_LOG_INFO, kSessionTag,
                          "virtual android::status_t norla::qast::QastSession::dispose()"));
   // The dispose message is queued behind the teardown in progress.
@@ -205,6 +252,7 @@ TEST_F(QastSessionTeardownTest, DisposeDuringTheTeardownWaitsForTheDisconnection
   ASSERT_TRUE(dispose.returnsWithin(milliseconds(5000)));
   ASSERT_EQ(client->count(DisplayEvent::kDisconnected), 1u);
   EXPECT_GT(dispose.returnSequence(), disconnectedSequence());
+  EXPECT_FALSE(watch.returnedEarly());
   // The teardown under way was the only one.
   EXPECT_EQ(rtsp->count(RtspCall::kRequestTeardown), 0u);
   EXPECT_EQ(logCount(ANDROID_LOG_INFO, kSessionTag, "Tearing down the session"), 1u);

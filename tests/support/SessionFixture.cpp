@@ -44,9 +44,22 @@ SessionFixture::~SessionFixture() {
   norla::qast::testing::ScriptedRtspBackend::releaseAll();
 }
 
+void SessionFixture::TearDown() {
+  norla::qast::testing::ScriptedRtspBackend::releaseAll();
+  rtsp->setResult(RtspCall::kRequestTeardown, 0);
+  rtsp->setTeardownReported(true);
+  for (const android::wp<android::IRemoteDisplay>& weak : mSessions) {
+    sp<android::IRemoteDisplay> display = weak.promote();
+    if (display != nullptr) display->dispose();
+  }
+  mSessions.clear();
+}
+
 sp<android::IRemoteDisplay> SessionFixture::createSession(const char* interfaceAddress) {
-  return getRemoteDisplay(android::String16(kPackageName), android::String8(interfaceAddress),
-                          client);
+  sp<android::IRemoteDisplay> display = getRemoteDisplay(
+      android::String16(kPackageName), android::String8(interfaceAddress), client);
+  if (display != nullptr) mSessions.push_back(display);
+  return display;
 }
 
 sp<android::IRemoteDisplay> SessionFixture::startSession(const char* interfaceAddress) {

@@ -38,6 +38,9 @@ class SessionFixture : public ::testing::Test {
  protected:
   SessionFixture();
   ~SessionFixture() override;
+  // Disposes of every session that is still alive: after SETUP the pipeline
+  // keeps its session until the teardown, as on the device.
+  void TearDown() override;
 
   // getRemoteDisplay with the fixture's client; the platform's reference.
   android::sp<android::IRemoteDisplay> createSession(
@@ -74,6 +77,9 @@ class SessionFixture : public ::testing::Test {
   android::sp<norla::qast::testing::ScriptedRtspBackend> rtsp;
   android::sp<android::testing::ScriptedFrameServer> frameServer;
   std::vector<uint8_t> edid;
+
+ private:
+  std::vector<android::wp<android::IRemoteDisplay>> mSessions;
 };
 
 }  // namespace qast_test
