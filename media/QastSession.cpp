@@ -283,31 +283,29 @@ void QastSession::startRtspSession() {
 void QastSession::requestPause() {
   ALOGI("%s", __PRETTY_FUNCTION__);
   if (mPlayState <= kPlayStateMediaStopped) return;
-  if (mRtsp == nullptr) {
-    ALOGE("RTSP module is not created");
-  } else if (mRtsp->requestPause() == OK) {
-    mPlayState = kPlayStatePauseRequested;
-    return;
-  } else {
-    ALOGE("RTSP requestPause returned an error");
-  }
-  notifyError();
-  mPlayState = kPlayStatePauseRequested;
+  askSink(&QastSourceRtsp::requestPause, "RTSP requestPause returned an error",
+          kPlayStatePauseRequested);
 }
 
 void QastSession::requestPlay() {
   ALOGI("%s", __PRETTY_FUNCTION__);
   if (mPlayState > kPlayStateMediaStopped) return;
+  askSink(&QastSourceRtsp::requestPlay, "RTSP requestPlay returned an error",
+          kPlayStatePlayRequested);
+}
+
+void QastSession::askSink(android::status_t (QastSourceRtsp::*request)(), const char* failure,
+                          int32_t requestedState) {
+  // The state moves on even when the request fails, so it is not repeated.
+  mPlayState = requestedState;
   if (mRtsp == nullptr) {
     ALOGE("RTSP module is not created");
-  } else if (mRtsp->requestPlay() == OK) {
-    mPlayState = kPlayStatePlayRequested;
+  } else if (((*mRtsp).*request)() == OK) {
     return;
   } else {
-    ALOGE("RTSP requestPlay returned an error");
+    ALOGE("%s", failure);
   }
   notifyError();
-  mPlayState = kPlayStatePlayRequested;
 }
 
 void QastSession::initMediaPipe(const QastRtspSinkInfo& info) {

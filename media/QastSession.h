@@ -114,6 +114,9 @@ class QastSession : public android::BnRemoteDisplay,
   void startRtspSession();
   void requestPause();
   void requestPlay();
+  // One request of the play state to the RTSP library.
+  void askSink(android::status_t (QastSourceRtsp::*request)(), const char* failure,
+               int32_t requestedState);
   void initMediaPipe(const QastRtspSinkInfo& info);
   void startMediaPipe();
   void stopMediaPipe();

@@ -15,6 +15,7 @@
 #include "media/QastMediaPipeline.h"
 #include "tests/support/ProcessState.h"
 #include "tests/support/SampleEdid.h"
+#include "tests/support/SessionFixture.h"
 #include "tests/support/SessionTestPeer.h"
 
 namespace norla {
@@ -52,21 +53,7 @@ class QastMediaPipelineTest : public ::testing::Test {
         provider(new FixedProvider),
         edid(sampleEdid()) {}
 
-  QastRtspSinkInfo sinkInfo() {
-    QastRtspSinkInfo info;
-    info.sinkIp = "127.0.0.1";
-    info.sinkRtpPort = 19000;
-    info.localRtcpPort = 19100;
-    info.rtcpPortRule = 1;
-    info.lpcmSampleRate = 48000;
-    info.width = 1280;
-    info.height = 720;
-    info.fpsNum = 30;
-    info.fpsDen = 1;
-    info.edid = edid.data();
-    info.edidLength = uint16_t(edid.size());
-    return info;
-  }
+  QastRtspSinkInfo sinkInfo() const { return qast_test::sampleSinkInfo(edid); }
   android::status_t init(const QastRtspSinkInfo& info) {
     return pipeline->init(info, listener, provider, &surfaceInfo);
   }

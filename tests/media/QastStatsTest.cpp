@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -14,6 +13,7 @@
 #include <utils/testing/Properties.h>
 
 #include "media/QastStats.h"
+#include "tests/support/ProcessState.h"
 
 namespace norla {
 namespace qast {
@@ -28,25 +28,12 @@ using android::testing::setProperty;
 const char kTag[] = "QastStats";
 const int64_t kSecond = 1000000000LL;
 
-int threadCount() {
-  int n = 0;
-  DIR* d = opendir("/proc/self/task");
-  if (d == nullptr) return -1;
-  while (dirent* e = readdir(d)) {
-    if (e->d_name[0] != '.') ++n;
-  }
-  closedir(d);
-  return n;
-}
+using qast_test::threadCount;
 
 // Threads that ended may linger for a moment after the join returned.
 bool threadCountReaches(int expected) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (threadCount() != expected) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return qast_test::eventually([expected] { return threadCount() == expected; },
+                               std::chrono::seconds(5));
 }
 
 std::vector<std::string> texts(const LogCapture& log) {

@@ -25,6 +25,24 @@ namespace {
 const char kPackageName[] = "com.example.cast";
 }  // namespace
 
+norla::qast::QastRtspSinkInfo sampleSinkInfo(const std::vector<uint8_t>& edid) {
+  norla::qast::QastRtspSinkInfo info;
+  info.sinkIp = "127.0.0.1";
+  info.sinkRtpPort = 19000;
+  info.localRtcpPort = 19100;
+  info.sinkRtcpPort = 0;
+  info.rtcpPortRule = 1;
+  info.audioMode = 0;
+  info.lpcmSampleRate = 48000;
+  info.width = 1280;
+  info.height = 720;
+  info.fpsNum = 30;
+  info.fpsDen = 1;
+  info.edid = edid.data();
+  info.edidLength = uint16_t(edid.size());
+  return info;
+}
+
 SessionFixture::SessionFixture()
     : client(new android::testing::RecordingClient),
       rtsp(new norla::qast::testing::ScriptedRtspBackend),
@@ -68,24 +86,6 @@ sp<android::IRemoteDisplay> SessionFixture::startSession(const char* interfaceAd
   EXPECT_NE(display, nullptr);
   EXPECT_TRUE(rtsp->waitForCall(RtspCall::kStart, started + 1, kWaitNs));
   return display;
-}
-
-norla::qast::QastRtspSinkInfo SessionFixture::sinkInfo() {
-  norla::qast::QastRtspSinkInfo info;
-  info.sinkIp = "127.0.0.1";
-  info.sinkRtpPort = 19000;
-  info.localRtcpPort = 19100;
-  info.sinkRtcpPort = 0;
-  info.rtcpPortRule = 1;
-  info.audioMode = 0;
-  info.lpcmSampleRate = 48000;
-  info.width = 1280;
-  info.height = 720;
-  info.fpsNum = 30;
-  info.fpsDen = 1;
-  info.edid = edid.data();
-  info.edidLength = uint16_t(edid.size());
-  return info;
 }
 
 bool SessionFixture::setup(const norla::qast::QastRtspSinkInfo& info) {

@@ -31,6 +31,11 @@ extern const char kSessionTag[];   // "QastSession"
 extern const char kPipelineTag[];  // "QastMediaPipeline"
 extern const char kInterfaceAddress[];  // "127.0.0.1:7236"
 
+// The SETUP record of most tests: sink 127.0.0.1 at RTP port 19000, sink
+// RTCP port 0 with rule 1, local RTCP port 19100, 1280x720 at 30/1, LPCM at
+// 48 kHz, and the EDID given (which must outlive the record).
+norla::qast::QastRtspSinkInfo sampleSinkInfo(const std::vector<uint8_t>& edid);
+
 // The platform around a session: a frame server registered as "hwc.qast",
 // the scripted RTSP library, seeded properties, a system root holding
 // etc/qast/qast.conf, a recording client and a capture of the log.
@@ -49,10 +54,8 @@ class SessionFixture : public ::testing::Test {
   android::sp<android::IRemoteDisplay> startSession(
       const char* interfaceAddress = kInterfaceAddress);
 
-  // The SETUP record: sink 127.0.0.1 at RTP port 19000, sink RTCP port 0
-  // with rule 1, local RTCP port 19100, 1280x720 at 30/1, LPCM at 48 kHz and
-  // the sample EDID (owned by the fixture).
-  norla::qast::QastRtspSinkInfo sinkInfo();
+  // sampleSinkInfo with the sample EDID, which the fixture owns.
+  norla::qast::QastRtspSinkInfo sinkInfo() { return sampleSinkInfo(edid); }
   // The sink's SETUP; true once the session logged the pipeline's outcome.
   bool setup(const norla::qast::QastRtspSinkInfo& info);
   bool setup() { return setup(sinkInfo()); }
