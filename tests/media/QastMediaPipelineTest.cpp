@@ -14,7 +14,7 @@
 #include "media/IQastMediaListener.h"
 #include "media/QastMediaPipeline.h"
 #include "tests/support/ProcessState.h"
-#include "tests/support/SampleEdid.h"
+#include "tests/platform/edid/EdidSamples.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/SessionTestPeer.h"
 
@@ -151,9 +151,7 @@ TEST_F(QastMediaPipelineTest, FrameRateIsRoundedToWholeFrames) {
 }
 
 TEST_F(QastMediaPipelineTest, EdidIsParsedForTheLogOnly) {
-  std::vector<uint8_t> baseOnly(edid.begin(), edid.begin() + 128);
-  baseOnly[126] = 0;
-  qast_test::fixEdidChecksum(baseOnly, 0);
+  std::vector<uint8_t> baseOnly = qast_test::baseBlock();
   std::vector<uint8_t> badHeader = edid;
   badHeader[0] = 0x01;
   struct Case {
@@ -162,11 +160,11 @@ TEST_F(QastMediaPipelineTest, EdidIsParsedForTheLogOnly) {
     std::vector<std::string> logs;  // "!" before a line that must not appear
   };
   const std::string name = std::string("Edid parser returned product name = ") +
-                           qast_test::kSampleEdidName;
+                           qast_test::kSampleProductName;
   const Case cases[] = {
-      {"sample", &edid, {"edid size is 256", name, "Edid Speaker Allocation map is 0x4f"}},
+      {"sample", &edid, {"edid size is 256", name, "Edid Speaker Allocation map is 0x17f"}},
       {"base block only", &baseOnly,
-       {"edid size is 128", name, "!Edid Speaker Allocation map is 0x4f"}},
+       {"edid size is 128", name, "!Edid Speaker Allocation map is 0x17f"}},
       {"bad header", &badHeader, {"edid size is 256", "!" + name, "Failed to setEdid"}},
   };
   for (const Case& c : cases) {

@@ -18,7 +18,7 @@
 
 #include "media/QastSession.h"
 #include "tests/support/LooperGate.h"
-#include "tests/support/SampleEdid.h"
+#include "tests/platform/edid/EdidSamples.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/SessionTestPeer.h"
 
@@ -121,7 +121,7 @@ TEST_F(QastSessionTest, SetupInitialisesThePipelineWithTheSinkRecord) {
             1u);
   EXPECT_EQ(logCount(ANDROID_LOG_INFO, kPipelineTag, "width = 1280, height = 720"), 1u);
   EXPECT_EQ(logCount(ANDROID_LOG_INFO, kPipelineTag,
-                     std::string("Edid parser returned product name = ") + kSampleEdidName),
+                     std::string("Edid parser returned product name = ") + kSampleProductName),
             1u);
   EXPECT_EQ(logCount(ANDROID_LOG_INFO, kSessionTag, "Media pipe initialized successfully"), 1u);
   EXPECT_EQ(client->count(DisplayEvent::kError), 0u);

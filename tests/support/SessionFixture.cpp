@@ -7,7 +7,7 @@
 
 #include "media/RemoteDisplayEntry.h"
 #include "tests/support/ProcessState.h"
-#include "tests/support/SampleEdid.h"
+#include "tests/platform/edid/EdidSamples.h"
 #include "tests/support/SessionTestPeer.h"
 
 namespace qast_test {
