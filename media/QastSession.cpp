@@ -412,7 +412,7 @@ void QastSession::onDispose(const sp<AMessage>& msg) {
     } else if (mRemoved) {
       answerDisposeCalls();
     }
-    // Otherwise the teardown is under way and its what 17 answers.
+    // Otherwise the teardown is under way, and the removal that ends it answers.
     return;
   }
   ALOGD("processing second dispose");
