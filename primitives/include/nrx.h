@@ -190,6 +190,78 @@ nrxStatus nrxsSet_64sc(nrx64sc val, nrx64sc* pDst, int len);
 /* ==== Addition and subtraction ======================================= */
 /* (Add, AddC, Sub, SubC, SubCRev) */
 
+/* Sub subtracts its first vector from its second (pDst = pSrc2 - pSrc1, in
+ * place pSrcDst - pSrc); SubC computes element - val and SubCRev val -
+ * element. The complex Add and Sub are their real form over twice the
+ * length. Float results follow the caller's rounding and flush settings. */
+nrxStatus nrxsAdd_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len);
+nrxStatus nrxsAdd_32f_I(const float* pSrc, float* pSrcDst, int len);
+nrxStatus nrxsSub_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len);
+nrxStatus nrxsSub_32f_I(const float* pSrc, float* pSrcDst, int len);
+nrxStatus nrxsAddC_32f(const float* pSrc, float val, float* pDst, int len);
+nrxStatus nrxsAddC_32f_I(float val, float* pSrcDst, int len);
+nrxStatus nrxsSubC_32f(const float* pSrc, float val, float* pDst, int len);
+nrxStatus nrxsSubC_32f_I(float val, float* pSrcDst, int len);
+nrxStatus nrxsSubCRev_32f(const float* pSrc, float val, float* pDst, int len);
+nrxStatus nrxsSubCRev_32f_I(float val, float* pSrcDst, int len);
+
+nrxStatus nrxsAdd_32fc(const nrx32fc* pSrc1, const nrx32fc* pSrc2, nrx32fc* pDst, int len);
+nrxStatus nrxsAdd_32fc_I(const nrx32fc* pSrc, nrx32fc* pSrcDst, int len);
+nrxStatus nrxsSub_32fc(const nrx32fc* pSrc1, const nrx32fc* pSrc2, nrx32fc* pDst, int len);
+nrxStatus nrxsSub_32fc_I(const nrx32fc* pSrc, nrx32fc* pSrcDst, int len);
+nrxStatus nrxsAddC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len);
+nrxStatus nrxsAddC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len);
+nrxStatus nrxsSubC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len);
+nrxStatus nrxsSubC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len);
+nrxStatus nrxsSubCRev_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len);
+nrxStatus nrxsSubCRev_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len);
+
+nrxStatus nrxsAdd_64f(const double* pSrc1, const double* pSrc2, double* pDst, int len);
+nrxStatus nrxsAdd_64f_I(const double* pSrc, double* pSrcDst, int len);
+nrxStatus nrxsSub_64f(const double* pSrc1, const double* pSrc2, double* pDst, int len);
+nrxStatus nrxsSub_64f_I(const double* pSrc, double* pSrcDst, int len);
+nrxStatus nrxsAddC_64f(const double* pSrc, double val, double* pDst, int len);
+nrxStatus nrxsAddC_64f_I(double val, double* pSrcDst, int len);
+nrxStatus nrxsSubC_64f(const double* pSrc, double val, double* pDst, int len);
+nrxStatus nrxsSubC_64f_I(double val, double* pSrcDst, int len);
+nrxStatus nrxsSubCRev_64f(const double* pSrc, double val, double* pDst, int len);
+nrxStatus nrxsSubCRev_64f_I(double val, double* pSrcDst, int len);
+
+nrxStatus nrxsAdd_64fc(const nrx64fc* pSrc1, const nrx64fc* pSrc2, nrx64fc* pDst, int len);
+nrxStatus nrxsAdd_64fc_I(const nrx64fc* pSrc, nrx64fc* pSrcDst, int len);
+nrxStatus nrxsSub_64fc(const nrx64fc* pSrc1, const nrx64fc* pSrc2, nrx64fc* pDst, int len);
+nrxStatus nrxsSub_64fc_I(const nrx64fc* pSrc, nrx64fc* pSrcDst, int len);
+nrxStatus nrxsAddC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len);
+nrxStatus nrxsAddC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len);
+nrxStatus nrxsSubC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len);
+nrxStatus nrxsSubC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len);
+nrxStatus nrxsSubCRev_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len);
+nrxStatus nrxsSubCRev_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len);
+
+/* Scaled integers: the exact result times 2^-scaleFactor, rounded half to
+ * even, saturated. Every scale factor is accepted. */
+nrxStatus nrxsAdd_32s_Sfs(const int32_t* pSrc1, const int32_t* pSrc2, int32_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsAdd_32s_ISfs(const int32_t* pSrc, int32_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSub_32s_Sfs(const int32_t* pSrc1, const int32_t* pSrc2, int32_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsSub_32s_ISfs(const int32_t* pSrc, int32_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsAddC_32s_Sfs(const int32_t* pSrc, int32_t val, int32_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsAddC_32s_ISfs(int32_t val, int32_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSubC_32s_Sfs(const int32_t* pSrc, int32_t val, int32_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsSubC_32s_ISfs(int32_t val, int32_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSubCRev_32s_Sfs(const int32_t* pSrc, int32_t val, int32_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsSubCRev_32s_ISfs(int32_t val, int32_t* pSrcDst, int len, int scaleFactor);
+
+nrxStatus nrxsAdd_32sc_Sfs(const nrx32sc* pSrc1, const nrx32sc* pSrc2, nrx32sc* pDst, int len, int scaleFactor);
+nrxStatus nrxsAdd_32sc_ISfs(const nrx32sc* pSrc, nrx32sc* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSub_32sc_Sfs(const nrx32sc* pSrc1, const nrx32sc* pSrc2, nrx32sc* pDst, int len, int scaleFactor);
+nrxStatus nrxsSub_32sc_ISfs(const nrx32sc* pSrc, nrx32sc* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsAddC_32sc_Sfs(const nrx32sc* pSrc, nrx32sc val, nrx32sc* pDst, int len, int scaleFactor);
+nrxStatus nrxsAddC_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSubC_32sc_Sfs(const nrx32sc* pSrc, nrx32sc val, nrx32sc* pDst, int len, int scaleFactor);
+nrxStatus nrxsSubC_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSubCRev_32sc_Sfs(const nrx32sc* pSrc, nrx32sc val, nrx32sc* pDst, int len, int scaleFactor);
+nrxStatus nrxsSubCRev_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor);
+
 
 
 /* ==== Multiplication ================================================= */

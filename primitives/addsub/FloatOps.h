@@ -1,0 +1,130 @@
+// The float operations of the addition and subtraction kernels, over the
+// element kinds of AddSubWalk.h, and the argument tests of their public
+// functions.
+//
+// Each element is one IEEE operation in its own precision under the
+// caller's MXCSR: nothing here reads or writes that register, nothing is
+// widened or fused, and SubC and SubCRev are one subtraction each (never a
+// negation and an addition), so a NaN keeps its sign.
+#ifndef NRX_ADDSUB_FLOATOPS_H
+#define NRX_ADDSUB_FLOATOPS_H
+
+#include <nrx.h>
+
+#include "primitives/addsub/AddSubWalk.h"
+#include "primitives/core/ArgChecks.h"
+
+namespace nrx {
+namespace addsub {
+
+// (re, im) repeated over one vector; re = im for the real kinds.
+NRX_ADDSUB_INLINE __m128 pattern(VecF32, float re, float im) { return _mm_setr_ps(re, im, re, im); }
+NRX_ADDSUB_INLINE __m128d pattern(VecF64, double re, double im) { return _mm_setr_pd(re, im); }
+
+// a + b, the first addend as written in the formula.
+template <class E>
+struct FAdd {
+  using V = typename E::V;
+  using S = typename E::Scalar;
+  static constexpr int kSources = 2;
+  NRX_ADDSUB_INLINE V vec(V a, V b) const { return E::Vec::add(a, b); }
+  NRX_ADDSUB_INLINE S ref(S a, S b, int) const { return a + b; }
+};
+
+// a - b.
+template <class E>
+struct FSub {
+  using V = typename E::V;
+  using S = typename E::Scalar;
+  static constexpr int kSources = 2;
+  NRX_ADDSUB_INLINE V vec(V a, V b) const { return E::Vec::sub(a, b); }
+  NRX_ADDSUB_INLINE S ref(S a, S b, int) const { return a - b; }
+};
+
+// A constant, broadcast once per call; part 0 meets real parts and part 1
+// imaginary ones.
+template <class E>
+struct FConst {
+  using V = typename E::V;
+  using S = typename E::Scalar;
+  static constexpr int kSources = 1;
+  FConst(S re, S im) : c(pattern(typename E::Vec{}, re, im)), part{re, im} {}
+  V c;
+  S part[2];
+};
+
+template <class E>
+struct FAddC : FConst<E> {
+  using FConst<E>::FConst;
+  NRX_ADDSUB_INLINE typename E::V vec(typename E::V x) const { return E::Vec::add(x, this->c); }
+  NRX_ADDSUB_INLINE typename E::Scalar ref(typename E::Scalar x, int p) const { return x + this->part[p]; }
+};
+
+template <class E>
+struct FSubC : FConst<E> {
+  using FConst<E>::FConst;
+  NRX_ADDSUB_INLINE typename E::V vec(typename E::V x) const { return E::Vec::sub(x, this->c); }
+  NRX_ADDSUB_INLINE typename E::Scalar ref(typename E::Scalar x, int p) const { return x - this->part[p]; }
+};
+
+template <class E>
+struct FSubCRev : FConst<E> {
+  using FConst<E>::FConst;
+  NRX_ADDSUB_INLINE typename E::V vec(typename E::V x) const { return E::Vec::sub(this->c, x); }
+  NRX_ADDSUB_INLINE typename E::Scalar ref(typename E::Scalar x, int p) const { return this->part[p] - x; }
+};
+
+// ---- Public functions: tests, then the kernel --------------------------
+
+template <class T>
+nrxStatus twoSources(void (*kernel)(const T*, const T*, T*, int), const T* pSrc1, const T* pSrc2, T* pDst, int len) {
+  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc1, pSrc2, pDst)) return st;
+  kernel(pSrc1, pSrc2, pDst, len);
+  return nrxStatusOk;
+}
+
+template <class T>
+nrxStatus twoSourcesInPlace(void (*kernel)(const T*, T*, int), const T* pSrc, T* pSrcDst, int len) {
+  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pSrcDst)) return st;
+  kernel(pSrc, pSrcDst, len);
+  return nrxStatusOk;
+}
+
+template <class T, class C>
+nrxStatus withConstant(void (*kernel)(const T*, C, T*, int), const T* pSrc, C val, T* pDst, int len) {
+  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  kernel(pSrc, val, pDst, len);
+  return nrxStatusOk;
+}
+
+template <class T, class C>
+nrxStatus withConstantInPlace(void (*kernel)(C, T*, int), C val, T* pSrcDst, int len) {
+  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
+  kernel(val, pSrcDst, len);
+  return nrxStatusOk;
+}
+
+// A real constant that compares equal to 0.0 (either sign, or a denormal
+// under DAZ; never a NaN) leaves every element's bits as they are: the
+// out-of-place form copies through the given service.
+template <class T, class Copy>
+nrxStatus withConstantOrCopy(void (*kernel)(const T*, T, T*, int), Copy copy, const T* pSrc, T val, T* pDst,
+                             int len) {
+  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  if (val == T{0}) return copy(pSrc, pDst, len);
+  kernel(pSrc, val, pDst, len);
+  return nrxStatusOk;
+}
+
+template <class T>
+nrxStatus withConstantInPlaceOrNothing(void (*kernel)(T, T*, int), T val, T* pSrcDst, int len) {
+  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
+  if (val == T{0}) return nrxStatusOk;
+  kernel(val, pSrcDst, len);
+  return nrxStatusOk;
+}
+
+}  // namespace addsub
+}  // namespace nrx
+
+#endif
