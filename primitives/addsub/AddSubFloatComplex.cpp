@@ -10,61 +10,91 @@
 
 using namespace nrx::addsub;
 
+// The kernel bodies, inlined into both the exported kernels and the public
+// functions, so a public call costs no second call.
+namespace {
+
+NRX_ADDSUB_INLINE void doAddC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
+  walkElements<E32fc, PlainMemory, -1>(FAddC<E32fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
+}
+
+NRX_ADDSUB_INLINE void doAddC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
+  walkElements<E32fc, PrefetchNtaAbove<0, 131072>, 0>(FAddC<E32fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
+}
+
+NRX_ADDSUB_INLINE void doSubC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
+  walkElements<E32fc, PlainMemory, -1>(FSubC<E32fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
+}
+
+NRX_ADDSUB_INLINE void doSubC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
+  walkElements<E32fc, PrefetchNtaAbove<0, 131072>, 0>(FSubC<E32fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
+}
+
+NRX_ADDSUB_INLINE void doSubCRev_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
+  walkElements<E32fc, PlainMemory, -1>(FSubCRev<E32fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
+}
+
+NRX_ADDSUB_INLINE void doSubCRev_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
+  walkElements<E32fc, PrefetchNtaAbove<0, 131072>, 0>(FSubCRev<E32fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
+}
+
+NRX_ADDSUB_INLINE void doAddC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
+  walkElements<E64fc, StreamAbove<16384>, -1>(FAddC<E64fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
+}
+
+NRX_ADDSUB_INLINE void doAddC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
+  walkElements<E64fc, PrefetchNtaAbove<0, 65536>, 0>(FAddC<E64fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
+}
+
+NRX_ADDSUB_INLINE void doSubC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
+  walkElements<E64fc, PlainMemory, -1>(FSubC<E64fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
+}
+
+NRX_ADDSUB_INLINE void doSubC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
+  walkElements<E64fc, PrefetchNtaAbove<0, 65536>, 0>(FSubC<E64fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
+}
+
+NRX_ADDSUB_INLINE void doSubCRev_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
+  walkElements<E64fc, PlainMemory, -1>(FSubCRev<E64fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
+}
+
+NRX_ADDSUB_INLINE void doSubCRev_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
+  walkElements<E64fc, PrefetchNtaAbove<0, 65536>, 0>(FSubCRev<E64fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
+}
+
+}  // namespace
+
 extern "C" {
 
 // ---- 32fc kernels ----
 
-void ownsAddC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
-  walkElements<E32fc, PlainMemory, -1>(FAddC<E32fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
-}
+void ownsAddC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) { doAddC_32fc(pSrc, val, pDst, len); }
 
-void ownsAddC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
-  walkElements<E32fc, PrefetchNtaAbove<0, 131072>, 0>(FAddC<E32fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
-}
+void ownsAddC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) { doAddC_32fc_I(val, pSrcDst, len); }
 
-void ownsSubC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
-  walkElements<E32fc, PlainMemory, -1>(FSubC<E32fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
-}
+void ownsSubC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) { doSubC_32fc(pSrc, val, pDst, len); }
 
-void ownsSubC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
-  walkElements<E32fc, PrefetchNtaAbove<0, 131072>, 0>(FSubC<E32fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
-}
+void ownsSubC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) { doSubC_32fc_I(val, pSrcDst, len); }
 
-void ownsSubCRev_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
-  walkElements<E32fc, PlainMemory, -1>(FSubCRev<E32fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
-}
+void ownsSubCRev_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) { doSubCRev_32fc(pSrc, val, pDst, len); }
 
-void ownsSubCRev_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
-  walkElements<E32fc, PrefetchNtaAbove<0, 131072>, 0>(FSubCRev<E32fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
-}
+void ownsSubCRev_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) { doSubCRev_32fc_I(val, pSrcDst, len); }
 
 // ---- 64fc kernels ----
 
 // The 64fc kernels prefetch above 32768 blocks, that is 65536 elements.
 
-void ownsAddC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
-  walkElements<E64fc, StreamAbove<16384>, -1>(FAddC<E64fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
-}
+void ownsAddC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) { doAddC_64fc(pSrc, val, pDst, len); }
 
-void ownsAddC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
-  walkElements<E64fc, PrefetchNtaAbove<0, 65536>, 0>(FAddC<E64fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
-}
+void ownsAddC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) { doAddC_64fc_I(val, pSrcDst, len); }
 
-void ownsSubC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
-  walkElements<E64fc, PlainMemory, -1>(FSubC<E64fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
-}
+void ownsSubC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) { doSubC_64fc(pSrc, val, pDst, len); }
 
-void ownsSubC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
-  walkElements<E64fc, PrefetchNtaAbove<0, 65536>, 0>(FSubC<E64fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
-}
+void ownsSubC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) { doSubC_64fc_I(val, pSrcDst, len); }
 
-void ownsSubCRev_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
-  walkElements<E64fc, PlainMemory, -1>(FSubCRev<E64fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
-}
+void ownsSubCRev_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) { doSubCRev_64fc(pSrc, val, pDst, len); }
 
-void ownsSubCRev_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
-  walkElements<E64fc, PrefetchNtaAbove<0, 65536>, 0>(FSubCRev<E64fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
-}
+void ownsSubCRev_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) { doSubCRev_64fc_I(val, pSrcDst, len); }
 
 // ---- 32fc public functions ----
 
@@ -95,27 +125,27 @@ nrxStatus nrxsSub_32fc_I(const nrx32fc* pSrc, nrx32fc* pSrcDst, int len) {
 }
 
 nrxStatus nrxsAddC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
-  return withConstant(ownsAddC_32fc, pSrc, val, pDst, len);
+  return withConstant(doAddC_32fc, pSrc, val, pDst, len);
 }
 
 nrxStatus nrxsAddC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
-  return withConstantInPlace(ownsAddC_32fc_I, val, pSrcDst, len);
+  return withConstantInPlace(doAddC_32fc_I, val, pSrcDst, len);
 }
 
 nrxStatus nrxsSubC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
-  return withConstant(ownsSubC_32fc, pSrc, val, pDst, len);
+  return withConstant(doSubC_32fc, pSrc, val, pDst, len);
 }
 
 nrxStatus nrxsSubC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
-  return withConstantInPlace(ownsSubC_32fc_I, val, pSrcDst, len);
+  return withConstantInPlace(doSubC_32fc_I, val, pSrcDst, len);
 }
 
 nrxStatus nrxsSubCRev_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
-  return withConstant(ownsSubCRev_32fc, pSrc, val, pDst, len);
+  return withConstant(doSubCRev_32fc, pSrc, val, pDst, len);
 }
 
 nrxStatus nrxsSubCRev_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
-  return withConstantInPlace(ownsSubCRev_32fc_I, val, pSrcDst, len);
+  return withConstantInPlace(doSubCRev_32fc_I, val, pSrcDst, len);
 }
 
 // ---- 64fc public functions ----
@@ -147,27 +177,27 @@ nrxStatus nrxsSub_64fc_I(const nrx64fc* pSrc, nrx64fc* pSrcDst, int len) {
 }
 
 nrxStatus nrxsAddC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
-  return withConstant(ownsAddC_64fc, pSrc, val, pDst, len);
+  return withConstant(doAddC_64fc, pSrc, val, pDst, len);
 }
 
 nrxStatus nrxsAddC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
-  return withConstantInPlace(ownsAddC_64fc_I, val, pSrcDst, len);
+  return withConstantInPlace(doAddC_64fc_I, val, pSrcDst, len);
 }
 
 nrxStatus nrxsSubC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
-  return withConstant(ownsSubC_64fc, pSrc, val, pDst, len);
+  return withConstant(doSubC_64fc, pSrc, val, pDst, len);
 }
 
 nrxStatus nrxsSubC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
-  return withConstantInPlace(ownsSubC_64fc_I, val, pSrcDst, len);
+  return withConstantInPlace(doSubC_64fc_I, val, pSrcDst, len);
 }
 
 nrxStatus nrxsSubCRev_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
-  return withConstant(ownsSubCRev_64fc, pSrc, val, pDst, len);
+  return withConstant(doSubCRev_64fc, pSrc, val, pDst, len);
 }
 
 nrxStatus nrxsSubCRev_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
-  return withConstantInPlace(ownsSubCRev_64fc_I, val, pSrcDst, len);
+  return withConstantInPlace(doSubCRev_64fc_I, val, pSrcDst, len);
 }
 
 }  // extern "C"

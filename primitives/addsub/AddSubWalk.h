@@ -247,7 +247,7 @@ NRX_ADDSUB_INLINE void scalars(const Op& op, uint8_t* d, const Sources<Op::kSour
 
 // n whole elements one at a time.
 template <class E, class Op>
-NRX_ADDSUB_INLINE void singles(const Op& op, uint8_t*& d, Sources<Op::kSources>& s, size_t n) {
+NRX_ADDSUB_INLINE void singles(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t n) {
   for (; n > 0; --n, d += E::kBytes, s.advance(E::kBytes)) scalars<E, E::kParts>(op, d, s);
 }
 
@@ -290,71 +290,79 @@ void blocks(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb) {
   if constexpr (SM == Mem::kStream) _mm_sfence();
 }
 
-template <class F>
-NRX_ADDSUB_INLINE void withBool(bool b, F&& f) {
-  if (b) {
-    f(std::true_type{});
+// The prefetch hint, chosen once, as a loop of its own.
+template <class E, class X, Mem SM, bool A0, bool A1, class Op>
+NRX_ADDSUB_INLINE void blocksWithHint(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb, Pf pf) {
+  if constexpr (X::kMayPrefetch) {
+    if (pf == Pf::kAllLevels) return blocks<E, X, SM, A0, A1, Pf::kAllLevels>(op, d, s, nb);
+    if (pf == Pf::kNonTemporal) return blocks<E, X, SM, A0, A1, Pf::kNonTemporal>(op, d, s, nb);
+  }
+  (void)pf;
+  blocks<E, X, SM, A0, A1, Pf::kNone>(op, d, s, nb);
+}
+
+// Each source's alignment as a loop of its own; the source that is the
+// destination (DstSrc) is aligned exactly when the stores are.
+template <class E, class X, int DstSrc, Mem SM, class Op>
+NRX_ADDSUB_INLINE void blocksWithSources(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb, bool a0,
+                                         bool a1, Pf pf) {
+  constexpr bool kDst = SM != Mem::kUnaligned;
+  if constexpr (Op::kSources == 1) {
+    (void)a1;
+    if constexpr (DstSrc == 0) {
+      (void)a0;
+      blocksWithHint<E, X, SM, kDst, false>(op, d, s, nb, pf);
+    } else if (a0) {
+      blocksWithHint<E, X, SM, true, false>(op, d, s, nb, pf);
+    } else {
+      blocksWithHint<E, X, SM, false, false>(op, d, s, nb, pf);
+    }
+  } else if constexpr (DstSrc == 0) {
+    (void)a0;
+    if (a1) {
+      blocksWithHint<E, X, SM, kDst, true>(op, d, s, nb, pf);
+    } else {
+      blocksWithHint<E, X, SM, kDst, false>(op, d, s, nb, pf);
+    }
+  } else if constexpr (DstSrc == 1) {
+    (void)a1;
+    if (a0) {
+      blocksWithHint<E, X, SM, true, kDst>(op, d, s, nb, pf);
+    } else {
+      blocksWithHint<E, X, SM, false, kDst>(op, d, s, nb, pf);
+    }
+  } else if (a0 && a1) {
+    blocksWithHint<E, X, SM, true, true>(op, d, s, nb, pf);
+  } else if (a0) {
+    blocksWithHint<E, X, SM, true, false>(op, d, s, nb, pf);
+  } else if (a1) {
+    blocksWithHint<E, X, SM, false, true>(op, d, s, nb, pf);
   } else {
-    f(std::false_type{});
+    blocksWithHint<E, X, SM, false, false>(op, d, s, nb, pf);
   }
 }
 
-// Chooses the block loop once: store kind, each source's alignment (the
-// source that is the destination, DstSrc, follows the stores) and the
-// prefetch hint. Advances d and s past the blocks.
+// Chooses the block loop once: store kind, each source's alignment and the
+// prefetch hint.
 template <class E, class X, int DstSrc, class Op>
-NRX_ADDSUB_INLINE void runBlocks(const Op& op, uint8_t*& d, Sources<Op::kSources>& s, size_t nb, bool dstAligned) {
+NRX_ADDSUB_INLINE void runBlocks(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb, bool dstAligned) {
   if (nb == 0) return;
   constexpr int kN = Op::kSources;
-  const bool a0 = DstSrc == 0 ? dstAligned : mis16(s.p[0]) == 0;
-  const bool a1 = kN < 2 ? false : (DstSrc == 1 ? dstAligned : mis16(s.p[kN - 1]) == 0);
+  const bool a0 = mis16(s.p[0]) == 0;
+  const bool a1 = mis16(s.p[kN - 1]) == 0;
   const bool pfAligned = mis16(s.p[X::kPfSource < kN ? X::kPfSource : 0]) == 0;
   const Pf pf = X::prefetch(nb, nb * E::kPerBlock, dstAligned, pfAligned);
-  const bool stream = X::kStreamAboveBlocks >= 0 && dstAligned && nb > static_cast<size_t>(X::kStreamAboveBlocks);
-  auto withPf = [&](auto memTag, auto al0, auto al1) {
-    constexpr Mem kM = std::decay_t<decltype(memTag)>::value;
-    constexpr bool kA0 = std::decay_t<decltype(al0)>::value;
-    constexpr bool kA1 = std::decay_t<decltype(al1)>::value;
-    if constexpr (X::kMayPrefetch) {
-      if (pf == Pf::kAllLevels) return blocks<E, X, kM, kA0, kA1, Pf::kAllLevels>(op, d, s, nb);
-      if (pf == Pf::kNonTemporal) return blocks<E, X, kM, kA0, kA1, Pf::kNonTemporal>(op, d, s, nb);
-    }
-    blocks<E, X, kM, kA0, kA1, Pf::kNone>(op, d, s, nb);
-  };
-  auto withSources = [&](auto memTag) {
-    // The source that is the destination is aligned exactly when the
-    // stores are.
-    using DstAl = std::bool_constant<std::decay_t<decltype(memTag)>::value != Mem::kUnaligned>;
-    auto second = [&](auto al0) {
-      if constexpr (kN == 2 && DstSrc != 1) {
-        withBool(a1, [&](auto al1) { withPf(memTag, al0, al1); });
-      } else {
-        (void)a1;
-        withPf(memTag, al0, std::bool_constant<kN == 2 && DstAl::value>{});
-      }
-    };
-    if constexpr (DstSrc != 0) {
-      withBool(a0, second);
-    } else {
-      (void)a0;
-      second(DstAl{});
-    }
-  };
   if (!dstAligned) {
-    withSources(MemTag<Mem::kUnaligned>{});
-  } else if constexpr (X::kStreamAboveBlocks >= 0) {
-    if (stream) {
-      withSources(MemTag<Mem::kStream>{});
-    } else {
-      withSources(MemTag<Mem::kAligned>{});
-    }
-  } else {
-    (void)stream;
-    withSources(MemTag<Mem::kAligned>{});
+    blocksWithSources<E, X, DstSrc, Mem::kUnaligned>(op, d, s, nb, a0, a1, pf);
+    return;
   }
-  const size_t done = nb * 32;
-  d += done;
-  s.advance(done);
+  if constexpr (X::kStreamAboveBlocks >= 0) {
+    if (nb > static_cast<size_t>(X::kStreamAboveBlocks)) {
+      blocksWithSources<E, X, DstSrc, Mem::kStream>(op, d, s, nb, a0, a1, pf);
+      return;
+    }
+  }
+  blocksWithSources<E, X, DstSrc, Mem::kAligned>(op, d, s, nb, a0, a1, pf);
 }
 
 // ---- The walks ---------------------------------------------------------
@@ -366,7 +374,7 @@ NRX_ADDSUB_INLINE void runBlocks(const Op& op, uint8_t*& d, Sources<Op::kSources
 // without a peel store aligned exactly when the destination is aligned),
 // then 32-byte blocks, then the tail singly. len 0 writes nothing.
 template <class E, class X, int DstSrc, class Op>
-void walkElements(const Op& op, uint8_t* d, Sources<Op::kSources> s, int len) {
+NRX_ADDSUB_INLINE void walkElements(const Op& op, uint8_t* d, Sources<Op::kSources> s, int len) {
   if (len <= 0) return;
   size_t n = static_cast<size_t>(len);
   if (n < E::kShortLimit) {
@@ -379,6 +387,8 @@ void walkElements(const Op& op, uint8_t* d, Sources<Op::kSources> s, int len) {
     if (dstAligned) {
       const size_t peel = ((16 - mis16(d)) & 15) / E::kBytes;
       singles<E>(op, d, s, peel);
+      d += peel * E::kBytes;
+      s.advance(peel * E::kBytes);
       n -= peel;
     }
   } else {
@@ -386,6 +396,8 @@ void walkElements(const Op& op, uint8_t* d, Sources<Op::kSources> s, int len) {
   }
   const size_t nb = n / E::kPerBlock;
   runBlocks<E, X, DstSrc>(op, d, s, nb, dstAligned);
+  d += nb * 32;
+  s.advance(nb * 32);
   singles<E>(op, d, s, n - nb * E::kPerBlock);
 }
 
@@ -409,7 +421,7 @@ NRX_ADDSUB_INLINE void tail32s(const Op& op, uint8_t* d, Sources<Op::kSources> s
 // bytes by a pair, then a single element; then blocks of eight and the
 // tail. len 0 writes nothing.
 template <class X, int DstSrc, class Op>
-void walk32s(const Op& op, uint8_t* d, Sources<Op::kSources> s, int len) {
+NRX_ADDSUB_INLINE void walk32s(const Op& op, uint8_t* d, Sources<Op::kSources> s, int len) {
   if (len <= 0) return;
   size_t n = static_cast<size_t>(len);
   if (n < E32s::kShortLimit) {
@@ -433,6 +445,8 @@ void walk32s(const Op& op, uint8_t* d, Sources<Op::kSources> s, int len) {
   }
   const size_t nb = n / E32s::kPerBlock;
   runBlocks<E32s, X, DstSrc>(op, d, s, nb, dstAligned);
+  d += nb * 32;
+  s.advance(nb * 32);
   tail32s(op, d, s, n - nb * E32s::kPerBlock);
 }
 

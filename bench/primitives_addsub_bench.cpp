@@ -1,0 +1,220 @@
+// Addition and subtraction beside their anchors: the plain loop of the same
+// semantics (-O3, its own translation unit) and, beyond the caches, the
+// memory bandwidth of memcpy over 256 MiB (bytes read plus written). After
+// the usual table it prints each case's throughput as a ratio to its
+// anchor. Targets: from 64 elements in L1 or L2 at least 0.9 of the loop;
+// 4 to 32 elements at least 0.67 (at most 1.5 times its time); beyond the
+// caches at least 0.9 of memcpy's bandwidth.
+#include <benchmark/benchmark.h>
+
+#include <nrx.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/primitives_addsub/AddSubAnchors.h"
+
+namespace {
+
+void* (*volatile gMemcpy)(void*, const void*, size_t) = std::memcpy;
+
+// A 64-byte aligned, pre-touched block.
+class Block {
+ public:
+  explicit Block(size_t bytes) : mBytes(bytes + 128) {
+    mData = static_cast<uint8_t*>(std::aligned_alloc(64, (mBytes + 63) / 64 * 64));
+    for (size_t i = 0; i < mBytes; ++i) mData[i] = static_cast<uint8_t>(0x3F ^ (i * 7));
+    // Finite, moderate floats everywhere.
+    for (size_t i = 0; i + 4 <= mBytes; i += 4) {
+      const float f = 1.0f + static_cast<float>(i % 97) * 0.25f;
+      std::memcpy(mData + i, &f, 4);
+    }
+  }
+  ~Block() { std::free(mData); }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  uint8_t* at(size_t offset) { return mData + offset; }
+
+ private:
+  size_t mBytes;
+  uint8_t* mData;
+};
+
+enum class Fn { kAdd, kAddI, kSub, kSubI, kAddC };
+
+struct FloatCase {
+  Fn fn;
+  const char* name;
+  const char* anchor;
+  int vectors;  // vectors read plus written per element
+};
+
+const FloatCase kFloatCases[] = {
+    {Fn::kAdd, "nrxsAdd_32f", "loopAdd_32f", 3},       {Fn::kAddI, "nrxsAdd_32f_I", "loopAdd_32f_I", 3},
+    {Fn::kSub, "nrxsSub_32f", "loopSub_32f", 3},       {Fn::kSubI, "nrxsSub_32f_I", "loopSub_32f_I", 3},
+    {Fn::kAddC, "nrxsAddC_32f", "loopAddC_32f", 2},
+};
+
+void runFloat(benchmark::State& state, const FloatCase& c, bool library, size_t len, bool misaligned,
+              bool readBack) {
+  Block b1(len * 4);
+  Block b2(len * 4);
+  Block b3(len * 4);
+  const float* s1 = reinterpret_cast<const float*>(b1.at(misaligned ? 8 : 0));
+  float* s2 = reinterpret_cast<float*>(b2.at(misaligned ? 8 : 0));
+  float* d = reinterpret_cast<float*>(b3.at(misaligned ? 4 : 0));
+  const int n = static_cast<int>(len);
+  float sink = 0.0f;
+  for (auto _ : state) {
+    switch (c.fn) {
+      case Fn::kAdd:
+        library ? (void)nrxsAdd_32f(s1, s2, d, n) : nrxbench::anchorAdd_32f(s1, s2, d, n);
+        break;
+      case Fn::kAddI:
+        library ? (void)nrxsAdd_32f_I(s1, d, n) : nrxbench::anchorAdd_32f_I(s1, d, n);
+        break;
+      case Fn::kSub:
+        library ? (void)nrxsSub_32f(s1, s2, d, n) : nrxbench::anchorSub_32f(s1, s2, d, n);
+        break;
+      case Fn::kSubI:
+        library ? (void)nrxsSub_32f_I(s1, d, n) : nrxbench::anchorSub_32f_I(s1, d, n);
+        break;
+      case Fn::kAddC:
+        library ? (void)nrxsAddC_32f(s1, 0.5f, d, n) : nrxbench::anchorAddC_32f(s1, 0.5f, d, n);
+        break;
+    }
+    if (readBack) {
+      // A consumer of the result right after the call.
+      float acc = 0.0f;
+      for (size_t i = 0; i < len; i += 16) acc += d[i];
+      sink += acc;
+    }
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(sink);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(len) * 4 * c.vectors);
+}
+
+void runMemcpy(benchmark::State& state) {
+  const size_t bytes = size_t{256} << 20;
+  Block src(bytes);
+  Block dst(bytes);
+  for (auto _ : state) {
+    gMemcpy(dst.at(0), src.at(0), bytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(2 * bytes));
+}
+
+void runSub32s(benchmark::State& state, bool library, size_t len, int sf) {
+  Block b1(len * 4);
+  Block b2(len * 4);
+  Block b3(len * 4);
+  const int32_t* s1 = reinterpret_cast<const int32_t*>(b1.at(0));
+  const int32_t* s2 = reinterpret_cast<const int32_t*>(b2.at(0));
+  int32_t* d = reinterpret_cast<int32_t*>(b3.at(0));
+  const int n = static_cast<int>(len);
+  for (auto _ : state) {
+    if (library) {
+      nrxsSub_32s_Sfs(s1, s2, d, n, sf);
+    } else {
+      nrxbench::anchorSub_32s_Sfs(s1, s2, d, n, sf);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(len) * 12);
+}
+
+std::string lengthName(size_t len) {
+  if (len >= (1u << 20)) return std::to_string(len >> 20) + "Mi";
+  if (len >= 8192) return std::to_string(len >> 10) + "Ki";
+  return std::to_string(len);
+}
+
+// Prints the ratio of every case to its anchor after the console table.
+class AnchorRatios : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      auto it = r.counters.find("bytes_per_second");
+      if (it != r.counters.end()) mBytesPerSecond[r.benchmark_name()] = it->second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-44s %-36s %8s\n", "case", "anchor", "ratio");
+    for (const auto& [name, anchor] : mPairs) {
+      const auto a = mBytesPerSecond.find(name);
+      const auto b = mBytesPerSecond.find(anchor);
+      if (a == mBytesPerSecond.end() || b == mBytesPerSecond.end() || b->second <= 0) continue;
+      std::printf("%-44s %-36s %8.2f\n", name.c_str(), anchor.c_str(), a->second / b->second);
+    }
+  }
+
+  void pair(const std::string& name, const std::string& anchor) { mPairs.emplace_back(name, anchor); }
+
+ private:
+  std::map<std::string, double> mBytesPerSecond;
+  std::vector<std::pair<std::string, std::string>> mPairs;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  AnchorRatios ratios;
+  benchmark::RegisterBenchmark("memcpy/256MiB", runMemcpy);
+  const size_t lengths[] = {4, 8, 16, 32, 128, 1024, 2048, 65536, 4u << 20, 64u << 20};
+  for (const FloatCase& c : kFloatCases) {
+    for (size_t len : lengths) {
+      for (bool mis : {false, true}) {
+        const std::string suffix = "/" + lengthName(len) + (mis ? "/dst+4,src+8" : "/aligned");
+        const std::string name = c.name + suffix;
+        const std::string anchor = c.anchor + suffix;
+        benchmark::RegisterBenchmark(anchor.c_str(), [c, len, mis](benchmark::State& s) {
+          runFloat(s, c, false, len, mis, false);
+        });
+        benchmark::RegisterBenchmark(name.c_str(), [c, len, mis](benchmark::State& s) {
+          runFloat(s, c, true, len, mis, false);
+        });
+        ratios.pair(name, anchor);
+        if (len >= (4u << 20)) ratios.pair(name, "memcpy/256MiB");
+      }
+    }
+  }
+  // The streaming switch of nrxsAdd_32f lies between these two lengths.
+  for (size_t len : {size_t{80} << 10, size_t{100} << 10}) {
+    for (bool readBack : {false, true}) {
+      const std::string suffix = "/" + lengthName(len) + (readBack ? "/then-read" : "/alone");
+      const FloatCase& add = kFloatCases[0];
+      benchmark::RegisterBenchmark((std::string("loopAdd_32f") + suffix).c_str(), [add, len, readBack](benchmark::State& s) {
+        runFloat(s, add, false, len, false, readBack);
+      });
+      benchmark::RegisterBenchmark((std::string("nrxsAdd_32f") + suffix).c_str(), [add, len, readBack](benchmark::State& s) {
+        runFloat(s, add, true, len, false, readBack);
+      });
+      ratios.pair(std::string("nrxsAdd_32f") + suffix, std::string("loopAdd_32f") + suffix);
+    }
+  }
+  for (size_t len : {size_t{1024}, size_t{64} << 10, size_t{16} << 20}) {
+    for (int sf : {0, 1, 7, -5, -40}) {
+      const std::string suffix = "/" + lengthName(len) + "/sf" + std::to_string(sf);
+      benchmark::RegisterBenchmark(("loopSub_32s_Sfs" + suffix).c_str(),
+                                   [len, sf](benchmark::State& s) { runSub32s(s, false, len, sf); });
+      benchmark::RegisterBenchmark(("nrxsSub_32s_Sfs" + suffix).c_str(),
+                                   [len, sf](benchmark::State& s) { runSub32s(s, true, len, sf); });
+      ratios.pair("nrxsSub_32s_Sfs" + suffix, "loopSub_32s_Sfs" + suffix);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks(&ratios);
+  benchmark::Shutdown();
+  return 0;
+}
