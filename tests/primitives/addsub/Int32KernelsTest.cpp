@@ -207,9 +207,12 @@ struct WalkCase {
     x[j] = rng() & 1 ? sp[rng() % sp.size()] : static_cast<int32_t>(rng());
     y[j] = rng() & 1 ? sp[rng() % sp.size()] : static_cast<int32_t>(rng());
   }
-  std::memcpy(a.data(), x.data(), scalars * 4);
-  std::memcpy(b.data(), y.data(), scalars * 4);
-  std::memcpy(d.data(), y.data(), scalars * 4);
+  // len 0 has no data to place (and memcpy no null pointer to take).
+  if (scalars > 0) {
+    std::memcpy(a.data(), x.data(), scalars * 4);
+    std::memcpy(b.data(), y.data(), scalars * 4);
+    std::memcpy(d.data(), y.data(), scalars * 4);
+  }
   const nrx32sc val{sp[rng() % sp.size()], static_cast<int32_t>(rng())};
   const int32_t* pa = reinterpret_cast<const int32_t*>(a.data());
   const int32_t* pb = reinterpret_cast<const int32_t*>(b.data());
@@ -254,7 +257,7 @@ struct WalkCase {
       }
     }
   }
-  if (written != &a && std::memcmp(a.data(), x.data(), scalars * 4) != 0) {
+  if (written != &a && scalars > 0 && std::memcmp(a.data(), x.data(), scalars * 4) != 0) {
     return ::testing::AssertionFailure() << "pSrc changed at len " << len;
   }
   return ::testing::AssertionSuccess();
