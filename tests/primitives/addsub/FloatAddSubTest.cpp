@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/primitives/addsub/FloatFunctions.h"
+#include "tests/primitives/addsub/StatusOptions.h"
 #include "tests/support/primitives/Compare.h"
 #include "tests/support/primitives/FpEnv.h"
 #include "tests/support/primitives/GuardedBuffer.h"
@@ -202,21 +203,8 @@ TEST(FloatAddSubStatus, PointersThenLengthAndNothingWritten) {
     GuardedBytes b(5 * f.elementBytes(), 2);
     GuardedBytes d(5 * f.elementBytes(), 3);
     const double val[2] = {1.0, 2.0};
-    StatusTableOptions opt;
-    opt.untouched = [&]() -> ::testing::AssertionResult {
-      for (GuardedBytes* g : {&a, &b, &d}) {
-        ::testing::AssertionResult r = g->untouched();
-        if (!r) return r;
-      }
-      return ::testing::AssertionSuccess();
-    };
     const bool realForm = f.complex() && f.twoSources();
-    if (realForm) {
-      // The length first, whatever the pointers; then the real function's
-      // pointer tests; 2^30 and more arrive there as a negative length.
-      opt.nullLengths = {1, 5};
-      opt.badLengths = {0, -1, INT_MIN, 1 << 30, INT_MAX};
-    }
+    StatusTableOptions opt = addSubStatusOptions(a, b, d, realForm);
     auto call = [&](const void* pa, const void* pb, void* pd, int len) { return f.call(pa, pb, pd, len, val); };
     if (f.inPlace && !f.twoSources()) {
       expectStatusTable([&](void* pd, int len) { return f.call(nullptr, nullptr, pd, len, val); }, opt,

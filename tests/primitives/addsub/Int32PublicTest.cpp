@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/primitives/addsub/Int32Functions.h"
+#include "tests/primitives/addsub/StatusOptions.h"
 #include "tests/support/primitives/Compare.h"
 #include "tests/support/primitives/GuardedBuffer.h"
 
@@ -29,18 +30,7 @@ TEST(Int32PublicStatus, PointersThenLengthAndNothingWritten) {
     GuardedBytes b(5 * 8, 2);
     GuardedBytes d(5 * 8, 3);
     const nrx32sc val{3, 4};
-    StatusTableOptions opt;
-    opt.untouched = [&]() -> ::testing::AssertionResult {
-      for (GuardedBytes* g : {&a, &b, &d}) {
-        ::testing::AssertionResult r = g->untouched();
-        if (!r) return r;
-      }
-      return ::testing::AssertionSuccess();
-    };
-    if (realForm(f)) {
-      opt.nullLengths = {1, 5};
-      opt.badLengths = {0, -1, INT_MIN, 1 << 30, INT_MAX};
-    }
+    StatusTableOptions opt = addSubStatusOptions(a, b, d, realForm(f));
     auto ia = reinterpret_cast<const int32_t*>(a.data());
     auto ib = reinterpret_cast<const int32_t*>(b.data());
     auto id = reinterpret_cast<int32_t*>(d.data());
