@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "primitives/addsub/AddSubKernels.h"
 #include "tests/primitives/addsub/FloatFunctions.h"
 #include "tests/primitives/addsub/StatusOptions.h"
 #include "tests/support/primitives/Compare.h"
@@ -489,6 +490,56 @@ TEST(FloatAddSubSigns, SubTakesTheFirstVectorFromTheSecond) {
   float sd[3] = {5.0f, 2.0f, 4.0f};
   ASSERT_EQ(nrxsSub_32f_I(a, sd, 3), nrxStatusOk);
   EXPECT_EQ(sd[1], -8.0f);
+}
+
+// ---- Kernels at length 0 -------------------------------------------------
+
+// Every kernel accepts len 0 and writes nothing.
+TEST(FloatAddSubKernels, LengthZeroWritesNothing) {
+  GuardedBytes a(64, 4);
+  GuardedBytes b(64, 8);
+  GuardedBytes d(64, 12);
+  auto pf = [&](GuardedBytes& g) { return reinterpret_cast<float*>(g.data()); };
+  auto pd = [&](GuardedBytes& g) { return reinterpret_cast<double*>(g.data()); };
+  auto pfc = [&](GuardedBytes& g) { return reinterpret_cast<nrx32fc*>(g.data()); };
+  auto pdc = [&](GuardedBytes& g) { return reinterpret_cast<nrx64fc*>(g.data()); };
+  ownsAdd_32f(pf(a), pf(b), pf(d), 0);
+  ownsAdd_32f_I(pf(a), pf(d), 0);
+  ownsSub_32f(pf(a), pf(b), pf(d), 0);
+  ownsSub_32f_I(pf(a), pf(d), 0);
+  ownsAddC_32f(pf(a), 1.0f, pf(d), 0);
+  ownsAddC_32f_I(1.0f, pf(d), 0);
+  ownsSubC_32f(pf(a), 1.0f, pf(d), 0);
+  ownsSubC_32f_I(1.0f, pf(d), 0);
+  ownsSubCRev_32f(pf(a), 1.0f, pf(d), 0);
+  ownsSubCRev_32f_I(1.0f, pf(d), 0);
+  ownsAdd_64f(pd(a), pd(b), pd(d), 0);
+  ownsAdd_64f_I(pd(a), pd(d), 0);
+  ownsSub_64f(pd(a), pd(b), pd(d), 0);
+  ownsSub_64f_I(pd(a), pd(d), 0);
+  ownsAddC_64f(pd(a), 1.0, pd(d), 0);
+  ownsAddC_64f_I(1.0, pd(d), 0);
+  ownsSubC_64f(pd(a), 1.0, pd(d), 0);
+  ownsSubC_64f_I(1.0, pd(d), 0);
+  ownsSubCRev_64f(pd(a), 1.0, pd(d), 0);
+  ownsSubCRev_64f_I(1.0, pd(d), 0);
+  const nrx32fc cf{1.0f, 2.0f};
+  const nrx64fc cd{1.0, 2.0};
+  ownsAddC_32fc(pfc(a), cf, pfc(d), 0);
+  ownsAddC_32fc_I(cf, pfc(d), 0);
+  ownsSubC_32fc(pfc(a), cf, pfc(d), 0);
+  ownsSubC_32fc_I(cf, pfc(d), 0);
+  ownsSubCRev_32fc(pfc(a), cf, pfc(d), 0);
+  ownsSubCRev_32fc_I(cf, pfc(d), 0);
+  ownsAddC_64fc(pdc(a), cd, pdc(d), 0);
+  ownsAddC_64fc_I(cd, pdc(d), 0);
+  ownsSubC_64fc(pdc(a), cd, pdc(d), 0);
+  ownsSubC_64fc_I(cd, pdc(d), 0);
+  ownsSubCRev_64fc(pdc(a), cd, pdc(d), 0);
+  ownsSubCRev_64fc_I(cd, pdc(d), 0);
+  EXPECT_TRUE(a.untouched());
+  EXPECT_TRUE(b.untouched());
+  EXPECT_TRUE(d.untouched());
 }
 
 }  // namespace
