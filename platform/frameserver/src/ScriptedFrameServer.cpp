@@ -153,6 +153,10 @@ ScriptedFrameServer::ScriptedFrameServer() : mState(std::make_shared<State>()) {
   std::shared_ptr<State> state = mState;
   mServerThread = std::thread([state] { State::serve(state); });
   mDeliveryThread = std::thread([state] { State::deliver(state); });
+  // A new thread inherits the creator's name until it renames itself; name
+  // both at once so no count by name sees the creator's name twice.
+  pthread_setname_np(mServerThread.native_handle(), "fs_server");
+  pthread_setname_np(mDeliveryThread.native_handle(), "fs_binder");
 }
 
 ScriptedFrameServer::~ScriptedFrameServer() {

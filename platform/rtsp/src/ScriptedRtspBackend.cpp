@@ -103,6 +103,9 @@ class ScriptedRtspBackend::Backend : public QastRtspBackend {
     sp<ScriptedRtspBackend> s = script;
     std::shared_ptr<BackendState> st = state;
     mThread = std::thread([s, st] { run(s, st); });
+    // Named here as well as by itself: a new thread inherits the creator's
+    // name, and tests count threads by name right after the backend exists.
+    pthread_setname_np(mThread.native_handle(), "rtsp_callback");
   }
 
   status_t init(const android::String8& address,

@@ -44,6 +44,12 @@ status_t Thread::run(const char* name, int32_t, size_t) {
     return UNKNOWN_ERROR;
   }
   mHasThread = true;
+  if (name && name[0]) {
+    // A new thread starts with its creator's name; rename it from here too,
+    // so nobody sees two threads of the creator's name in between.
+    std::string shortName = std::string(name).substr(0, 15);
+    pthread_setname_np(mThread, shortName.c_str());
+  }
   return NO_ERROR;
 }
 
