@@ -172,8 +172,8 @@ class QastMediaPipeline : public android::BnFrameTypeChangeListener, public IVid
   // Frames per capture buffer.
   uint32_t mAudioFrameSize;
   const android::String16 mPackageName;
-  // Set by a successful init, cleared by uninit: start depends on what init
-  // created.
+  // Set by a successful init; cleared by uninit and by an init that goes on
+  // to replace the components: start depends on what init created.
   bool mInitialized;
 };
 

@@ -5,8 +5,6 @@
 #include <vector>
 
 #include <audio/testing/AudioRecordControl.h>
-#include <binder/IServiceManager.h>
-#include <binder/testing/ServiceManager.h>
 #include <edid/testing/EdidRecorder.h>
 #include <frameserver/FrameInfo.h>
 #include <frameserver/testing/ScriptedFrameServer.h>
@@ -80,7 +78,7 @@ class QastMediaPipelineTest : public ::testing::Test {
         listener(new NullMediaListener),
         provider(new FixedProvider),
         edid(sampleEdid()) {
-    android::defaultServiceManager()->addService(android::String16("hwc.qast"), frameServer);
+    qast_test::registerFrameServer(frameServer);
   }
   // The frame server keeps a started pipeline alive until it is stopped.
   ~QastMediaPipelineTest() override {
@@ -508,11 +506,7 @@ TEST_F(QastMediaPipelineTest, InitConnectsToAndStartsTheFrameServer) {
     log.clear();
     frameServer = new ScriptedFrameServer;
     frameServer->setStartResult(c.startResult);
-    if (c.registered) {
-      android::defaultServiceManager()->addService(android::String16("hwc.qast"), frameServer);
-    } else {
-      android::testing::removeService(android::String16("hwc.qast"));
-    }
+    qast_test::registerFrameServer(c.registered ? frameServer : nullptr);
     SurfaceMediaSourceControl::failStart(c.surfaceResult);
 
     EXPECT_EQ(init(sinkInfo()), c.result);

@@ -5,9 +5,7 @@
 #include <string>
 
 #include <binder/IRemoteDisplay.h>
-#include <binder/IServiceManager.h>
 #include <binder/testing/RecordingClient.h>
-#include <binder/testing/ServiceManager.h>
 #include <frameserver/testing/ScriptedFrameServer.h>
 #include <mediafw/testing/SurfaceMediaSourceControl.h>
 #include <utils/Log.h>
@@ -68,11 +66,7 @@ TEST_F(QastSessionPipelineTest, SetupFailingAtTheFrameServerIsUndoneByTheTeardow
     SCOPED_TRACE(c.name);
     frameServer = new ScriptedFrameServer;
     frameServer->setStartResult(c.startResult);
-    if (c.registered) {
-      android::defaultServiceManager()->addService(android::String16("hwc.qast"), frameServer);
-    } else {
-      android::testing::removeService(android::String16("hwc.qast"));
-    }
+    qast_test::registerFrameServer(c.registered ? frameServer : nullptr);
     SurfaceMediaSourceControl::failStart(c.surfaceResult);
     size_t errors = client->count(DisplayEvent::kError);
     size_t failures = logCount(ANDROID_LOG_ERROR, kSessionTag, "Media pipe initialization failed");
