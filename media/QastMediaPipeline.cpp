@@ -2,10 +2,27 @@
 
 #include "media/QastMediaPipeline.h"
 
-#include <edid/EdidParser.h>
-#include <utils/Log.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
+#include <new>
+
+#include <audio/AudioTypes.h>
+#include <binder/IServiceManager.h>
+#include <edid/EdidParser.h>
+#include <utils/Check.h>
+#include <utils/Log.h>
+#include <utils/String16.h>
+#include <utils/SystemPath.h>
+
+#include "media/FrameListenerWorkaround.h"
+#include "media/LPCMEncoder.h"
 #include "media/MessageKeys.h"
+#include "media/NorlaAACEncoder.h"
+#include "media/NorlaAudioSource.h"
+#include "media/QastStats.h"
 
 namespace norla {
 namespace qast {
@@ -14,12 +31,25 @@ using android::AMessage;
 using android::INVALID_OPERATION;
 using android::Mutex;
 using android::NO_INIT;
+using android::NO_MEMORY;
 using android::OK;
 using android::sp;
 using android::status_t;
 using android::String8;
 
 namespace {
+
+const char kConfigPath[] = "/etc/qast/qast.conf";
+const char kAudioBitRateKey[] = "AudioBitRate";
+const char kFrameServerName[] = "hwc.qast";
+
+const uint32_t kAudioModeLpcm = 0;
+const uint32_t kAudioModeAac = 1;
+const int32_t kDefaultAudioBitRate = 192000;
+const uint32_t kDefaultSampleRate = 48000;
+const uint32_t kLpcmFrameSize = 480;
+const uint32_t kAacFrameSize = 1024;
+const uint32_t kAudioChannels = 2;
 
 bool isPort(uint32_t port) { return port >= 1 && port <= 65535; }
 
@@ -28,6 +58,24 @@ bool isPort(uint32_t port) { return port >= 1 && port <= 65535; }
 uint32_t wholeFrameRate(uint32_t num, uint32_t den) {
   if (den == 0 || num < den) return 1;
   return (num + den / 2) / den;
+}
+
+// One line of the configuration file: a comment, a line without '=', or the
+// key before the first '=' and the value after it without its line end.
+bool parseConfigLine(const char* line, size_t length, String8* key, String8* value) {
+  if (length == 0 || line[0] == '#') return false;
+  const char* equals = static_cast<const char*>(memchr(line, '=', length));
+  if (equals == nullptr) return false;
+  size_t keyLength = size_t(equals - line);
+  size_t valueLength = length - keyLength - 1;
+  const char* valueStart = equals + 1;
+  while (valueLength > 0 &&
+         (valueStart[valueLength - 1] == '\r' || valueStart[valueLength - 1] == '\n')) {
+    --valueLength;
+  }
+  key->setTo(line, keyLength);
+  value->setTo(valueStart, valueLength);
+  return true;
 }
 
 }  // namespace
@@ -50,12 +98,19 @@ void QastMediaPipeline::WorkHandler::onMessageReceived(const sp<AMessage>& msg) 
 
 QastMediaPipeline::QastMediaPipeline(const android::String16& packageName)
     : mStarted(false),
+      mFrameServerStarted(false),
       mSinkRtpPort(0),
       mLocalRtcpPort(0),
       mSinkRtcpPort(0),
       mWidth(0),
       mHeight(0),
       mFrameRate(0),
+      mVideoAdded(false),
+      mAudioMode(0),
+      mLpcmFlag(false),
+      mAudioBitRate(0),
+      mSampleRate(0),
+      mAudioFrameSize(0),
       mPackageName(packageName),
       mInitialized(false) {
   sp<android::ALooper> looper = new android::ALooper;
@@ -96,10 +151,30 @@ status_t QastMediaPipeline::init(const QastRtspSinkInfo& info, sp<IQastMediaList
   Mutex::Autolock l(mLock);
   mLocalRtcpPort = localRtcpPort;
   mSinkRtcpPort = sinkRtcpPort;
+  if (setupDefaults() != OK) {
+    ALOGE("Parameters could not be set through config file. Using internal defaults.");
+  }
+
   mWidth = info.width;
   mHeight = info.height;
   mFrameRate = wholeFrameRate(info.fpsNum, info.fpsDen);
   ALOGI("width = %d, height = %d", mWidth, mHeight);
+
+  mAudioMode = info.audioMode;
+  if (mAudioMode == kAudioModeLpcm) {
+    if (info.lpcmSampleRate != 44100 && info.lpcmSampleRate != 48000) {
+      ALOGE("Unknown audio mode %d", info.lpcmSampleRate);
+      return -ENXIO;
+    }
+    mSampleRate = info.lpcmSampleRate;
+    mLpcmFlag = true;
+    ALOGI("Using WFD LPCM audio");
+    mAudioFrameSize = kLpcmFrameSize;
+  } else if (mAudioMode == kAudioModeAac) {
+    ALOGI("Using AAC audio");
+    mSampleRate = kDefaultSampleRate;
+    mAudioFrameSize = kAacFrameSize;
+  }
 
   mSinkIp = info.sinkIp;
   mSinkRtpPort = info.sinkRtpPort;
@@ -121,16 +196,129 @@ status_t QastMediaPipeline::init(const QastRtspSinkInfo& info, sp<IQastMediaList
     }
   }
 
+  // The components are replaced from here on: until this init succeeds,
+  // start finds nothing to run.
+  mInitialized = false;
+  mWriter.clear();
+  mVideoAdded = false;
   mMediaListener = listener;
   mRenegotiationProvider = provider;
 
-  mSurfaceSource = new android::SurfaceMediaSource(mWidth, mHeight);
+  mSurfaceSource = new (std::nothrow) android::SurfaceMediaSource(mWidth, mHeight);
+  mClock = new (std::nothrow) SyncedClock;
+  mTimestamper = new (std::nothrow) Timestamper;
+  mFrameRepeater = new (std::nothrow) FrameRepeater(mClock, mTimestamper);
+  mMediaInterface = new (std::nothrow) QastMediaInterface(this);
+  mWriter = new (std::nothrow) NorlaMP2TSWriter(mClock, info.markUnitEnd != 0, mMediaInterface);
+  if (mSurfaceSource == nullptr || mWriter == nullptr || mClock == nullptr ||
+      mTimestamper == nullptr || mFrameRepeater == nullptr || mMediaInterface == nullptr) {
+    ALOGE("%s: Out of memory", __PRETTY_FUNCTION__);
+    return NO_MEMORY;
+  }
 
   surfaceInfo->producer = mSurfaceSource->getProducer();
   surfaceInfo->width = info.width;
   surfaceInfo->height = info.height;
+  mSurfaceSource->setFrameAvailableListener(mFrameRepeater);
 
+  // Without audio the session still mirrors the screen.
+  doAudioSetup();
+
+  status_t err = connectToFrameServer();
+  if (err != OK || mFrameServer == nullptr) {
+    ALOGE("%s: Unable to connect to frame server, error %d", __PRETTY_FUNCTION__, err);
+    return err;
+  }
+  err = startFrameServer();
+  if (err != OK) {
+    ALOGE("%s: Unable to start frame server, error %d", __PRETTY_FUNCTION__, err);
+    return err;
+  }
+
+  ALOGI("Starting surface media source");
+  err = mSurfaceSource->start();
+  if (err != OK) {
+    ALOGE("Surfacemedia source returning error : %d", err);
+    mSurfaceSource.clear();
+    return err;
+  }
+
+  mMediaInterface->start();
+  mMediaInterface->updateConfiguration(mWidth, mHeight, mFrameRate);
   mInitialized = true;
+  return OK;
+}
+
+status_t QastMediaPipeline::setupDefaults() {
+  mAudioMode = kAudioModeLpcm;
+  mLpcmFlag = false;
+  mAudioBitRate = kDefaultAudioBitRate;
+  mSampleRate = kDefaultSampleRate;
+  // An audio mode that sets no frame size must still capture whole buffers.
+  mAudioFrameSize = kLpcmFrameSize;
+  if (loadConfig(kConfigPath) != OK) {
+    ALOGE("Unable to load config from %s!", kConfigPath);
+    return -1;
+  }
+  ssize_t index = mConfig.indexOfKey(String8(kAudioBitRateKey));
+  if (index >= 0) {
+    int bitRate = atoi(mConfig.valueAt(size_t(index)).string());
+    if (bitRate >= 1) mAudioBitRate = bitRate;
+  }
+  return OK;
+}
+
+status_t QastMediaPipeline::loadConfig(const char* path) {
+  if (path == nullptr) {
+    ALOGE("Invalid config file name");
+    return -1;
+  }
+  FILE* file = fopen(android::systemPath(path).string(), "r");
+  if (file == nullptr) {
+    ALOGE("Unable to open file %s. Does it exist?", path);
+    return -1;
+  }
+  // Whole lines of any length, so that the tail of a long line never reads
+  // as a line of its own.
+  char* line = nullptr;
+  size_t capacity = 0;
+  ssize_t length;
+  while ((length = getline(&line, &capacity, file)) >= 0) {
+    String8 key;
+    String8 value;
+    if (parseConfigLine(line, size_t(length), &key, &value)) mConfig.add(key, value);
+  }
+  free(line);
+  fclose(file);
+  return OK;
+}
+
+status_t QastMediaPipeline::doAudioSetup() {
+  sp<NorlaAudioSource> source = new (std::nothrow)
+      NorlaAudioSource(android::AUDIO_SOURCE_REMOTE_SUBMIX, mClock, mSampleRate, mAudioFrameSize,
+                       mPackageName, kAudioChannels);
+  if (source == nullptr) {
+    ALOGE("Audio source can't be created");
+    return NO_MEMORY;
+  }
+  status_t err = source->initCheck();
+  if (err != OK) {
+    ALOGE("Could not open submix device for recording: %d", err);
+    return NO_INIT;
+  }
+  sp<android::MediaSource> encoder;
+  if (mAudioMode == kAudioModeAac) {
+    encoder = new (std::nothrow) NorlaAACEncoder(source, mAudioBitRate);
+    ALOGI("Using AAC audio");
+  } else {
+    encoder = new (std::nothrow) LPCMEncoder(source, mLpcmFlag);
+    ALOGI("Using LPCM audio");
+  }
+  if (encoder == nullptr) {
+    ALOGE("Audio encoder can't be created");
+    return NO_MEMORY;
+  }
+  if (mWriter != nullptr) mWriter->addSource(encoder);
   return OK;
 }
 
@@ -140,6 +328,21 @@ status_t QastMediaPipeline::start() {
     ALOGE("Media pipeline is not initialized");
     return NO_INIT;
   }
+  QastStats::getInstance()->start();
+  mTimestamper->reset();
+  mClock->set(0);
+
+  status_t err = startFrameServer();
+  if (err != OK) {
+    ALOGE("%s: Unable to start frame server, error %d", __PRETTY_FUNCTION__, err);
+    return err;
+  }
+  if (mVideoAdded) {
+    err = mWriter->start(mSinkIp, uint16_t(mSinkRtpPort), uint16_t(mSinkRtcpPort),
+                         uint16_t(mLocalRtcpPort));
+    CHECK(err == OK);
+    ALOGI("Writer started....");
+  }
   Mutex::Autolock v(mVideoLock);
   mStarted = true;
   return OK;
@@ -147,14 +350,27 @@ status_t QastMediaPipeline::start() {
 
 status_t QastMediaPipeline::stop() {
   Mutex::Autolock l(mLock);
-  Mutex::Autolock v(mVideoLock);
-  mStarted = false;
+  QastStats::getInstance()->stop();
+  {
+    Mutex::Autolock v(mVideoLock);
+    mStarted = false;
+  }
+  if (mWriter != nullptr && mWriter->stop() != OK) {
+    ALOGE("Error while stopping TS writer.");
+  }
+  stopFrameServer();
   return OK;
 }
 
 status_t QastMediaPipeline::uninit() {
   stop();
   Mutex::Autolock l(mLock);
+  if (mMediaInterface != nullptr) mMediaInterface->stop();
+  mWriter.clear();
+  stopFrameServer();
+  mFrameRepeater.clear();
+  mClock.clear();
+  mTimestamper.clear();
   if (mSurfaceSource != nullptr) {
     mSurfaceSource->stop();
     mSurfaceSource->setFrameAvailableListener(nullptr);
@@ -162,6 +378,7 @@ status_t QastMediaPipeline::uninit() {
   }
   mRenegotiationProvider.clear();
   mMediaListener.clear();
+  mMediaInterface.clear();
   mInitialized = false;
   return OK;
 }
@@ -184,12 +401,63 @@ void QastMediaPipeline::onSetVideoBitrate(const sp<AMessage>&) {
   ALOGI("Video encoder needs to be created first");
 }
 
+status_t QastMediaPipeline::connectToFrameServer() {
+  sp<android::IBinder> binder =
+      android::defaultServiceManager()->getService(android::String16(kFrameServerName));
+  mFrameServer = android::IFrameServer::asInterface(binder);
+  if (mFrameServer == nullptr) {
+    ALOGE("%s: Could not connect to frame server", __PRETTY_FUNCTION__);
+    return android::UNKNOWN_ERROR;
+  }
+  ALOGI("Connected to HWC");
+  return OK;
+}
+
+status_t QastMediaPipeline::startFrameServer() {
+  ALOGI("%s", __PRETTY_FUNCTION__);
+  if (mFrameServer == nullptr || mFrameServerStarted) {
+    ALOGW("Cannot start frameServer, mFrameServer = %p, mFrameServerStarted = %d",
+          static_cast<void*>(mFrameServer.get()), mFrameServerStarted);
+    return OK;
+  }
+  status_t err = mFrameServer->start(this);
+  if (err != OK) {
+    ALOGE("%s: Unable to start frame server, error %d", __PRETTY_FUNCTION__, err);
+    return err;
+  }
+  mFrameServerStarted = true;
+  android::FrameServerPolicy policy;
+  policy.width = int32_t(mWidth);
+  policy.height = int32_t(mHeight);
+  policy.fps = int32_t(mFrameRate);
+  err = mFrameServer->setResolution(&policy, new FrameListenerWorkaround(this));
+  ALOGD("setResolution returned %d", err);
+  return OK;
+}
+
+status_t QastMediaPipeline::stopFrameServer() {
+  ALOGI("%s", __PRETTY_FUNCTION__);
+  status_t err = OK;
+  if (mFrameServer != nullptr && mFrameServerStarted) {
+    err = mFrameServer->stop(false);
+    if (err != OK) {
+      ALOGE("%s: Unable to stop frame server, error %d", __PRETTY_FUNCTION__, err);
+    }
+  } else {
+    ALOGW("Cannot stop frameServer, mFrameServer = %p, mFrameServerStarted = %d",
+          static_cast<void*>(mFrameServer.get()), mFrameServerStarted);
+  }
+  mFrameServerStarted = false;
+  return err;
+}
+
 status_t QastMediaPipeline::frameTypeChanged(const android::FrameInfo&) { return OK; }
 
 status_t QastMediaPipeline::bufferInfoChanged(const android::FrameInfo&) { return OK; }
 
 status_t QastMediaPipeline::shutdownVideo() { return OK; }
 
+// No frame-server video source exists yet, so nobody takes a frame.
 status_t QastMediaPipeline::onFramePrepare(int64_t, int64_t) { return INVALID_OPERATION; }
 
 status_t QastMediaPipeline::onFrameReady(buffer_handle_t, android::HWCBufferHandleType, int64_t,

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include <frameserver/FrameInfo.h>
+#include <frameserver/IFrameServer.h>
 #include <frameserver/IFrameTypeChangeListener.h>
 #include <graphics/BufferHandle.h>
 #include <graphics/IGraphicBufferProducer.h>
@@ -16,13 +17,19 @@
 #include <rtsp/QastRtspTypes.h>
 #include <utils/Errors.h>
 #include <utils/FourCC.h>
+#include <utils/KeyedVector.h>
 #include <utils/Mutex.h>
 #include <utils/RefBase.h>
 #include <utils/String16.h>
 #include <utils/String8.h>
 
+#include "media/FrameRepeater.h"
 #include "media/IQastMediaListener.h"
 #include "media/IVideoConfig.h"
+#include "media/NorlaMP2TSWriter.h"
+#include "media/QastMediaInterface.h"
+#include "media/SyncedClock.h"
+#include "media/Timestamper.h"
 
 namespace norla {
 namespace qast {
@@ -57,7 +64,8 @@ class QastMediaPipeline : public android::BnFrameTypeChangeListener, public IVid
   android::status_t init(const QastRtspSinkInfo& info, android::sp<IQastMediaListener> listener,
                          android::sp<IRenegotiationProvider> provider,
                          QastMediaSurfaceInfo* surfaceInfo);
-  // NO_INIT until an init succeeded.
+  // NO_INIT until an init succeeded; otherwise the frame server's start
+  // error, or 0.
   android::status_t start();
   // Both skip whatever an init never created, and may run any number of times.
   android::status_t stop();
@@ -65,7 +73,11 @@ class QastMediaPipeline : public android::BnFrameTypeChangeListener, public IVid
   // NO_INIT while no video encoder exists.
   android::status_t requestIdrFrame();
 
+  // The defaults, then the configuration file; -1 when the file cannot be
+  // read, with the defaults in place.
   android::status_t setupDefaults();
+  // Adds every key=value line of the file to the configuration; -1 for no
+  // path or a file that cannot be opened.
   android::status_t loadConfig(const char* path);
   android::status_t doAudioSetup();
   android::status_t connectToFrameServer();
@@ -126,12 +138,14 @@ class QastMediaPipeline : public android::BnFrameTypeChangeListener, public IVid
   QastMediaPipeline(const QastMediaPipeline&) = delete;
   QastMediaPipeline& operator=(const QastMediaPipeline&) = delete;
 
-  // The components that the video chain, the audio path and the frame
-  // server add beside these come with them.
+  // The video chain's encoder and frame-server source come with it.
+  android::sp<android::IFrameServer> mFrameServer;
   android::sp<IQastMediaListener> mMediaListener;
   android::sp<IRenegotiationProvider> mRenegotiationProvider;
   android::Mutex mLock;
   bool mStarted;  // guarded by mVideoLock
+  bool mFrameServerStarted;
+  android::KeyedVector<android::String8, android::String8> mConfig;
   android::String8 mSinkIp;
   uint32_t mSinkRtpPort;
   uint32_t mLocalRtcpPort;
@@ -139,12 +153,27 @@ class QastMediaPipeline : public android::BnFrameTypeChangeListener, public IVid
   uint32_t mWidth;
   uint32_t mHeight;
   uint32_t mFrameRate;
+  // A video encoder was added to the writer since init.
+  bool mVideoAdded;
   android::sp<WorkHandler> mWorkHandler;
+  android::sp<NorlaMP2TSWriter> mWriter;
   android::sp<android::SurfaceMediaSource> mSurfaceSource;
+  android::sp<FrameRepeater> mFrameRepeater;
   android::Mutex mVideoLock;
+  android::sp<SyncedClock> mClock;
+  android::sp<Timestamper> mTimestamper;
+  android::sp<QastMediaInterface> mMediaInterface;
+  // 0 LPCM, 1 AAC; any other value runs as LPCM without the sink's form.
+  uint32_t mAudioMode;
+  // The sink asked for LPCM at 44.1 or 48 kHz.
+  bool mLpcmFlag;
+  int32_t mAudioBitRate;
+  uint32_t mSampleRate;
+  // Frames per capture buffer.
+  uint32_t mAudioFrameSize;
   const android::String16 mPackageName;
-  // Set by a successful init, cleared by uninit: start, stop and uninit
-  // depend on what init created.
+  // Set by a successful init; cleared by uninit and by an init that goes on
+  // to replace the components: start depends on what init created.
   bool mInitialized;
 };
 

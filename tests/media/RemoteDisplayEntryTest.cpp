@@ -103,8 +103,9 @@ TEST_F(RemoteDisplayEntryTest, ValidClientGetsASessionThatStartsOnItsLooper) {
   EXPECT_LT(logSequence(ANDROID_LOG_INFO, kSessionTag, "Session Start message"),
             init[0].sequence);
   EXPECT_LT(init[0].sequence, rtsp->calls(RtspCall::kStart)[0].sequence);
-  EXPECT_EQ(threadsNamed("qast_session_ha"), 1);
-  EXPECT_EQ(threadsNamed("qast_handler"), 1);
+  // A new thread carries its creator's name until it names itself.
+  EXPECT_TRUE(eventually([] { return threadsNamed("qast_session_ha") == 1; }));
+  EXPECT_TRUE(eventually([] { return threadsNamed("qast_handler") == 1; }));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/SessionFixture.h"
 
 #include <binder/IServiceManager.h>
+#include <binder/testing/ServiceManager.h>
 #include <utils/String16.h>
 #include <utils/String8.h>
 #include <utils/testing/Properties.h>
@@ -43,12 +44,21 @@ norla::qast::QastRtspSinkInfo sampleSinkInfo(const std::vector<uint8_t>& edid) {
   return info;
 }
 
+void registerFrameServer(const sp<android::testing::ScriptedFrameServer>& server) {
+  const android::String16 name("hwc.qast");
+  if (server != nullptr) {
+    android::defaultServiceManager()->addService(name, server);
+  } else {
+    android::testing::removeService(name);
+  }
+}
+
 SessionFixture::SessionFixture()
     : client(new android::testing::RecordingClient),
       rtsp(new norla::qast::testing::ScriptedRtspBackend),
       frameServer(new android::testing::ScriptedFrameServer),
       edid(sampleEdid()) {
-  android::defaultServiceManager()->addService(android::String16("hwc.qast"), frameServer);
+  registerFrameServer(frameServer);
   rtsp->install();
   android::testing::setProperty("media.qast.enabled", "false");
   android::testing::setProperty("qast.video.renegotiation.enable", "true");

@@ -36,6 +36,9 @@ extern const char kInterfaceAddress[];  // "127.0.0.1:7236"
 // 48 kHz, and the EDID given (which must outlive the record).
 norla::qast::QastRtspSinkInfo sampleSinkInfo(const std::vector<uint8_t>& edid);
 
+// Registers the frame server as "hwc.qast"; null leaves the name unregistered.
+void registerFrameServer(const android::sp<android::testing::ScriptedFrameServer>& server);
+
 // The platform around a session: a frame server registered as "hwc.qast",
 // the scripted RTSP library, seeded properties, a system root holding
 // etc/qast/qast.conf, a recording client and a capture of the log.

@@ -97,15 +97,84 @@ bool QastMediaPipelineTestPeer::started(const sp<QastMediaPipeline>& pipeline) {
   return pipeline->mStarted;
 }
 
+bool QastMediaPipelineTestPeer::frameServerStarted(const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  return pipeline->mFrameServerStarted;
+}
+
+bool QastMediaPipelineTestPeer::videoAdded(const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  return pipeline->mVideoAdded;
+}
+
 uint32_t QastMediaPipelineTestPeer::frameRate(const sp<QastMediaPipeline>& pipeline) {
   Mutex::Autolock l(pipeline->mLock);
   return pipeline->mFrameRate;
+}
+
+QastMediaPipelineTestPeer::Audio QastMediaPipelineTestPeer::audio(
+    const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  Audio audio;
+  audio.mode = pipeline->mAudioMode;
+  audio.lpcm = pipeline->mLpcmFlag;
+  audio.bitRate = pipeline->mAudioBitRate;
+  audio.sampleRate = pipeline->mSampleRate;
+  audio.frameSize = pipeline->mAudioFrameSize;
+  return audio;
+}
+
+bool QastMediaPipelineTestPeer::configValue(const sp<QastMediaPipeline>& pipeline,
+                                            const std::string& key, std::string* value) {
+  Mutex::Autolock l(pipeline->mLock);
+  ssize_t index = pipeline->mConfig.indexOfKey(android::String8(key.data(), key.size()));
+  if (index < 0) return false;
+  const android::String8& found = pipeline->mConfig.valueAt(size_t(index));
+  value->assign(found.string(), found.size());
+  return true;
+}
+
+size_t QastMediaPipelineTestPeer::configSize(const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  return pipeline->mConfig.size();
 }
 
 sp<android::SurfaceMediaSource> QastMediaPipelineTestPeer::surfaceSource(
     const sp<QastMediaPipeline>& pipeline) {
   Mutex::Autolock l(pipeline->mLock);
   return pipeline->mSurfaceSource;
+}
+
+sp<SyncedClock> QastMediaPipelineTestPeer::clock(const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  return pipeline->mClock;
+}
+
+sp<Timestamper> QastMediaPipelineTestPeer::timestamper(const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  return pipeline->mTimestamper;
+}
+
+sp<FrameRepeater> QastMediaPipelineTestPeer::frameRepeater(const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  return pipeline->mFrameRepeater;
+}
+
+sp<NorlaMP2TSWriter> QastMediaPipelineTestPeer::writer(const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  return pipeline->mWriter;
+}
+
+sp<QastMediaInterface> QastMediaPipelineTestPeer::mediaInterface(
+    const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  return pipeline->mMediaInterface;
+}
+
+sp<android::IFrameServer> QastMediaPipelineTestPeer::frameServer(
+    const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  return pipeline->mFrameServer;
 }
 
 sp<AHandler> QastMediaPipelineTestPeer::workHandler(const sp<QastMediaPipeline>& pipeline) {

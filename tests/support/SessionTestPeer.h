@@ -4,14 +4,21 @@
 #include <stdint.h>
 
 #include <functional>
+#include <string>
 
 #include <binder/IRemoteDisplay.h>
+#include <frameserver/IFrameServer.h>
 #include <looper/AHandler.h>
 #include <mediafw/SurfaceMediaSource.h>
 #include <utils/RefBase.h>
 
+#include "media/FrameRepeater.h"
+#include "media/NorlaMP2TSWriter.h"
+#include "media/QastMediaInterface.h"
 #include "media/QastMediaPipeline.h"
 #include "media/QastSession.h"
+#include "media/SyncedClock.h"
+#include "media/Timestamper.h"
 
 namespace norla {
 namespace qast {
@@ -37,12 +44,37 @@ class QastSessionTestPeer {
   static int32_t playState(const android::sp<QastSession>& session);
 };
 
+// Every read takes the pipeline's lock, so it sees what the last operation
+// left.
 class QastMediaPipelineTestPeer {
  public:
+  struct Audio {
+    uint32_t mode = 0;
+    bool lpcm = false;
+    int32_t bitRate = 0;
+    uint32_t sampleRate = 0;
+    uint32_t frameSize = 0;
+  };
+
   static bool initialized(const android::sp<QastMediaPipeline>& pipeline);
   static bool started(const android::sp<QastMediaPipeline>& pipeline);
+  static bool frameServerStarted(const android::sp<QastMediaPipeline>& pipeline);
+  static bool videoAdded(const android::sp<QastMediaPipeline>& pipeline);
   static uint32_t frameRate(const android::sp<QastMediaPipeline>& pipeline);
+  static Audio audio(const android::sp<QastMediaPipeline>& pipeline);
+  // The configuration table's value of the key; false when it has none.
+  static bool configValue(const android::sp<QastMediaPipeline>& pipeline, const std::string& key,
+                          std::string* value);
+  static size_t configSize(const android::sp<QastMediaPipeline>& pipeline);
   static android::sp<android::SurfaceMediaSource> surfaceSource(
+      const android::sp<QastMediaPipeline>& pipeline);
+  static android::sp<SyncedClock> clock(const android::sp<QastMediaPipeline>& pipeline);
+  static android::sp<Timestamper> timestamper(const android::sp<QastMediaPipeline>& pipeline);
+  static android::sp<FrameRepeater> frameRepeater(const android::sp<QastMediaPipeline>& pipeline);
+  static android::sp<NorlaMP2TSWriter> writer(const android::sp<QastMediaPipeline>& pipeline);
+  static android::sp<QastMediaInterface> mediaInterface(
+      const android::sp<QastMediaPipeline>& pipeline);
+  static android::sp<android::IFrameServer> frameServer(
       const android::sp<QastMediaPipeline>& pipeline);
   static android::sp<android::AHandler> workHandler(const android::sp<QastMediaPipeline>& pipeline);
 };

@@ -121,6 +121,13 @@ SurfaceMediaSourceState SurfaceMediaSourceControl::stateOf(const sp<SurfaceMedia
   return state;
 }
 
+sp<SurfaceMediaSource::FrameAvailableListener> SurfaceMediaSourceControl::listenerOf(
+    const sp<SurfaceMediaSource>& source) {
+  if (source == nullptr) return nullptr;
+  Mutex::Autolock l(source->mLock);
+  return source->mListener;
+}
+
 void SurfaceMediaSourceControl::reset() {
   Controls& c = controls();
   std::lock_guard<std::mutex> l(c.lock);

@@ -52,9 +52,11 @@ TEST(SurfaceMediaSourceTest, ListenerIsHeldUntilCleared) {
   sp<CountingListener> listener = new CountingListener;
   source->setFrameAvailableListener(listener);
   EXPECT_TRUE(SurfaceMediaSourceControl::stateOf(source).hasListener);
+  EXPECT_EQ(SurfaceMediaSourceControl::listenerOf(source), listener);
   EXPECT_EQ(listener->getStrongCount(), 2);
   source->setFrameAvailableListener(nullptr);
   EXPECT_FALSE(SurfaceMediaSourceControl::stateOf(source).hasListener);
+  EXPECT_EQ(SurfaceMediaSourceControl::listenerOf(source), nullptr);
   EXPECT_EQ(listener->getStrongCount(), 1);
 }
 

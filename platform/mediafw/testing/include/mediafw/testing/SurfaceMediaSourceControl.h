@@ -31,6 +31,9 @@ class SurfaceMediaSourceControl {
   static sp<SurfaceMediaSource> lastCreated();
   static size_t createdCount();
   static SurfaceMediaSourceState stateOf(const sp<SurfaceMediaSource>& source);
+  // The frame-available listener the source holds, or null.
+  static sp<SurfaceMediaSource::FrameAvailableListener> listenerOf(
+      const sp<SurfaceMediaSource>& source);
   static void reset();
 };
 
