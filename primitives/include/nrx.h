@@ -267,6 +267,30 @@ nrxStatus nrxsSubCRev_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scal
 /* ==== Multiplication ================================================= */
 /* (Mul, MulC, Sqr, Abs) */
 
+/* Element-wise products under the caller's MXCSR, which they never change.
+ * Real: one rounded multiplication. Complex (a, b)(c, d): real part
+ * RN(RN(a*c) - RN(b*d)), imaginary part RN(RN(a*d) + RN(b*c)), no fused
+ * multiply-add and no rescaling. Null pointers give nrxStatusNullPointer,
+ * len < 1 nrxStatusBadLength; pDst may be the same array as a source. The
+ * real constant forms copy for val == 1.0 (in place: touch nothing) and
+ * write +0.0 everywhere for val == +-0.0; complex constants always compute. */
+nrxStatus nrxsMul_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len);
+nrxStatus nrxsMul_32f_I(const float* pSrc, float* pSrcDst, int len);
+nrxStatus nrxsMulC_32f(const float* pSrc, float val, float* pDst, int len);
+nrxStatus nrxsMulC_32f_I(float val, float* pSrcDst, int len);
+nrxStatus nrxsMul_64f(const double* pSrc1, const double* pSrc2, double* pDst, int len);
+nrxStatus nrxsMul_64f_I(const double* pSrc, double* pSrcDst, int len);
+nrxStatus nrxsMulC_64f(const double* pSrc, double val, double* pDst, int len);
+nrxStatus nrxsMulC_64f_I(double val, double* pSrcDst, int len);
+nrxStatus nrxsMul_32fc(const nrx32fc* pSrc1, const nrx32fc* pSrc2, nrx32fc* pDst, int len);
+nrxStatus nrxsMul_32fc_I(const nrx32fc* pSrc, nrx32fc* pSrcDst, int len);
+nrxStatus nrxsMulC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len);
+nrxStatus nrxsMulC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len);
+nrxStatus nrxsMul_64fc(const nrx64fc* pSrc1, const nrx64fc* pSrc2, nrx64fc* pDst, int len);
+nrxStatus nrxsMul_64fc_I(const nrx64fc* pSrc, nrx64fc* pSrcDst, int len);
+nrxStatus nrxsMulC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len);
+nrxStatus nrxsMulC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len);
+
 
 
 /* ==== Sine and cosine ================================================ */

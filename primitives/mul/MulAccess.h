@@ -1,0 +1,139 @@
+// Memory access of the multiplication kernels: scalars at any address,
+// 16-byte loads and stores by the kind a kernel chose for its block loop.
+//
+// Callers may pass vectors at any byte address, also one that is no
+// multiple of the element size, so a kernel never dereferences a typed
+// element pointer: scalars go through the alignment-1 types below, vectors
+// through the intrinsics of the chosen kind. Non-temporal stores are weakly
+// ordered, so a kernel that used them ends with streamFence() before it
+// returns.
+#ifndef NRX_MUL_MULACCESS_H
+#define NRX_MUL_MULACCESS_H
+
+#include <pmmintrin.h>
+#include <smmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace nrx {
+namespace mul {
+
+inline uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+inline bool aligned16(const void* p) { return (addr(p) & 15) == 0; }
+inline bool aligned8(const void* p) { return (addr(p) & 7) == 0; }
+
+inline const uint8_t* bytes(const void* p) { return static_cast<const uint8_t*>(p); }
+inline uint8_t* bytes(void* p) { return static_cast<uint8_t*>(p); }
+
+// ---- Scalars at any address ---------------------------------------------
+
+template <typename T>
+struct Unaligned {
+  typedef T type __attribute__((aligned(1), may_alias));
+};
+
+template <typename T>
+inline T ld(const uint8_t* p) {
+  return *reinterpret_cast<const typename Unaligned<T>::type*>(p);
+}
+
+template <typename T>
+inline void st(uint8_t* p, T v) {
+  *reinterpret_cast<typename Unaligned<T>::type*>(p) = v;
+}
+
+// ---- 16-byte vectors ------------------------------------------------------
+
+enum class Load {
+  kAligned,
+  kUnaligned,
+  kLddqu,  // the SSE3 unaligned load, for sources of any alignment
+};
+
+enum class Store {
+  kAligned,
+  kUnaligned,
+  kStream,  // non-temporal, destination 16-byte aligned
+};
+
+template <typename V>
+inline V fromBits(__m128i v);
+template <>
+inline __m128i fromBits<__m128i>(__m128i v) {
+  return v;
+}
+template <>
+inline __m128 fromBits<__m128>(__m128i v) {
+  return _mm_castsi128_ps(v);
+}
+template <>
+inline __m128d fromBits<__m128d>(__m128i v) {
+  return _mm_castsi128_pd(v);
+}
+
+inline __m128i toBits(__m128i v) { return v; }
+inline __m128i toBits(__m128 v) { return _mm_castps_si128(v); }
+inline __m128i toBits(__m128d v) { return _mm_castpd_si128(v); }
+
+template <Load L, typename V>
+inline V load(const uint8_t* p) {
+  const __m128i* q = reinterpret_cast<const __m128i*>(p);
+  if constexpr (L == Load::kAligned) {
+    return fromBits<V>(_mm_load_si128(q));
+  } else if constexpr (L == Load::kLddqu) {
+    return fromBits<V>(_mm_lddqu_si128(q));
+  } else {
+    return fromBits<V>(_mm_loadu_si128(q));
+  }
+}
+
+template <Store S, typename V>
+inline void store(uint8_t* p, V v) {
+  __m128i* q = reinterpret_cast<__m128i*>(p);
+  if constexpr (S == Store::kAligned) {
+    _mm_store_si128(q, toBits(v));
+  } else if constexpr (S == Store::kStream) {
+    _mm_stream_si128(q, toBits(v));
+  } else {
+    _mm_storeu_si128(q, toBits(v));
+  }
+}
+
+// The first N bytes (2, 4, 8 or 16) at p repeated across a vector, so every
+// lane holds a real element and no lane raises a flag of its own.
+template <size_t N>
+inline __m128i loadRepeated(const uint8_t* p) {
+  static_assert(N == 2 || N == 4 || N == 8 || N == 16, "a power of two up to 16 bytes");
+  if constexpr (N == 2) {
+    return _mm_set1_epi16(static_cast<short>(ld<uint16_t>(p)));
+  } else if constexpr (N == 4) {
+    return _mm_set1_epi32(static_cast<int>(ld<uint32_t>(p)));
+  } else if constexpr (N == 8) {
+    return _mm_set1_epi64x(static_cast<long long>(ld<uint64_t>(p)));
+  } else {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  }
+}
+
+// Stores the low N bytes of v at p.
+template <size_t N>
+inline void storeLow(uint8_t* p, __m128i v) {
+  static_assert(N == 2 || N == 4 || N == 8 || N == 16, "a power of two up to 16 bytes");
+  if constexpr (N == 2) {
+    st<uint16_t>(p, static_cast<uint16_t>(_mm_cvtsi128_si32(v)));
+  } else if constexpr (N == 4) {
+    st<uint32_t>(p, static_cast<uint32_t>(_mm_cvtsi128_si32(v)));
+  } else if constexpr (N == 8) {
+    st<uint64_t>(p, static_cast<uint64_t>(_mm_cvtsi128_si64(v)));
+  } else {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  }
+}
+
+inline void streamFence() { _mm_sfence(); }
+
+}  // namespace mul
+}  // namespace nrx
+
+#endif

@@ -1,0 +1,252 @@
+// The two loop schemes of the multiplication kernels. A kernel supplies the
+// arithmetic of one block and of one element (an "op") and, for the
+// product scheme, the row of its path table (a "policy"); the loops walk
+// the vector once, upward from element 0, and load every operand of a
+// block or element before they store it, so a destination that is the same
+// array as a source is safe. Counts and offsets are size_t.
+//
+// runBlocked (products, float-to-integer products):
+//   len <= Policy::kSingleMax: every element alone. Otherwise a head of
+//   single elements until the destination is 16-byte aligned, only when it
+//   is aligned to its element size; whole blocks, loads aligned for each
+//   source that is 16-byte aligned at that point, stores aligned after the
+//   head and unaligned when there was none, non-temporal when the policy
+//   says so (then a store fence); prefetches as the policy says; the tail
+//   one element at a time.
+//
+//   Op:     kSrcBytes, kDstBytes (element sizes), kBlock (elements a block),
+//           kTwoSources, block<L1, L2, S>(s1, s2, d), one(s1, s2, d).
+//   Policy: derives from BlockedPolicy and replaces what its row names.
+//
+// runUnary (squares, absolute values):
+//   a head of single elements while the destination address bits from the
+//   element size up to 8 are not all zero; whole blocks, stores aligned when
+//   the destination is then 16-byte aligned (loads aligned when the source
+//   is too, else plain unaligned for an 8-byte aligned source when the op
+//   asks for it, else LDDQU), unaligned loads and stores otherwise; a tail
+//   in steps of half a block, a quarter, ... one element, each taken once.
+//
+//   Op:     kBytes (element size), kBlockVecs, kPlainLoadsWhen8,
+//           kBigBlockVecs and kBigPrefetch1/2 (an optional larger block for
+//           a source and destination both 16-byte aligned; 0: none),
+//           block<kVecs>(__m128i* v), vec(__m128i) (one vector whose lanes
+//           may repeat an element).
+#ifndef NRX_MUL_MULLOOPS_H
+#define NRX_MUL_MULLOOPS_H
+
+#include <xmmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "primitives/mul/MulAccess.h"
+
+namespace nrx {
+namespace mul {
+
+// What a product kernel knows once its head is done.
+struct BlockStart {
+  size_t len;              // elements of the whole call
+  size_t blocks;           // whole blocks left after the head
+  bool dstElementAligned;  // the destination is at a multiple of its element size
+  bool dstAligned;         // the destination is 16-byte aligned after the head
+  bool src1Aligned;        // each source 16-byte aligned after the head
+  bool src2Aligned;
+  bool src1Aligned8;
+};
+
+// The row of a kernel without large-length paths; a kernel's policy derives
+// from it and replaces the members its row names.
+struct BlockedPolicy {
+  static constexpr size_t kSingleMax = 0;
+  static constexpr bool kMayStream = false;
+  static bool stream(const BlockStart&) { return false; }
+  // Bytes ahead of the current block; 0: no prefetch at all.
+  static constexpr size_t kPrefetchDistance = 0;
+  static constexpr _mm_hint kPrefetchHint = _MM_HINT_T0;
+  static constexpr bool kPrefetchSrc1 = false;
+  static constexpr bool kPrefetchSrc2 = false;
+  static bool prefetch(const BlockStart&) { return false; }
+};
+
+namespace detail {
+
+template <class Policy>
+inline void prefetchAhead(const uint8_t* s1, const uint8_t* s2) {
+  // Through the address, since the line ahead may lie past the vector.
+  if constexpr (Policy::kPrefetchSrc1) {
+    _mm_prefetch(reinterpret_cast<const char*>(addr(s1) + Policy::kPrefetchDistance), Policy::kPrefetchHint);
+  }
+  if constexpr (Policy::kPrefetchSrc2) {
+    _mm_prefetch(reinterpret_cast<const char*>(addr(s2) + Policy::kPrefetchDistance), Policy::kPrefetchHint);
+  }
+}
+
+template <class Policy, class Op, Load L1, Load L2, Store S, bool kPrefetch>
+void blockLoop(const Op& op, const uint8_t*& s1, const uint8_t*& s2, uint8_t*& d, size_t blocks) {
+  constexpr size_t kIn = Op::kBlock * Op::kSrcBytes;
+  constexpr size_t kOut = Op::kBlock * Op::kDstBytes;
+  for (; blocks != 0; --blocks) {
+    if constexpr (kPrefetch) prefetchAhead<Policy>(s1, s2);
+    op.template block<L1, L2, S>(s1, s2, d);
+    s1 += kIn;
+    if constexpr (Op::kTwoSources) s2 += kIn;
+    d += kOut;
+  }
+}
+
+template <class Policy, class Op, Load L1, Load L2, Store S>
+void withPrefetch(bool prefetch, const Op& op, const uint8_t*& s1, const uint8_t*& s2, uint8_t*& d,
+                  size_t blocks) {
+  if constexpr (Policy::kPrefetchDistance != 0) {
+    if (prefetch) {
+      blockLoop<Policy, Op, L1, L2, S, true>(op, s1, s2, d, blocks);
+      return;
+    }
+  }
+  blockLoop<Policy, Op, L1, L2, S, false>(op, s1, s2, d, blocks);
+}
+
+template <class Policy, class Op, Load L1, Load L2>
+void withStore(Store store, bool prefetch, const Op& op, const uint8_t*& s1, const uint8_t*& s2, uint8_t*& d,
+               size_t blocks) {
+  if constexpr (Policy::kMayStream) {
+    if (store == Store::kStream) {
+      withPrefetch<Policy, Op, L1, L2, Store::kStream>(prefetch, op, s1, s2, d, blocks);
+      streamFence();
+      return;
+    }
+  }
+  if (store == Store::kAligned) {
+    withPrefetch<Policy, Op, L1, L2, Store::kAligned>(prefetch, op, s1, s2, d, blocks);
+  } else {
+    withPrefetch<Policy, Op, L1, L2, Store::kUnaligned>(prefetch, op, s1, s2, d, blocks);
+  }
+}
+
+template <class Policy, class Op, Load L1>
+void withSrc2(bool src2Aligned, Store store, bool prefetch, const Op& op, const uint8_t*& s1, const uint8_t*& s2,
+              uint8_t*& d, size_t blocks) {
+  if (Op::kTwoSources && src2Aligned) {
+    withStore<Policy, Op, L1, Load::kAligned>(store, prefetch, op, s1, s2, d, blocks);
+  } else {
+    withStore<Policy, Op, L1, Load::kUnaligned>(store, prefetch, op, s1, s2, d, blocks);
+  }
+}
+
+}  // namespace detail
+
+// src2 is null for a kernel with one source.
+template <class Policy, class Op>
+void runBlocked(const Op& op, const void* src1, const void* src2, void* dst, int len) {
+  const uint8_t* s1 = bytes(src1);
+  const uint8_t* s2 = Op::kTwoSources ? bytes(src2) : nullptr;
+  uint8_t* d = bytes(dst);
+  size_t n = static_cast<size_t>(len);
+  auto one = [&] {
+    op.one(s1, s2, d);
+    s1 += Op::kSrcBytes;
+    if constexpr (Op::kTwoSources) s2 += Op::kSrcBytes;
+    d += Op::kDstBytes;
+  };
+  if (n <= Policy::kSingleMax) {
+    for (; n != 0; --n) one();
+    return;
+  }
+  const bool dstElementAligned = addr(d) % Op::kDstBytes == 0;
+  if (dstElementAligned) {
+    for (; !aligned16(d) && n != 0; --n) one();
+  }
+  const BlockStart at{static_cast<size_t>(len), n / Op::kBlock, dstElementAligned, aligned16(d), aligned16(s1),
+                      Op::kTwoSources && aligned16(s2), aligned8(s1)};
+  Store store = Store::kUnaligned;
+  if (at.dstAligned) store = Policy::stream(at) ? Store::kStream : Store::kAligned;
+  const bool prefetch = Policy::prefetch(at);
+  if (at.src1Aligned) {
+    detail::withSrc2<Policy, Op, Load::kAligned>(at.src2Aligned, store, prefetch, op, s1, s2, d, at.blocks);
+  } else {
+    detail::withSrc2<Policy, Op, Load::kUnaligned>(at.src2Aligned, store, prefetch, op, s1, s2, d, at.blocks);
+  }
+  for (n %= Op::kBlock; n != 0; --n) one();
+}
+
+// ---- The unary scheme ----------------------------------------------------
+
+namespace detail {
+
+// N bytes (a tail step or one element) through unaligned moves of their
+// width; vectors of a step are all loaded before any is stored.
+template <size_t N, class Op>
+inline void unaryPiece(const Op& op, const uint8_t* s, uint8_t* d) {
+  if constexpr (N >= 16) {
+    constexpr size_t kVecs = N / 16;
+    __m128i v[kVecs];
+    for (size_t i = 0; i < kVecs; ++i) v[i] = load<Load::kUnaligned, __m128i>(s + 16 * i);
+    for (size_t i = 0; i < kVecs; ++i) v[i] = op.vec(v[i]);
+    for (size_t i = 0; i < kVecs; ++i) store<Store::kUnaligned>(d + 16 * i, v[i]);
+  } else {
+    storeLow<N>(d, op.vec(loadRepeated<N>(s)));
+  }
+}
+
+template <size_t kStep, class Op>
+inline void unaryTail(const Op& op, const uint8_t*& s, uint8_t*& d, size_t& bytesLeft) {
+  if constexpr (kStep >= Op::kBytes) {
+    if (bytesLeft >= kStep) {
+      unaryPiece<kStep>(op, s, d);
+      s += kStep;
+      d += kStep;
+      bytesLeft -= kStep;
+    }
+    unaryTail<kStep / 2>(op, s, d, bytesLeft);
+  }
+}
+
+// Whole blocks of kVecs vectors; with kPrefetch each block first prefetches
+// the source at the op's two big-block distances.
+template <size_t kVecs, Load L, Store S, bool kPrefetch = false, class Op>
+inline void unaryBlocks(const Op& op, const uint8_t*& s, uint8_t*& d, size_t& bytesLeft) {
+  constexpr size_t kBlockBytes = kVecs * 16;
+  for (; bytesLeft >= kBlockBytes; s += kBlockBytes, d += kBlockBytes, bytesLeft -= kBlockBytes) {
+    if constexpr (kPrefetch) {
+      _mm_prefetch(reinterpret_cast<const char*>(addr(s) + Op::kBigPrefetch1), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(addr(s) + Op::kBigPrefetch2), _MM_HINT_T0);
+    }
+    __m128i v[kVecs];
+    for (size_t i = 0; i < kVecs; ++i) v[i] = load<L, __m128i>(s + 16 * i);
+    op.template block<kVecs>(v);
+    for (size_t i = 0; i < kVecs; ++i) store<S>(d + 16 * i, v[i]);
+  }
+}
+
+}  // namespace detail
+
+template <class Op>
+void runUnary(const Op& op, const void* src, void* dst, int len) {
+  const uint8_t* s = bytes(src);
+  uint8_t* d = bytes(dst);
+  size_t n = static_cast<size_t>(len);
+  for (; (addr(d) & (16 - Op::kBytes)) != 0 && n != 0; --n, s += Op::kBytes, d += Op::kBytes) {
+    detail::unaryPiece<Op::kBytes>(op, s, d);
+  }
+  size_t left = n * Op::kBytes;
+  constexpr size_t kV = Op::kBlockVecs;
+  if (!aligned16(d)) {
+    detail::unaryBlocks<kV, Load::kUnaligned, Store::kUnaligned>(op, s, d, left);
+  } else if (aligned16(s)) {
+    if constexpr (Op::kBigBlockVecs != 0) {
+      detail::unaryBlocks<Op::kBigBlockVecs, Load::kAligned, Store::kAligned, true>(op, s, d, left);
+    }
+    detail::unaryBlocks<kV, Load::kAligned, Store::kAligned>(op, s, d, left);
+  } else if (Op::kPlainLoadsWhen8 && aligned8(s)) {
+    detail::unaryBlocks<kV, Load::kUnaligned, Store::kAligned>(op, s, d, left);
+  } else {
+    detail::unaryBlocks<kV, Load::kLddqu, Store::kAligned>(op, s, d, left);
+  }
+  detail::unaryTail<kV * 8>(op, s, d, left);
+}
+
+}  // namespace mul
+}  // namespace nrx
+
+#endif

@@ -1,0 +1,17 @@
+# Writes the names of the multiplication family, one a line, to ${OUT}: the
+# float and double products, then their kernels.
+#   cmake -DOUT=mul.txt -P mul.gen.cmake
+
+set(names)
+
+# Products of the four float types, their public functions and kernels.
+foreach(prefix nrxs owns)
+  foreach(t 32f 64f 32fc 64fc)
+    foreach(form Mul_${t} Mul_${t}_I MulC_${t} MulC_${t}_I)
+      list(APPEND names ${prefix}${form})
+    endforeach()
+  endforeach()
+endforeach()
+
+string(REPLACE ";" "\n" text "${names}")
+file(WRITE "${OUT}" "${text}\n")
