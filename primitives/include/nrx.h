@@ -291,6 +291,24 @@ nrxStatus nrxsMul_64fc_I(const nrx64fc* pSrc, nrx64fc* pSrcDst, int len);
 nrxStatus nrxsMulC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len);
 nrxStatus nrxsMulC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len);
 
+/* Products that change the number type; the destination overlaps no source.
+ * MulC_Low: x*val and its 32-bit conversion both in the caller's mode, then
+ * 16-bit saturation; NaN, infinities and products of 2^31 or more in
+ * magnitude give -32768 (the conversion's out-of-range value).
+ * MulC_32f16s_Sfs: x*c with c = val*2^-s formed once in single precision
+ * in the caller's mode, s = scaleFactor clamped to -127..126; each product
+ * clamped to [-32768, 32767] (NaN gives 32767) and rounded to nearest even
+ * whatever the caller's mode, whose rounding field alone is put back.
+ * Limitation: c itself can overflow or underflow. val 2^100 at scale
+ * factor -100 makes it infinite when the caller rounds to nearest or
+ * upward, so a zero element gives 0*inf = NaN and so 32767 (rounding down
+ * or toward zero c is the largest float and a zero element gives 0); a c
+ * in the subnormal range loses bits, and becomes 0 under a caller's FTZ.
+ * Mul_16s32f: the exact product converted once in the caller's mode. */
+nrxStatus nrxsMulC_Low_32f16s(const float* pSrc, float val, int16_t* pDst, int len);
+nrxStatus nrxsMulC_32f16s_Sfs(const float* pSrc, float val, int16_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsMul_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int len);
+
 
 
 /* ==== Sine and cosine ================================================ */

@@ -177,7 +177,7 @@ namespace detail {
 // N bytes (a tail step or one element) through unaligned moves of their
 // width; vectors of a step are all loaded before any is stored.
 template <size_t N, class Op>
-inline void unaryPiece(const Op& op, const uint8_t* s, uint8_t* d) {
+inline void unaryStep(const Op& op, const uint8_t* s, uint8_t* d) {
   if constexpr (N >= 16) {
     constexpr size_t kVecs = N / 16;
     __m128i v[kVecs];
@@ -193,7 +193,7 @@ template <size_t kStep, class Op>
 inline void unaryTail(const Op& op, const uint8_t*& s, uint8_t*& d, size_t& bytesLeft) {
   if constexpr (kStep >= Op::kBytes) {
     if (bytesLeft >= kStep) {
-      unaryPiece<kStep>(op, s, d);
+      unaryStep<kStep>(op, s, d);
       s += kStep;
       d += kStep;
       bytesLeft -= kStep;
@@ -227,7 +227,7 @@ void runUnary(const Op& op, const void* src, void* dst, int len) {
   uint8_t* d = bytes(dst);
   size_t n = static_cast<size_t>(len);
   for (; (addr(d) & (16 - Op::kBytes)) != 0 && n != 0; --n, s += Op::kBytes, d += Op::kBytes) {
-    detail::unaryPiece<Op::kBytes>(op, s, d);
+    detail::unaryStep<Op::kBytes>(op, s, d);
   }
   size_t left = n * Op::kBytes;
   constexpr size_t kV = Op::kBlockVecs;

@@ -1,5 +1,6 @@
 # Writes the names of the multiplication family, one a line, to ${OUT}: the
-# float and double products, then their kernels.
+# float and double products and their kernels, then the products between
+# floats and 16-bit integers and their kernels.
 #   cmake -DOUT=mul.txt -P mul.gen.cmake
 
 set(names)
@@ -11,6 +12,11 @@ foreach(prefix nrxs owns)
       list(APPEND names ${prefix}${form})
     endforeach()
   endforeach()
+endforeach()
+
+# Products between floats and 16-bit integers.
+foreach(prefix nrxs owns)
+  list(APPEND names ${prefix}MulC_Low_32f16s ${prefix}MulC_32f16s_Sfs ${prefix}Mul_16s32f)
 endforeach()
 
 string(REPLACE ";" "\n" text "${names}")
