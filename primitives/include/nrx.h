@@ -309,6 +309,30 @@ nrxStatus nrxsMulC_Low_32f16s(const float* pSrc, float val, int16_t* pDst, int l
 nrxStatus nrxsMulC_32f16s_Sfs(const float* pSrc, float val, int16_t* pDst, int len, int scaleFactor);
 nrxStatus nrxsMul_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int len);
 
+/* Squares under the caller's MXCSR: RN(x*x); complex (a, b) gives
+ * (RN(RN(a*a) - RN(b*b)), RN(a*b) + RN(a*b)), what nrxsMul_32fc/64fc give
+ * for an element times itself. */
+nrxStatus nrxsSqr_32f(const float* pSrc, float* pDst, int len);
+nrxStatus nrxsSqr_32f_I(float* pSrcDst, int len);
+nrxStatus nrxsSqr_64f(const double* pSrc, double* pDst, int len);
+nrxStatus nrxsSqr_64f_I(double* pSrcDst, int len);
+nrxStatus nrxsSqr_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len);
+nrxStatus nrxsSqr_32fc_I(nrx32fc* pSrcDst, int len);
+nrxStatus nrxsSqr_64fc(const nrx64fc* pSrc, nrx64fc* pDst, int len);
+nrxStatus nrxsSqr_64fc_I(nrx64fc* pSrcDst, int len);
+
+/* Absolute values. Floats: the sign bit cleared, no arithmetic (NaN
+ * payloads, signalling NaNs and subnormals kept, no flag raised).
+ * Integers saturate: -32768 gives 32767, -2^31 gives 2^31 - 1. */
+nrxStatus nrxsAbs_32f(const float* pSrc, float* pDst, int len);
+nrxStatus nrxsAbs_32f_I(float* pSrcDst, int len);
+nrxStatus nrxsAbs_64f(const double* pSrc, double* pDst, int len);
+nrxStatus nrxsAbs_64f_I(double* pSrcDst, int len);
+nrxStatus nrxsAbs_16s(const int16_t* pSrc, int16_t* pDst, int len);
+nrxStatus nrxsAbs_16s_I(int16_t* pSrcDst, int len);
+nrxStatus nrxsAbs_32s(const int32_t* pSrc, int32_t* pDst, int len);
+nrxStatus nrxsAbs_32s_I(int32_t* pSrcDst, int len);
+
 
 
 /* ==== Sine and cosine ================================================ */

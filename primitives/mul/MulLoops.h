@@ -30,7 +30,8 @@
 //           kBigBlockVecs and kBigPrefetch1/2 (an optional larger block for
 //           a source and destination both 16-byte aligned; 0: none),
 //           block<kVecs>(__m128i* v), vec(__m128i) (one vector whose lanes
-//           may repeat an element).
+//           may repeat an element); VectorwiseBlock supplies block() for
+//           ops whose vectors are independent.
 #ifndef NRX_MUL_MULLOOPS_H
 #define NRX_MUL_MULLOOPS_H
 
@@ -220,6 +221,15 @@ inline void unaryBlocks(const Op& op, const uint8_t*& s, uint8_t*& d, size_t& by
 }
 
 }  // namespace detail
+
+// The block of an op whose vectors are independent: its vec() on each.
+template <class Op>
+struct VectorwiseBlock {
+  template <size_t kVecs>
+  void block(__m128i* v) const {
+    for (size_t i = 0; i < kVecs; ++i) v[i] = static_cast<const Op*>(this)->vec(v[i]);
+  }
+};
 
 template <class Op>
 void runUnary(const Op& op, const void* src, void* dst, int len) {

@@ -269,7 +269,8 @@ class ComplexProducts : public nrxtest::FpEnvTest {};
 using ComplexTypes = ::testing::Types<nrx32fc, nrx64fc>;
 TYPED_TEST_SUITE(ComplexProducts, ComplexTypes);
 
-// Every complex entry point of the family over n copies of x times itself.
+// Every complex product and square of the family over n copies of x times
+// itself.
 template <typename T>
 std::vector<std::vector<T>> everyComplexSquareOf(T x, size_t n) {
   const Forms<T>& f = forms<T>();
@@ -286,6 +287,13 @@ std::vector<std::vector<T>> everyComplexSquareOf(T x, size_t n) {
   run([&](T* s, T* d) { return f.mulI(s, d, len); });
   run([&](T* s, T* d) { return f.mulC(s, x, d, len); });
   run([&](T*, T* d) { return f.mulCI(x, d, len); });
+  if constexpr (sizeof(T) == 8) {
+    run([&](T* s, T* d) { return nrxsSqr_32fc(s, d, len); });
+    run([&](T*, T* d) { return nrxsSqr_32fc_I(d, len); });
+  } else {
+    run([&](T* s, T* d) { return nrxsSqr_64fc(s, d, len); });
+    run([&](T*, T* d) { return nrxsSqr_64fc_I(d, len); });
+  }
   return out;
 }
 
