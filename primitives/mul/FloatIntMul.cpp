@@ -17,14 +17,7 @@
 
 namespace {
 
-using nrx::mul::BlockedPolicy;
-using nrx::mul::BlockStart;
-using nrx::mul::Load;
-using nrx::mul::Store;
-using nrx::mul::ld;
-using nrx::mul::load;
-using nrx::mul::st;
-using nrx::mul::store;
+using namespace nrx::mul;
 
 // Sixteen floats times a constant into sixteen 16-bit integers: Clamp
 // bounds each product before the conversion, which packs with 16-bit
@@ -43,9 +36,9 @@ struct ToInt16Product {
   template <Load L1, Load, Store S>
   void block(const uint8_t* s, const uint8_t*, uint8_t* d) const {
     __m128 x[4];
-    for (size_t i = 0; i < 4; ++i) x[i] = load<L1, __m128>(s + 16 * i);
+    nrx::mul::unroll<4>([&](auto i) { x[i] = load<L1, __m128>(s + 16 * i); });
     __m128i v[4];
-    for (size_t i = 0; i < 4; ++i) v[i] = _mm_cvtps_epi32(clamp.vec(_mm_mul_ps(x[i], factor)));
+    nrx::mul::unroll<4>([&](auto i) { v[i] = _mm_cvtps_epi32(clamp.vec(_mm_mul_ps(x[i], factor))); });
     store<S>(d, _mm_packs_epi32(v[0], v[1]));
     store<S>(d + 16, _mm_packs_epi32(v[2], v[3]));
   }

@@ -14,14 +14,7 @@
 
 namespace {
 
-using nrx::mul::BlockedPolicy;
-using nrx::mul::BlockStart;
-using nrx::mul::Load;
-using nrx::mul::Store;
-using nrx::mul::ld;
-using nrx::mul::load;
-using nrx::mul::st;
-using nrx::mul::store;
+using namespace nrx::mul;
 
 // ---- Element arithmetic ----------------------------------------------------
 // product: whole vectors; productBy: by a factor prepared once per call;
@@ -112,11 +105,11 @@ struct VectorProduct {
   void block(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
     V x[kVecs];
     V y[kVecs];
-    for (size_t i = 0; i < kVecs; ++i) {
+    nrx::mul::unroll<kVecs>([&](auto i) {
       x[i] = load<L1, V>(s1 + 16 * i);
       y[i] = load<L2, V>(s2 + 16 * i);
-    }
-    for (size_t i = 0; i < kVecs; ++i) store<S>(d + 16 * i, E::product(x[i], y[i]));
+    });
+    nrx::mul::unroll<kVecs>([&](auto i) { store<S>(d + 16 * i, E::product(x[i], y[i])); });
   }
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
     E::storeOne(d, E::productOne(E::loadOne(s1), E::loadOne(s2)));
@@ -137,8 +130,8 @@ struct ConstantProduct {
   template <Load L1, Load, Store S>
   void block(const uint8_t* s1, const uint8_t*, uint8_t* d) const {
     V x[kVecs];
-    for (size_t i = 0; i < kVecs; ++i) x[i] = load<L1, V>(s1 + 16 * i);
-    for (size_t i = 0; i < kVecs; ++i) store<S>(d + 16 * i, E::productBy(x[i], factor));
+    nrx::mul::unroll<kVecs>([&](auto i) { x[i] = load<L1, V>(s1 + 16 * i); });
+    nrx::mul::unroll<kVecs>([&](auto i) { store<S>(d + 16 * i, E::productBy(x[i], factor)); });
   }
   void one(const uint8_t* s1, const uint8_t*, uint8_t* d) const {
     E::storeOne(d, E::productOneBy(E::loadOne(s1), factor));

@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 namespace nrx {
 namespace mul {
@@ -132,6 +134,18 @@ inline void storeLow(uint8_t* p, __m128i v) {
 }
 
 inline void streamFence() { _mm_sfence(); }
+
+// f(0), f(1), ..., f(N - 1) with compile-time indices: the vectors of a
+// block then live in registers instead of an array on the stack.
+template <typename F, size_t... I>
+inline void unrollWith(F& f, std::index_sequence<I...>) {
+  (f(std::integral_constant<size_t, I>{}), ...);
+}
+
+template <size_t N, typename F>
+inline void unroll(F&& f) {
+  unrollWith(f, std::make_index_sequence<N>{});
+}
 
 }  // namespace mul
 }  // namespace nrx

@@ -83,8 +83,10 @@ inline void prefetchAhead(const uint8_t* s1, const uint8_t* s2) {
   }
 }
 
+// The pointers are taken by value: held in registers, they cannot be
+// mistaken for data the stores might change.
 template <class Policy, class Op, Load L1, Load L2, Store S, bool kPrefetch>
-void blockLoop(const Op& op, const uint8_t*& s1, const uint8_t*& s2, uint8_t*& d, size_t blocks) {
+void blockLoop(const Op& op, const uint8_t* s1, const uint8_t* s2, uint8_t* d, size_t blocks) {
   constexpr size_t kIn = Op::kBlock * Op::kSrcBytes;
   constexpr size_t kOut = Op::kBlock * Op::kDstBytes;
   for (; blocks != 0; --blocks) {
@@ -97,8 +99,7 @@ void blockLoop(const Op& op, const uint8_t*& s1, const uint8_t*& s2, uint8_t*& d
 }
 
 template <class Policy, class Op, Load L1, Load L2, Store S>
-void withPrefetch(bool prefetch, const Op& op, const uint8_t*& s1, const uint8_t*& s2, uint8_t*& d,
-                  size_t blocks) {
+void withPrefetch(bool prefetch, const Op& op, const uint8_t* s1, const uint8_t* s2, uint8_t* d, size_t blocks) {
   if constexpr (Policy::kPrefetchDistance != 0) {
     if (prefetch) {
       blockLoop<Policy, Op, L1, L2, S, true>(op, s1, s2, d, blocks);
@@ -109,7 +110,7 @@ void withPrefetch(bool prefetch, const Op& op, const uint8_t*& s1, const uint8_t
 }
 
 template <class Policy, class Op, Load L1, Load L2>
-void withStore(Store store, bool prefetch, const Op& op, const uint8_t*& s1, const uint8_t*& s2, uint8_t*& d,
+void withStore(Store store, bool prefetch, const Op& op, const uint8_t* s1, const uint8_t* s2, uint8_t* d,
                size_t blocks) {
   if constexpr (Policy::kMayStream) {
     if (store == Store::kStream) {
@@ -126,8 +127,8 @@ void withStore(Store store, bool prefetch, const Op& op, const uint8_t*& s1, con
 }
 
 template <class Policy, class Op, Load L1>
-void withSrc2(bool src2Aligned, Store store, bool prefetch, const Op& op, const uint8_t*& s1, const uint8_t*& s2,
-              uint8_t*& d, size_t blocks) {
+void withSrc2(bool src2Aligned, Store store, bool prefetch, const Op& op, const uint8_t* s1, const uint8_t* s2,
+              uint8_t* d, size_t blocks) {
   if (Op::kTwoSources && src2Aligned) {
     withStore<Policy, Op, L1, Load::kAligned>(store, prefetch, op, s1, s2, d, blocks);
   } else {
@@ -139,7 +140,8 @@ void withSrc2(bool src2Aligned, Store store, bool prefetch, const Op& op, const 
 
 // src2 is null for a kernel with one source.
 template <class Policy, class Op>
-void runBlocked(const Op& op, const void* src1, const void* src2, void* dst, int len) {
+void runBlocked(const Op& opArg, const void* src1, const void* src2, void* dst, int len) {
+  const Op op = opArg;  // a local copy keeps the op's constants in registers
   const uint8_t* s1 = bytes(src1);
   const uint8_t* s2 = Op::kTwoSources ? bytes(src2) : nullptr;
   uint8_t* d = bytes(dst);
@@ -168,6 +170,9 @@ void runBlocked(const Op& op, const void* src1, const void* src2, void* dst, int
   } else {
     detail::withSrc2<Policy, Op, Load::kUnaligned>(at.src2Aligned, store, prefetch, op, s1, s2, d, at.blocks);
   }
+  s1 += at.blocks * Op::kBlock * Op::kSrcBytes;
+  if constexpr (Op::kTwoSources) s2 += at.blocks * Op::kBlock * Op::kSrcBytes;
+  d += at.blocks * Op::kBlock * Op::kDstBytes;
   for (n %= Op::kBlock; n != 0; --n) one();
 }
 
@@ -182,9 +187,9 @@ inline void unaryStep(const Op& op, const uint8_t* s, uint8_t* d) {
   if constexpr (N >= 16) {
     constexpr size_t kVecs = N / 16;
     __m128i v[kVecs];
-    for (size_t i = 0; i < kVecs; ++i) v[i] = load<Load::kUnaligned, __m128i>(s + 16 * i);
-    for (size_t i = 0; i < kVecs; ++i) v[i] = op.vec(v[i]);
-    for (size_t i = 0; i < kVecs; ++i) store<Store::kUnaligned>(d + 16 * i, v[i]);
+    unroll<kVecs>([&](auto i) { v[i] = load<Load::kUnaligned, __m128i>(s + 16 * i); });
+    unroll<kVecs>([&](auto i) { v[i] = op.vec(v[i]); });
+    unroll<kVecs>([&](auto i) { store<Store::kUnaligned>(d + 16 * i, v[i]); });
   } else {
     storeLow<N>(d, op.vec(loadRepeated<N>(s)));
   }
@@ -203,21 +208,24 @@ inline void unaryTail(const Op& op, const uint8_t*& s, uint8_t*& d, size_t& byte
   }
 }
 
-// Whole blocks of kVecs vectors; with kPrefetch each block first prefetches
-// the source at the op's two big-block distances.
+// Whole blocks of kVecs vectors while at least one is left; returns the
+// bytes done. With kPrefetch each block first prefetches the source at the
+// op's two big-block distances.
 template <size_t kVecs, Load L, Store S, bool kPrefetch = false, class Op>
-inline void unaryBlocks(const Op& op, const uint8_t*& s, uint8_t*& d, size_t& bytesLeft) {
+inline size_t unaryBlocks(const Op& op, const uint8_t* s, uint8_t* d, size_t bytes) {
   constexpr size_t kBlockBytes = kVecs * 16;
-  for (; bytesLeft >= kBlockBytes; s += kBlockBytes, d += kBlockBytes, bytesLeft -= kBlockBytes) {
+  const size_t done = bytes / kBlockBytes * kBlockBytes;
+  for (const uint8_t* const end = s + done; s != end; s += kBlockBytes, d += kBlockBytes) {
     if constexpr (kPrefetch) {
       _mm_prefetch(reinterpret_cast<const char*>(addr(s) + Op::kBigPrefetch1), _MM_HINT_T0);
       _mm_prefetch(reinterpret_cast<const char*>(addr(s) + Op::kBigPrefetch2), _MM_HINT_T0);
     }
     __m128i v[kVecs];
-    for (size_t i = 0; i < kVecs; ++i) v[i] = load<L, __m128i>(s + 16 * i);
+    unroll<kVecs>([&](auto i) { v[i] = load<L, __m128i>(s + 16 * i); });
     op.template block<kVecs>(v);
-    for (size_t i = 0; i < kVecs; ++i) store<S>(d + 16 * i, v[i]);
+    unroll<kVecs>([&](auto i) { store<S>(d + 16 * i, v[i]); });
   }
+  return done;
 }
 
 }  // namespace detail
@@ -227,12 +235,13 @@ template <class Op>
 struct VectorwiseBlock {
   template <size_t kVecs>
   void block(__m128i* v) const {
-    for (size_t i = 0; i < kVecs; ++i) v[i] = static_cast<const Op*>(this)->vec(v[i]);
+    unroll<kVecs>([&](auto i) { v[i] = static_cast<const Op*>(this)->vec(v[i]); });
   }
 };
 
 template <class Op>
-void runUnary(const Op& op, const void* src, void* dst, int len) {
+void runUnary(const Op& opArg, const void* src, void* dst, int len) {
+  const Op op = opArg;  // a local copy keeps the op's constants in registers
   const uint8_t* s = bytes(src);
   uint8_t* d = bytes(dst);
   size_t n = static_cast<size_t>(len);
@@ -240,19 +249,26 @@ void runUnary(const Op& op, const void* src, void* dst, int len) {
     detail::unaryStep<Op::kBytes>(op, s, d);
   }
   size_t left = n * Op::kBytes;
+  size_t done = 0;
   constexpr size_t kV = Op::kBlockVecs;
   if (!aligned16(d)) {
-    detail::unaryBlocks<kV, Load::kUnaligned, Store::kUnaligned>(op, s, d, left);
+    done = detail::unaryBlocks<kV, Load::kUnaligned, Store::kUnaligned>(op, s, d, left);
   } else if (aligned16(s)) {
     if constexpr (Op::kBigBlockVecs != 0) {
-      detail::unaryBlocks<Op::kBigBlockVecs, Load::kAligned, Store::kAligned, true>(op, s, d, left);
+      const size_t big = detail::unaryBlocks<Op::kBigBlockVecs, Load::kAligned, Store::kAligned, true>(op, s, d, left);
+      s += big;
+      d += big;
+      left -= big;
     }
-    detail::unaryBlocks<kV, Load::kAligned, Store::kAligned>(op, s, d, left);
+    done = detail::unaryBlocks<kV, Load::kAligned, Store::kAligned>(op, s, d, left);
   } else if (Op::kPlainLoadsWhen8 && aligned8(s)) {
-    detail::unaryBlocks<kV, Load::kUnaligned, Store::kAligned>(op, s, d, left);
+    done = detail::unaryBlocks<kV, Load::kUnaligned, Store::kAligned>(op, s, d, left);
   } else {
-    detail::unaryBlocks<kV, Load::kLddqu, Store::kAligned>(op, s, d, left);
+    done = detail::unaryBlocks<kV, Load::kLddqu, Store::kAligned>(op, s, d, left);
   }
+  s += done;
+  d += done;
+  left -= done;
   detail::unaryTail<kV * 8>(op, s, d, left);
 }
 

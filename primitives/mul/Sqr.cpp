@@ -72,7 +72,7 @@ struct ComplexSquare {
   }
   template <size_t kVecs>
   void block(__m128i* v) const {
-    for (size_t i = 0; i < kVecs; i += 2) kPair(v[i], v[i + 1]);
+    nrx::mul::unroll<kVecs / 2>([&](auto i) { kPair(v[2 * i], v[2 * i + 1]); });
   }
 };
 

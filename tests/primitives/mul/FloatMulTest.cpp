@@ -165,12 +165,8 @@ TYPED_TEST(FloatProducts, CheckPointersInArgumentOrderThenLengthAndWriteNothing)
   Vec<T> src(randomElements<T>(5, 1), 4);
   Vec<T> dst(5, 8);
   dst.buf.fillSentinel();
-  const std::vector<uint8_t> srcBefore = src.buf.snapshot();
   nrxtest::StatusTableOptions opt;
-  opt.untouched = [&]() -> ::testing::AssertionResult {
-    ::testing::AssertionResult r = dst.buf.untouched();
-    return r ? src.buf.unchangedSince(srcBefore) : r;
-  };
+  opt.untouched = multest::nothingWritten(dst.buf, src.buf);
   const T* s = src.ptr();
   T* d = dst.ptr();
   nrxtest::expectStatusTable(f.mul, opt, s, s, d, nrxtest::kLen);

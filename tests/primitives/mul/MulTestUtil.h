@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <type_traits>
 #include <vector>
@@ -43,28 +44,29 @@ void putAll(T* p, const std::vector<T>& v) {
   std::memcpy(p, v.data(), v.size() * sizeof(T));
 }
 
-inline float bitsToFloat(uint32_t b) {
-  float f;
-  std::memcpy(&f, &b, sizeof f);
-  return f;
+// The same bytes read as another type of the same size.
+template <typename To, typename From>
+To reinterpretBits(From v) {
+  static_assert(sizeof(To) == sizeof(From), "same size");
+  To t;
+  std::memcpy(&t, &v, sizeof t);
+  return t;
 }
 
-inline double bitsToDouble(uint64_t b) {
-  double d;
-  std::memcpy(&d, &b, sizeof d);
-  return d;
-}
+inline float bitsToFloat(uint32_t b) { return reinterpretBits<float>(b); }
+inline double bitsToDouble(uint64_t b) { return reinterpretBits<double>(b); }
+inline uint32_t floatBits(float f) { return reinterpretBits<uint32_t>(f); }
+inline uint64_t doubleBits(double d) { return reinterpretBits<uint64_t>(d); }
 
-inline uint32_t floatBits(float f) {
-  uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
-
-inline uint64_t doubleBits(double d) {
-  uint64_t b;
-  std::memcpy(&b, &d, sizeof b);
-  return b;
+// For the status tables: the destination still holds its sentinel and the
+// source its bytes of before.
+inline std::function<::testing::AssertionResult()> nothingWritten(const nrxtest::GuardedBytes& dst,
+                                                                   const nrxtest::GuardedBytes& src) {
+  const std::vector<uint8_t> before = src.snapshot();
+  return [&dst, &src, before]() -> ::testing::AssertionResult {
+    ::testing::AssertionResult r = dst.untouched();
+    return r ? src.unchangedSince(before) : r;
+  };
 }
 
 // A scalar of type F: a quarter random bit patterns (NaNs, infinities,

@@ -150,12 +150,8 @@ void expectUnaryStatuses(const Unary<T>& u) {
   Vec<T> src(inputs<T>(5, 1), 2);
   Vec<T> dst(5, 4);
   dst.buf.fillSentinel();
-  const std::vector<uint8_t> before = src.buf.snapshot();
   nrxtest::StatusTableOptions opt;
-  opt.untouched = [&]() -> ::testing::AssertionResult {
-    ::testing::AssertionResult r = dst.buf.untouched();
-    return r ? src.buf.unchangedSince(before) : r;
-  };
+  opt.untouched = multest::nothingWritten(dst.buf, src.buf);
   nrxtest::expectStatusTable(u.out, opt, static_cast<const T*>(src.ptr()), dst.ptr(), nrxtest::kLen);
   nrxtest::expectStatusTable(u.inPlace, opt, src.ptr(), nrxtest::kLen);
 }
