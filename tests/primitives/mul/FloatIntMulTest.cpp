@@ -151,11 +151,12 @@ TEST_F(FloatIntProducts, LowConvertsInTheCallersModeWithoutClamping) {
 }
 
 TEST_F(FloatIntProducts, LowMatchesTheScalarInstructionsInEveryMode) {
+  const std::vector<size_t>& offsets = multest::pointerOffsets();
   uint32_t seed = 1;
   nrxtest::forEachSseMode([&](uint32_t) {
     for (int len : nrxtest::lengthsAround({22, 23}, 40, {100, 1001})) {
-      for (size_t od : {0u, 2u, 6u, 1u}) {
-        for (size_t os : {0u, 4u, 8u, 3u}) {
+      for (size_t os : offsets) {
+        for (size_t od : offsets) {
           const std::vector<float> x = conversionInputs(static_cast<size_t>(len), seed++);
           const float val = (seed % 3 == 0) ? 1.0f : 0.7f + static_cast<float>(seed % 7);
           const std::vector<int16_t> expected = lowReference(x, val);
@@ -209,25 +210,50 @@ TEST_F(FloatIntProducts, SfsRoundsToNearestEvenWhateverTheCallersMode) {
   }
 }
 
-TEST_F(FloatIntProducts, SfsMatchesTheReferenceAtEveryLengthModeAndScaleFactor) {
+::testing::AssertionResult sfsMatches(const std::vector<float>& x, float val, int sf, size_t os, size_t od) {
+  const std::vector<int16_t> expected = sfsReference(x, val, sf);
+  const nrxtest::FpEnvGuard env;
+  Vec<float> s(x, os);
+  Vec<int16_t> d(x.size(), od);
+  if (nrxsMulC_32f16s_Sfs(s.ptr(), val, d.ptr(), static_cast<int>(x.size()), sf) != nrxStatusOk) {
+    return ::testing::AssertionFailure() << "status";
+  }
+  ::testing::AssertionResult r = env.check(nrxtest::StickyFlags::kMaySet);
+  if (r) r = nrxtest::bitEqual(d.ptr(), expected.data(), x.size());
+  if (r) r = d.buf.guardsIntact();
+  if (r) r = nrxtest::bitEqual(s.ptr(), x.data(), x.size());
+  if (!r) r << " (sf " << sf << ", val " << val << ", len " << x.size() << ", offsets " << os << "/" << od << ")";
+  return r;
+}
+
+TEST_F(FloatIntProducts, SfsMatchesTheReferenceInEveryModeAtEveryScaleFactor) {
   uint32_t seed = 50;
   nrxtest::forEachSseMode([&](uint32_t) {
     for (int sf : {0, 1, -2, 15, 126, 127, 1000, -127, -128, -1000, INT_MIN, INT_MAX}) {
-      for (int len : {1, 21, 22, 23, 24, 39, 100}) {
-        for (size_t od : {0u, 2u, 1u}) {
-          const std::vector<float> x = conversionInputs(static_cast<size_t>(len), seed++);
-          std::mt19937 rng(seed);
-          const float val = multest::randomScalar<float>(rng);
-          const std::vector<int16_t> expected = sfsReference(x, val, sf);
-          Vec<float> s(x, 4 * (od + 1) % 16);
-          Vec<int16_t> d(x.size(), od);
-          ASSERT_EQ(nrxsMulC_32f16s_Sfs(s.ptr(), val, d.ptr(), len, sf), nrxStatusOk);
-          ASSERT_EQ(d.get(), expected) << "sf " << sf << " len " << len << " val " << val;
-          ASSERT_TRUE(d.buf.guardsIntact());
-        }
+      for (int len : {1, 22, 23, 100}) {
+        std::mt19937 rng(seed);
+        const float val = multest::randomScalar<float>(rng);
+        ASSERT_TRUE(sfsMatches(conversionInputs(static_cast<size_t>(len), seed++), val, sf, 4, 2));
       }
     }
   });
+}
+
+TEST_F(FloatIntProducts, SfsMatchesTheReferenceAtEveryLengthAndAlignment) {
+  const std::vector<size_t>& offsets = multest::pointerOffsets();
+  const int scaleFactors[] = {0, 3, -5, 126};
+  uint32_t seed = 60;
+  for (uint32_t mode : {kNearest, kTowardZero}) {
+    writeMxcsr(mode);
+    for (int len : nrxtest::lengthsAround({22, 23}, 40, {100, 1001})) {
+      for (size_t os : offsets) {
+        for (size_t od : offsets) {
+          const int sf = scaleFactors[seed % 4];
+          ASSERT_TRUE(sfsMatches(conversionInputs(static_cast<size_t>(len), seed++), 1.25f, sf, os, od));
+        }
+      }
+    }
+  }
 }
 
 TEST_F(FloatIntProducts, SfsClampsTheScaleFactor) {
@@ -312,29 +338,40 @@ TEST_F(FloatIntProducts, WideningProductsAreExactThenRoundedOnceInEveryMode) {
   }
 }
 
+::testing::AssertionResult wideningMatches(size_t len, size_t o1, size_t o2, size_t od, uint32_t seed) {
+  const std::vector<int16_t> a = randomInt16(len, seed);
+  const std::vector<int16_t> b = randomInt16(len, seed + 1);
+  const std::vector<float> expected = wideningReference(a, b);
+  Vec<int16_t> s1(a, o1);
+  Vec<int16_t> s2(b, o2);
+  Vec<float> d(len, od);
+  if (nrxsMul_16s32f(s1.ptr(), s2.ptr(), d.ptr(), static_cast<int>(len)) != nrxStatusOk) {
+    return ::testing::AssertionFailure() << "status";
+  }
+  ::testing::AssertionResult r = nrxtest::bitEqual(d.ptr(), expected.data(), len);
+  if (r) r = d.buf.guardsIntact();
+  if (r) r = nrxtest::bitEqual(s1.ptr(), a.data(), len);
+  if (r) r = nrxtest::bitEqual(s2.ptr(), b.data(), len);
+  if (!r) r << " (len " << len << ", offsets " << o1 << "/" << o2 << "/" << od << ")";
+  return r;
+}
+
 TEST_F(FloatIntProducts, WideningMatchesTheReferenceAtEveryLengthAndAlignment) {
+  const std::vector<size_t>& o = multest::pointerOffsets();
   uint32_t seed = 77;
-  // 262152 elements are the first length whose blocks stream.
-  std::vector<int> lengths = nrxtest::lengthsAround({10, 11}, 40, {100, 1001, 262151, 262152, 262153});
-  for (int len : lengths) {
-    const bool large = len > 100000;
-    for (size_t o1 : {0u, 2u, 8u, 1u}) {
-      for (size_t od : {0u, 4u, 8u, 1u}) {
-        if (large && (o1 != 0 || od > 4)) continue;
-        const std::vector<int16_t> a = randomInt16(static_cast<size_t>(len), seed++);
-        const std::vector<int16_t> b = randomInt16(static_cast<size_t>(len), seed++);
-        const std::vector<float> expected = wideningReference(a, b);
-        Vec<int16_t> s1(a, o1);
-        Vec<int16_t> s2(b, (o1 + 6) % 16);
-        Vec<float> d(a.size(), od);
-        ASSERT_EQ(nrxsMul_16s32f(s1.ptr(), s2.ptr(), d.ptr(), len), nrxStatusOk);
-        ASSERT_TRUE(nrxtest::bitEqual(d.ptr(), expected.data(), expected.size()))
-            << "len " << len << " offsets " << o1 << "/" << od;
-        ASSERT_TRUE(d.buf.guardsIntact());
-        ASSERT_TRUE(nrxtest::bitEqual(s1.ptr(), a.data(), a.size()));
-        ASSERT_TRUE(nrxtest::bitEqual(s2.ptr(), b.data(), b.size()));
+  for (int len : nrxtest::lengthsAround({10, 11}, 40, {100, 1001})) {
+    for (size_t i = 0; i < o.size(); ++i) {
+      for (size_t j = 0; j < o.size(); ++j) {
+        ASSERT_TRUE(wideningMatches(static_cast<size_t>(len), o[i], o[(i + j) % o.size()], o[j], seed += 2));
       }
     }
+  }
+  // 262152 elements are the first length whose blocks stream: with both
+  // sources 16-byte aligned where the destination becomes so.
+  for (size_t len = 262151; len <= 262153; ++len) {
+    ASSERT_TRUE(wideningMatches(len, 0, 0, 0, seed += 2));
+    ASSERT_TRUE(wideningMatches(len, 12, 12, 8, seed += 2));
+    ASSERT_TRUE(wideningMatches(len, 0, 2, 0, seed += 2));
   }
 }
 
