@@ -60,6 +60,8 @@ struct BlockStart {
 // from it and replaces the members its row names.
 struct BlockedPolicy {
   static constexpr size_t kSingleMax = 0;
+  // Non-temporal stores for this call; asked only when the destination is
+  // 16-byte aligned after the head.
   static constexpr bool kMayStream = false;
   static bool stream(const BlockStart&) { return false; }
   // Bytes ahead of the current block; 0: no prefetch at all.
