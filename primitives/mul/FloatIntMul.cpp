@@ -92,7 +92,7 @@ struct WideningProduct {
 struct ToInt16Row : BlockedPolicy {
   static constexpr size_t kSingleMax = 22;
   static constexpr size_t kPrefetchDistance = 256;
-  static constexpr _mm_hint kPrefetchHint = _MM_HINT_NTA;
+  static constexpr int kPrefetchLocality = 0;
   static constexpr bool kPrefetchSrc1 = true;
   static bool prefetch(const BlockStart& at) { return at.dstElementAligned && at.src1Aligned; }
 };

@@ -161,7 +161,7 @@ struct MulC32fRow : Mul32fRow {
 // Beyond 1 MiB of data the lines ahead are fetched without polluting the caches.
 struct MulC32fInPlaceRow : Mul32fRow {
   static constexpr size_t kPrefetchDistance = 64;
-  static constexpr _mm_hint kPrefetchHint = _MM_HINT_NTA;
+  static constexpr int kPrefetchLocality = 0;
   static constexpr bool kPrefetchSrc1 = true;
   static bool prefetch(const BlockStart& at) { return at.blocks * 8 > 262144; }
 };
@@ -187,7 +187,7 @@ struct Mul64fStreamingRow : Mul64fRow {
 
 struct MulC64fInPlaceRow : Mul64fRow {
   static constexpr size_t kPrefetchDistance = 32;
-  static constexpr _mm_hint kPrefetchHint = _MM_HINT_NTA;
+  static constexpr int kPrefetchLocality = 0;
   static constexpr bool kPrefetchSrc1 = true;
   static bool prefetch(const BlockStart& at) { return at.blocks * 4 > 131072; }
 };
@@ -221,7 +221,7 @@ struct Mul64fcInPlaceRow : BlockedPolicy {
 
 struct MulC64fcInPlaceRow : BlockedPolicy {
   static constexpr size_t kPrefetchDistance = 32;
-  static constexpr _mm_hint kPrefetchHint = _MM_HINT_NTA;
+  static constexpr int kPrefetchLocality = 0;
   static constexpr bool kPrefetchSrc1 = true;
   static bool prefetch(const BlockStart& at) { return at.len > 65536; }
 };

@@ -64,9 +64,11 @@ struct BlockedPolicy {
   // 16-byte aligned after the head.
   static constexpr bool kMayStream = false;
   static bool stream(const BlockStart&) { return false; }
-  // Bytes ahead of the current block; 0: no prefetch at all.
+  // Bytes ahead of the current block (0: no prefetch at all), and the
+  // locality of __builtin_prefetch: 3 keeps the line in every cache level,
+  // 0 is the non-temporal hint.
   static constexpr size_t kPrefetchDistance = 0;
-  static constexpr _mm_hint kPrefetchHint = _MM_HINT_T0;
+  static constexpr int kPrefetchLocality = 3;
   static constexpr bool kPrefetchSrc1 = false;
   static constexpr bool kPrefetchSrc2 = false;
   static bool prefetch(const BlockStart&) { return false; }
@@ -78,10 +80,12 @@ template <class Policy>
 inline void prefetchAhead(const uint8_t* s1, const uint8_t* s2) {
   // Through the address, since the line ahead may lie past the vector.
   if constexpr (Policy::kPrefetchSrc1) {
-    _mm_prefetch(reinterpret_cast<const char*>(addr(s1) + Policy::kPrefetchDistance), Policy::kPrefetchHint);
+    __builtin_prefetch(reinterpret_cast<const void*>(addr(s1) + Policy::kPrefetchDistance), 0,
+                       Policy::kPrefetchLocality);
   }
   if constexpr (Policy::kPrefetchSrc2) {
-    _mm_prefetch(reinterpret_cast<const char*>(addr(s2) + Policy::kPrefetchDistance), Policy::kPrefetchHint);
+    __builtin_prefetch(reinterpret_cast<const void*>(addr(s2) + Policy::kPrefetchDistance), 0,
+                       Policy::kPrefetchLocality);
   }
 }
 
@@ -91,6 +95,7 @@ template <class Policy, class Op, Load L1, Load L2, Store S, bool kPrefetch>
 void blockLoop(const Op& op, const uint8_t* s1, const uint8_t* s2, uint8_t* d, size_t blocks) {
   constexpr size_t kIn = Op::kBlock * Op::kSrcBytes;
   constexpr size_t kOut = Op::kBlock * Op::kDstBytes;
+#pragma GCC unroll 2
   for (; blocks != 0; --blocks) {
     if constexpr (kPrefetch) prefetchAhead<Policy>(s1, s2);
     op.template block<L1, L2, S>(s1, s2, d);
@@ -219,8 +224,8 @@ inline size_t unaryBlocks(const Op& op, const uint8_t* s, uint8_t* d, size_t byt
   const size_t done = bytes / kBlockBytes * kBlockBytes;
   for (const uint8_t* const end = s + done; s != end; s += kBlockBytes, d += kBlockBytes) {
     if constexpr (kPrefetch) {
-      _mm_prefetch(reinterpret_cast<const char*>(addr(s) + Op::kBigPrefetch1), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(addr(s) + Op::kBigPrefetch2), _MM_HINT_T0);
+      __builtin_prefetch(reinterpret_cast<const void*>(addr(s) + Op::kBigPrefetch1), 0, 3);
+      __builtin_prefetch(reinterpret_cast<const void*>(addr(s) + Op::kBigPrefetch2), 0, 3);
     }
     __m128i v[kVecs];
     unroll<kVecs>([&](auto i) { v[i] = load<L, __m128i>(s + 16 * i); });
