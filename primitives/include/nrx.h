@@ -351,6 +351,99 @@ nrxStatus nrxsAbs_32s_I(int32_t* pSrcDst, int len);
 
 
 
+/* ---- IIR filters --------------------------------------------------------
+ *
+ * A context lives in caller memory of the size its GetStateSize function
+ * reports, at the buffer's address rounded up to a multiple of 32 (or in a
+ * block of its own from an InitAlloc function, released by its Free). It
+ * holds absolute addresses: a context that is copied or moved must be built
+ * again. One thread at a time may use a context; filtering writes its delay
+ * line and work area.
+ *
+ * Taps: direct form b0..bN, a0..aN for a0 y[n] + a1 y[n-1] + ... =
+ * b0 x[n] + b1 x[n-1] + ...; biquad cascades six taps per section, b0, b1,
+ * b2, a0, a1, a2, sections in order. A leading denominator tap a0 that
+ * compares equal to zero is refused with nrxStatusDivideByZero (a NaN is
+ * not zero); biquad and direct-form-I cascades refuse a section whose b0 is
+ * zero the same way, although b0 divides nothing. Delay lines: N elements
+ * (direct form), two per section (biquad cascades, transposed direct form
+ * II), or four per section x[n-2], x[n-1], y[n-2], y[n-1] (direct form I).
+ * An order or section count below 1, or one whose state would not fit an
+ * int, is refused with nrxStatusBadFilterOrder. */
+
+typedef struct nrxsIIRContext_32f nrxsIIRContext_32f;
+typedef struct nrxsIIRContext_32fc nrxsIIRContext_32fc;
+
+nrxStatus nrxsIIRGetStateSize_32f(int order, int* pSize);
+nrxStatus nrxsIIRGetStateSize_32fc(int order, int* pSize);
+nrxStatus nrxsIIRGetStateSize_BiQuad_32f(int numBq, int* pSize);
+nrxStatus nrxsIIRGetStateSize_BiQuad_32fc(int numBq, int* pSize);
+nrxStatus nrxsIIRGetStateSize_BiQuad_DF1_32f(int numBq, int* pSize);
+
+/* On nrxStatusDivideByZero *ppContext points at a context whose taps are
+ * incomplete: give it valid taps before filtering. */
+nrxStatus nrxsIIRInit_32f(nrxsIIRContext_32f** ppContext, const float* pTaps, int order, const float* pDlyLine,
+                          uint8_t* pBuf);
+nrxStatus nrxsIIRInit_32fc(nrxsIIRContext_32fc** ppContext, const nrx32fc* pTaps, int order,
+                           const nrx32fc* pDlyLine, uint8_t* pBuf);
+nrxStatus nrxsIIRInit_BiQuad_32f(nrxsIIRContext_32f** ppContext, const float* pTaps, int numBq,
+                                 const float* pDlyLine, uint8_t* pBuf);
+nrxStatus nrxsIIRInit_BiQuad_32fc(nrxsIIRContext_32fc** ppContext, const nrx32fc* pTaps, int numBq,
+                                  const nrx32fc* pDlyLine, uint8_t* pBuf);
+nrxStatus nrxsIIRInit_BiQuad_DF1_32f(nrxsIIRContext_32f** ppContext, const float* pTaps, int numBq,
+                                     const float* pDlyLine, uint8_t* pBuf);
+
+/* A failed allocation leaves *ppContext unwritten; failing taps release the
+ * block and set *ppContext to null. */
+nrxStatus nrxsIIRInitAlloc_32f(nrxsIIRContext_32f** ppContext, const float* pTaps, int order,
+                               const float* pDlyLine);
+nrxStatus nrxsIIRInitAlloc_32fc(nrxsIIRContext_32fc** ppContext, const nrx32fc* pTaps, int order,
+                                const nrx32fc* pDlyLine);
+nrxStatus nrxsIIRInitAlloc_BiQuad_32f(nrxsIIRContext_32f** ppContext, const float* pTaps, int numBq,
+                                      const float* pDlyLine);
+nrxStatus nrxsIIRInitAlloc_BiQuad_32fc(nrxsIIRContext_32fc** ppContext, const nrx32fc* pTaps, int numBq,
+                                       const nrx32fc* pDlyLine);
+nrxStatus nrxsIIRInitAlloc_BiQuad_DF1_32f(nrxsIIRContext_32f** ppContext, const float* pTaps, int numBq,
+                                          const float* pDlyLine);
+
+nrxStatus nrxsIIRSetTaps_32f(const float* pTaps, nrxsIIRContext_32f* pContext);
+nrxStatus nrxsIIRSetTaps_32fc(const nrx32fc* pTaps, nrxsIIRContext_32fc* pContext);
+nrxStatus nrxsIIRGetDlyLine_32f(const nrxsIIRContext_32f* pContext, float* pDlyLine);
+/* A null pDlyLine zeroes the delay line. */
+nrxStatus nrxsIIRSetDlyLine_32f(nrxsIIRContext_32f* pContext, const float* pDlyLine);
+nrxStatus nrxsIIRGetDlyLine_32fc(const nrxsIIRContext_32fc* pContext, nrx32fc* pDlyLine);
+nrxStatus nrxsIIRSetDlyLine_32fc(nrxsIIRContext_32fc* pContext, const nrx32fc* pDlyLine);
+/* Releases a context from an InitAlloc function and clears its identifying
+ * word, so a second Free answers nrxStatusWrongObject; a context in caller
+ * memory is left as it is (nrxStatusOk). */
+nrxStatus nrxsIIRFree_32f(nrxsIIRContext_32f* pContext);
+nrxStatus nrxsIIRFree_32fc(nrxsIIRContext_32fc* pContext);
+
+nrxStatus nrxsIIR_32f(const float* pSrc, float* pDst, int len, nrxsIIRContext_32f* pContext);
+nrxStatus nrxsIIR_32f_I(float* pSrcDst, int len, nrxsIIRContext_32f* pContext);
+nrxStatus nrxsIIROne_32f(float src, float* pDstVal, nrxsIIRContext_32f* pContext);
+nrxStatus nrxsIIR_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len, nrxsIIRContext_32fc* pContext);
+nrxStatus nrxsIIR_32fc_I(nrx32fc* pSrcDst, int len, nrxsIIRContext_32fc* pContext);
+nrxStatus nrxsIIROne_32fc(nrx32fc src, nrx32fc* pDstVal, nrxsIIRContext_32fc* pContext);
+
+/* Channel c from ppSrc[c] to ppDst[c] through ppContext[c]; every context
+ * of the kind of ppContext[0] (biquad or direct-form-I cascade). A failing
+ * channel's status is returned at once, the channels before it filtered. */
+nrxStatus nrxsIIR_32f_P(const float** ppSrc, float** ppDst, int len, int nChannels,
+                        nrxsIIRContext_32f** ppContext);
+nrxStatus nrxsIIR_32f_IP(float** ppSrcDst, int len, int nChannels, nrxsIIRContext_32f** ppContext);
+
+/* Unchecked drivers: the caller guarantees non-null arrays, len >= 1 and
+ * contexts of the right kind (direct form I, or biquad cascade for
+ * nrxsIIRBQ_ch2_32f). A destination may equal its source. They always
+ * return nrxStatusOk. */
+nrxStatus nrxsIIRBQDF1_32f(const float* pSrc, float* pDst, int len, nrxsIIRContext_32f* pContext);
+nrxStatus nrxsIIRBQDF1_ch2_32f(const float* pSrc1, const float* pSrc2, float* pDst1, float* pDst2, int len,
+                               nrxsIIRContext_32f* pContext1, nrxsIIRContext_32f* pContext2);
+nrxStatus nrxsIIRBQ_ch2_32f(const float* pSrc1, const float* pSrc2, float* pDst1, float* pDst2, int len,
+                            nrxsIIRContext_32f* pContext1, nrxsIIRContext_32f* pContext2);
+
+
 #ifdef __cplusplus
 }  /* extern "C" */
 #endif
