@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ git
   clang libclang-rt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libliquid-dev
   ffmpeg
 )
 

@@ -142,18 +142,42 @@ inline void advance(History& h, __m128 s, __m128 y) {
 }
 
 // Y = ((((p R0 + q R1) + u R6) + v R7) + (s0 R2 + s1 R3)) + (s2 R4 + s3 R5).
+inline __m128 blockValue(const History& h, const __m128* r, __m128 s0, __m128 s1, __m128 s2, __m128 s3) {
+  const __m128 hist = _mm_add_ps(
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(h.p, r[0]), _mm_mul_ps(h.q, r[1])), _mm_mul_ps(h.u, r[6])),
+      _mm_mul_ps(h.v, r[7]));
+  const __m128 in01 = _mm_add_ps(_mm_mul_ps(s0, r[2]), _mm_mul_ps(s1, r[3]));
+  const __m128 in23 = _mm_add_ps(_mm_mul_ps(s2, r[4]), _mm_mul_ps(s3, r[5]));
+  return _mm_add_ps(_mm_add_ps(hist, in01), in23);
+}
+
+// Lanes 2 and 3 of every row, each spread over four lanes: the same sums
+// with these rows give Y[2] and Y[3] already broadcast, so the next
+// block's history does not wait for a shuffle of Y.
+struct LaneRows {
+  __m128 lane2[8];
+  __m128 lane3[8];
+};
+
+LaneRows laneRowsOf(const float* table) {
+  LaneRows l;
+  for (int i = 0; i < 8; ++i) {
+    l.lane2[i] = _mm_set1_ps(table[4 * i + 2]);
+    l.lane3[i] = _mm_set1_ps(table[4 * i + 3]);
+  }
+  return l;
+}
+
 template <bool AlignedLoad, bool AlignedStore>
-void blocks(History& h, const Rows& r, const float*& src, float*& dst, int& len) {
+void blocks(History& h, const Rows& r, const LaneRows& l, const float*& src, float*& dst, int& len) {
   for (; len >= 4; len -= 4, src += 4, dst += 4) {
     const __m128 s = load4<AlignedLoad>(src);
-    const __m128 hist = _mm_add_ps(
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(h.p, r.r[0]), _mm_mul_ps(h.q, r.r[1])), _mm_mul_ps(h.u, r.r[6])),
-        _mm_mul_ps(h.v, r.r[7]));
-    const __m128 in01 = _mm_add_ps(_mm_mul_ps(broadcast<0>(s), r.r[2]), _mm_mul_ps(broadcast<1>(s), r.r[3]));
-    const __m128 in23 = _mm_add_ps(_mm_mul_ps(broadcast<2>(s), r.r[4]), _mm_mul_ps(broadcast<3>(s), r.r[5]));
-    const __m128 y = _mm_add_ps(_mm_add_ps(hist, in01), in23);
+    const __m128 s0 = broadcast<0>(s), s1 = broadcast<1>(s), s2 = broadcast<2>(s), s3 = broadcast<3>(s);
+    const __m128 y = blockValue(h, r.r, s0, s1, s2, s3);
+    const __m128 u = blockValue(h, l.lane2, s0, s1, s2, s3);
+    const __m128 v = blockValue(h, l.lane3, s0, s1, s2, s3);
     store4<AlignedStore>(dst, y);
-    advance(h, s, y);
+    h = {s2, s3, u, v};
   }
 }
 
@@ -265,12 +289,13 @@ void onwsIIRBQDF1_32f(const float* pSrc, float* pDst, int len, const float* pTab
   for (; len > 0 && offBoundaryByFloats(pDst); --len) step(h, t, pSrc, pDst);
   if (len > 0) {
     const Rows r = rowsOf(pTable);
+    const LaneRows l = laneRowsOf(pTable);
     if (off16(pDst)) {
-      blocks<false, false>(h, r, pSrc, pDst, len);
+      blocks<false, false>(h, r, l, pSrc, pDst, len);
     } else if (off16(pSrc)) {
-      blocks<false, true>(h, r, pSrc, pDst, len);
+      blocks<false, true>(h, r, l, pSrc, pDst, len);
     } else {
-      blocks<true, true>(h, r, pSrc, pDst, len);
+      blocks<true, true>(h, r, l, pSrc, pDst, len);
     }
     for (; len > 0; --len) step(h, t, pSrc, pDst);
   }
