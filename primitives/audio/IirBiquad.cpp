@@ -165,11 +165,7 @@ void ownsIIRBQBlock_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len, nrxsIIRCon
   using nrx::iir::storeComplex;
   const int sections = pContext->numBq;
   if (len <= 4 * sections) {
-    for (int i = 0; i < len; ++i) {
-      nrx32fc y;
-      ownsIIRBQOne_32fc(loadComplex(pSrc + i), &y, pContext);
-      storeComplex(pDst + i, y);
-    }
+    nrx::iir::stepEach(pSrc, pDst, len, pContext, ownsIIRBQOne_32fc);
     return;
   }
   const size_t l = static_cast<size_t>(len);

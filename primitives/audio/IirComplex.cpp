@@ -112,21 +112,13 @@ void ownsIIRyAR_32fc(const nrx32fc* pWork, nrx32fc* pDst, int len, const float* 
 void ownsIIRBlock_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len, nrxsIIRContext_32fc* pContext) {
   const int n = pContext->order;
   if (len <= 4 * n) {
-    for (int i = 0; i < len; ++i) {
-      nrx32fc y;
-      ownsIIRAROne_32fc(loadComplex(pSrc + i), &y, pContext);
-      storeComplex(pDst + i, y);
-    }
+    nrx::iir::stepEach(pSrc, pDst, len, pContext, ownsIIRAROne_32fc);
     return;
   }
   const int m = len - n;
   nrx32fc* work = reinterpret_cast<nrx32fc*>(pContext->pWork);
   ownsIIRxAR_32fc(pSrc, work, m, pContext->pMaTable, n);
-  for (int i = 0; i < n; ++i) {
-    nrx32fc y;
-    ownsIIRAROne_32fc(loadComplex(pSrc + i), &y, pContext);
-    storeComplex(pDst + i, y);
-  }
+  nrx::iir::stepEach(pSrc, pDst, n, pContext, ownsIIRAROne_32fc);
   const nrx32fc* b = reinterpret_cast<const nrx32fc*>(pContext->pTaps);
   const nrx32fc* a = b + n;
   nrx32fc* d = reinterpret_cast<nrx32fc*>(pContext->pDlyLine);

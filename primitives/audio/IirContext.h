@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "primitives/core/Context.h"
 
@@ -153,6 +154,29 @@ Ctx* placeHeader(Ctx** ppContext, uint8_t* pBuf, uint32_t id, const Regions& r, 
 template <class Ctx>
 float* regionAt(Ctx* c, size_t offset) noexcept {
   return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(c) + offset);
+}
+
+// Samples one at a time through a one-sample step; the arrays may sit at
+// any byte address.
+template <class T, class Ctx, class Step>
+void stepEach(const T* src, T* dst, int len, Ctx* ctx, Step step) noexcept {
+  for (int i = 0; i < len; ++i) {
+    T in;
+    T out;
+    std::memcpy(&in, src + i, sizeof in);
+    step(in, &out, ctx);
+    std::memcpy(dst + i, &out, sizeof out);
+  }
+}
+
+// Every table address after the delay line; a kind without a one-sample
+// table leaves that field unset.
+template <class Ctx>
+void setTables(Ctx* c, const Regions& r, bool oneTable) noexcept {
+  c->pMaTable = regionAt(c, r.ma);
+  c->pArTable = regionAt(c, r.ar);
+  if (oneTable) c->pOneTable = regionAt(c, r.one);
+  c->pWork = regionAt(c, r.work);
 }
 
 // The real biquad's scratch: the direct-form-I history of the section being

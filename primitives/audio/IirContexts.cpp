@@ -118,9 +118,7 @@ nrxStatus ownsIIRInit_32f(nrxsIIRContext_32f** ppContext, const float* pTaps, in
   nrxsIIRContext_32f* c = nrx::iir::placeHeader(ppContext, pBuf, id, r, order, 0);
   ownsIIRSetDlyLine_32f(c, pDlyLine);
   c->pDlyLine[order] = 0.0f;
-  c->pMaTable = nrx::iir::regionAt(c, r.ma);
-  c->pArTable = nrx::iir::regionAt(c, r.ar);
-  c->pWork = nrx::iir::regionAt(c, r.work);
+  nrx::iir::setTables(c, r, false);
   return ownsIIRSetTaps_32f(pTaps, c);
 }
 
@@ -129,10 +127,7 @@ nrxStatus ownsIIRInit_BiQuad_32f(nrxsIIRContext_32f** ppContext, const float* pT
   const Regions r = nrx::iir::regionsOf(Kind::kBiquad32f, static_cast<size_t>(numBq));
   nrxsIIRContext_32f* c = nrx::iir::placeHeader(ppContext, pBuf, id, r, 2 * numBq, numBq);
   ownsIIRSetDlyLine_32f(c, pDlyLine);
-  c->pMaTable = nrx::iir::regionAt(c, r.ma);
-  c->pArTable = nrx::iir::regionAt(c, r.ar);
-  c->pOneTable = nrx::iir::regionAt(c, r.one);
-  c->pWork = nrx::iir::regionAt(c, r.work);
+  nrx::iir::setTables(c, r, true);
   return ownsIIRSetTaps_BiQuad_32f(pTaps, c);
 }
 
@@ -142,10 +137,7 @@ nrxStatus ownsIIRInit_32fc(nrxsIIRContext_32fc** ppContext, const nrx32fc* pTaps
   nrxsIIRContext_32fc* c = nrx::iir::placeHeader(ppContext, pBuf, id, r, order, 0);
   setDlyLine32fc(c, pDlyLine);
   reinterpret_cast<nrx32fc*>(c->pDlyLine)[order] = nrx32fc{0.0f, 0.0f};
-  c->pMaTable = nrx::iir::regionAt(c, r.ma);
-  c->pArTable = nrx::iir::regionAt(c, r.ar);
-  c->pOneTable = nrx::iir::regionAt(c, r.one);
-  c->pWork = nrx::iir::regionAt(c, r.work);
+  nrx::iir::setTables(c, r, true);
   return ownsIIRSetTaps_32fc(pTaps, c);
 }
 
@@ -154,10 +146,7 @@ nrxStatus ownsIIRInit_BiQuad_32fc(nrxsIIRContext_32fc** ppContext, const nrx32fc
   const Regions r = nrx::iir::regionsOf(Kind::kBiquad32fc, static_cast<size_t>(numBq));
   nrxsIIRContext_32fc* c = nrx::iir::placeHeader(ppContext, pBuf, id, r, 2 * numBq, numBq);
   setDlyLine32fc(c, pDlyLine);
-  c->pMaTable = nrx::iir::regionAt(c, r.ma);
-  c->pArTable = nrx::iir::regionAt(c, r.ar);
-  c->pOneTable = nrx::iir::regionAt(c, r.one);
-  c->pWork = nrx::iir::regionAt(c, r.work);
+  nrx::iir::setTables(c, r, true);
   return ownsIIRSetTaps_BiQuad_32fc(pTaps, c);
 }
 

@@ -29,20 +29,12 @@ using nrx::iir::storeFloat;
 void directBlock(const float* x, float* y, int blk, nrxsIIRContext_32f* ctx) {
   const int n = ctx->order;
   if (blk <= 4 * n) {
-    for (int i = 0; i < blk; ++i) {
-      float v;
-      ownsIIRAROne_32f(loadFloat(x + i), &v, ctx);
-      storeFloat(y + i, v);
-    }
+    nrx::iir::stepEach(x, y, blk, ctx, ownsIIRAROne_32f);
     return;
   }
   const int m = blk - n;
   ownsIIRxAR_32f(x, ctx->pWork, m, ctx->pMaTable, n);
-  for (int i = 0; i < n; ++i) {
-    float v;
-    ownsIIRAROne_32f(loadFloat(x + i), &v, ctx);
-    storeFloat(y + i, v);
-  }
+  nrx::iir::stepEach(x, y, n, ctx, ownsIIRAROne_32f);
   const float* b = ctx->pTaps;
   const float* a = ctx->pTaps + n;  // a[k] = a'k for k >= 1
   float* d = ctx->pDlyLine;
@@ -96,6 +88,30 @@ nrxStatus filterComplex(const nrx32fc* pSrc, nrx32fc* pDst, int len, nrxsIIRCont
   }
 }
 
+// The checks of every filtering entry point: the context and the arrays,
+// then the length; the kind is the filter's to judge.
+template <class T, class Ctx, class Filter>
+nrxStatus checkedFilter(const T* pSrc, T* pDst, int len, Ctx* ctx, Filter filter) {
+  if (nrxStatus st = nrx::checkPointers(ctx, pSrc, pDst)) return st;
+  if (nrxStatus st = nrx::checkLength(len)) return st;
+  return filter(pSrc, pDst, len, ctx);
+}
+
+// The one-sample entry points: a direct-form or a biquad context, nothing
+// else.
+template <class T, class Ctx, class Step>
+nrxStatus checkedOne(T src, T* pDstVal, Ctx* ctx, uint32_t directId, Step direct, uint32_t biquadId, Step biquad) {
+  if (nrxStatus st = nrx::checkPointers(ctx, pDstVal)) return st;
+  if (ctx->id == directId) {
+    direct(src, pDstVal, ctx);
+  } else if (ctx->id == biquadId) {
+    biquad(src, pDstVal, ctx);
+  } else {
+    return nrxStatusWrongObject;
+  }
+  return nrxStatusOk;
+}
+
 }  // namespace
 
 extern "C" {
@@ -129,55 +145,29 @@ void ownsIIRyAR_32f(const float* pWork, float* pDst, int len, const float* pArTa
 }
 
 nrxStatus nrxsIIR_32f(const float* pSrc, float* pDst, int len, nrxsIIRContext_32f* pContext) {
-  if (nrxStatus st = nrx::checkPointers(pContext, pSrc, pDst)) return st;
-  if (nrxStatus st = nrx::checkLength(len)) return st;
-  return filterReal(pSrc, pDst, len, pContext);
+  return checkedFilter(pSrc, pDst, len, pContext, filterReal);
 }
 
 nrxStatus nrxsIIR_32f_I(float* pSrcDst, int len, nrxsIIRContext_32f* pContext) {
-  if (nrxStatus st = nrx::checkPointers(pContext, pSrcDst)) return st;
-  if (nrxStatus st = nrx::checkLength(len)) return st;
-  return filterReal(pSrcDst, pSrcDst, len, pContext);
+  return checkedFilter(pSrcDst, pSrcDst, len, pContext, filterReal);
 }
 
 nrxStatus nrxsIIROne_32f(float src, float* pDstVal, nrxsIIRContext_32f* pContext) {
-  if (nrxStatus st = nrx::checkPointers(pContext, pDstVal)) return st;
-  switch (pContext->id) {
-    case nrx::iir::kIdDirect32f:
-      ownsIIRAROne_32f(src, pDstVal, pContext);
-      return nrxStatusOk;
-    case nrx::iir::kIdBiquad32f:
-      ownsIIRBQOne_32f(src, pDstVal, pContext);
-      return nrxStatusOk;
-    default:
-      return nrxStatusWrongObject;
-  }
+  return checkedOne(src, pDstVal, pContext, nrx::iir::kIdDirect32f, ownsIIRAROne_32f, nrx::iir::kIdBiquad32f,
+                    ownsIIRBQOne_32f);
 }
 
 nrxStatus nrxsIIR_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len, nrxsIIRContext_32fc* pContext) {
-  if (nrxStatus st = nrx::checkPointers(pContext, pSrc, pDst)) return st;
-  if (nrxStatus st = nrx::checkLength(len)) return st;
-  return filterComplex(pSrc, pDst, len, pContext);
+  return checkedFilter(pSrc, pDst, len, pContext, filterComplex);
 }
 
 nrxStatus nrxsIIR_32fc_I(nrx32fc* pSrcDst, int len, nrxsIIRContext_32fc* pContext) {
-  if (nrxStatus st = nrx::checkPointers(pContext, pSrcDst)) return st;
-  if (nrxStatus st = nrx::checkLength(len)) return st;
-  return filterComplex(pSrcDst, pSrcDst, len, pContext);
+  return checkedFilter(pSrcDst, pSrcDst, len, pContext, filterComplex);
 }
 
 nrxStatus nrxsIIROne_32fc(nrx32fc src, nrx32fc* pDstVal, nrxsIIRContext_32fc* pContext) {
-  if (nrxStatus st = nrx::checkPointers(pContext, pDstVal)) return st;
-  switch (pContext->id) {
-    case nrx::iir::kIdDirect32fc:
-      ownsIIRAROne_32fc(src, pDstVal, pContext);
-      return nrxStatusOk;
-    case nrx::iir::kIdBiquad32fc:
-      ownsIIRBQOne_32fc(src, pDstVal, pContext);
-      return nrxStatusOk;
-    default:
-      return nrxStatusWrongObject;
-  }
+  return checkedOne(src, pDstVal, pContext, nrx::iir::kIdDirect32fc, ownsIIRAROne_32fc, nrx::iir::kIdBiquad32fc,
+                    ownsIIRBQOne_32fc);
 }
 
 }  // extern "C"
