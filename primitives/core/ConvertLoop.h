@@ -1,0 +1,54 @@
+// The block loop of the conversion kernels: a head up to one pointer's
+// 16-byte boundary, whole blocks, and a tail. Heads and tails run the very
+// block step on zero-padded copies, so no element's result can depend on
+// where it falls; zeros convert without raising any floating-point flag.
+#ifndef NRX_CORE_CONVERTLOOP_H
+#define NRX_CORE_CONVERTLOOP_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace nrx {
+namespace convert {
+
+// Elements before p reaches a 16-byte boundary, at most len (none when p is
+// misaligned for its element type and so never reaches one).
+template <typename E>
+size_t headCount(const E* p, size_t len) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  if (a % sizeof(E) != 0) return 0;
+  const size_t n = ((16 - (a & 15)) & 15) / sizeof(E);
+  return n < len ? n : len;
+}
+
+// n elements, fewer than a block or not, through step on padded copies.
+template <size_t kStep, typename S, typename T, typename Step>
+void partialBlocks(const S* s, T* d, size_t n, Step& step) {
+  while (n > 0) {
+    const size_t m = n < kStep ? n : kStep;
+    S in[kStep] = {};
+    T out[kStep];
+    for (size_t k = 0; k < m; ++k) in[k] = s[k];
+    step(in, out);
+    for (size_t k = 0; k < m; ++k) d[k] = out[k];
+    s += m;
+    d += m;
+    n -= m;
+  }
+}
+
+// step(const S* src, T* dst) converts kStep elements; the head aligns the
+// source or the destination as alignSource says.
+template <size_t kStep, typename S, typename T, typename Step>
+void blockLoop(const S* pSrc, T* pDst, size_t n, bool alignSource, Step step) {
+  const size_t head = alignSource ? headCount(pSrc, n) : headCount(pDst, n);
+  partialBlocks<kStep>(pSrc, pDst, head, step);
+  size_t i = head;
+  for (; i + kStep <= n; i += kStep) step(pSrc + i, pDst + i);
+  partialBlocks<kStep>(pSrc + i, pDst + i, n - i, step);
+}
+
+}  // namespace convert
+}  // namespace nrx
+
+#endif

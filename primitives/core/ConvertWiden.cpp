@@ -1,0 +1,125 @@
+// Integer to floating-point conversions. All are exact except 32-bit
+// integers to single precision, which round by the caller's MXCSR.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "primitives/core/ArgChecks.h"
+#include "primitives/core/ConvertKernels.h"
+#include "primitives/core/ConvertLoop.h"
+
+namespace {
+
+// Every block step here converts exactly, or rounds as the scalar
+// conversion would, so the loop's head and tail never show.
+template <size_t kStep, typename S, typename D, typename Block>
+void widen(const S* pSrc, D* pDst, int len, Block block) {
+  nrx::convert::blockLoop<kStep>(pSrc, pDst, static_cast<size_t>(len), false, block);
+}
+
+inline __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void store4f(float* d, __m128i v) { _mm_storeu_ps(d, _mm_cvtepi32_ps(v)); }
+
+}  // namespace
+
+extern "C" {
+
+void ownnrxsCnvrt_8s32f(const int8_t* pSrc, float* pDst, int len) {
+  widen<16>(pSrc, pDst, len, [](const int8_t* s, float* d) {
+    const __m128i b = load(s);
+    store4f(d, _mm_cvtepi8_epi32(b));
+    store4f(d + 4, _mm_cvtepi8_epi32(_mm_srli_si128(b, 4)));
+    store4f(d + 8, _mm_cvtepi8_epi32(_mm_srli_si128(b, 8)));
+    store4f(d + 12, _mm_cvtepi8_epi32(_mm_srli_si128(b, 12)));
+  });
+}
+
+void ownnrxsCnvrt_8u32f(const uint8_t* pSrc, float* pDst, int len) {
+  widen<16>(pSrc, pDst, len, [](const uint8_t* s, float* d) {
+    const __m128i b = load(s);
+    store4f(d, _mm_cvtepu8_epi32(b));
+    store4f(d + 4, _mm_cvtepu8_epi32(_mm_srli_si128(b, 4)));
+    store4f(d + 8, _mm_cvtepu8_epi32(_mm_srli_si128(b, 8)));
+    store4f(d + 12, _mm_cvtepu8_epi32(_mm_srli_si128(b, 12)));
+  });
+}
+
+void ownnrxsCnvrt_16s32f(const int16_t* pSrc, float* pDst, int len) {
+  widen<16>(pSrc, pDst, len, [](const int16_t* s, float* d) {
+    const __m128i a = load(s);
+    const __m128i b = load(s + 8);
+    store4f(d, _mm_cvtepi16_epi32(a));
+    store4f(d + 4, _mm_cvtepi16_epi32(_mm_srli_si128(a, 8)));
+    store4f(d + 8, _mm_cvtepi16_epi32(b));
+    store4f(d + 12, _mm_cvtepi16_epi32(_mm_srli_si128(b, 8)));
+  });
+}
+
+void ownnrxsCnvrt_16u32f(const uint16_t* pSrc, float* pDst, int len) {
+  widen<16>(pSrc, pDst, len, [](const uint16_t* s, float* d) {
+    const __m128i a = load(s);
+    const __m128i b = load(s + 8);
+    store4f(d, _mm_cvtepu16_epi32(a));
+    store4f(d + 4, _mm_cvtepu16_epi32(_mm_srli_si128(a, 8)));
+    store4f(d + 8, _mm_cvtepu16_epi32(b));
+    store4f(d + 12, _mm_cvtepu16_epi32(_mm_srli_si128(b, 8)));
+  });
+}
+
+void ownnrxsCnvrt_32s64f(const int32_t* pSrc, double* pDst, int len) {
+  widen<8>(pSrc, pDst, len, [](const int32_t* s, double* d) {
+    const __m128i a = load(s);
+    const __m128i b = load(s + 4);
+    _mm_storeu_pd(d, _mm_cvtepi32_pd(a));
+    _mm_storeu_pd(d + 2, _mm_cvtepi32_pd(_mm_srli_si128(a, 8)));
+    _mm_storeu_pd(d + 4, _mm_cvtepi32_pd(b));
+    _mm_storeu_pd(d + 6, _mm_cvtepi32_pd(_mm_srli_si128(b, 8)));
+  });
+}
+
+// cvtdq2ps rounds by the rounding control the caller set.
+void ownnrxsCnvrt_32s32f(const int32_t* pSrc, float* pDst, int len) {
+  widen<8>(pSrc, pDst, len, [](const int32_t* s, float* d) {
+    store4f(d, load(s));
+    store4f(d + 4, load(s + 4));
+  });
+}
+
+nrxStatus nrxsConvert_8s32f(const int8_t* pSrc, float* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  ownnrxsCnvrt_8s32f(pSrc, pDst, len);
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsConvert_8u32f(const uint8_t* pSrc, float* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  ownnrxsCnvrt_8u32f(pSrc, pDst, len);
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsConvert_16s32f(const int16_t* pSrc, float* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  ownnrxsCnvrt_16s32f(pSrc, pDst, len);
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsConvert_16u32f(const uint16_t* pSrc, float* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  ownnrxsCnvrt_16u32f(pSrc, pDst, len);
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsConvert_32s64f(const int32_t* pSrc, double* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  ownnrxsCnvrt_32s64f(pSrc, pDst, len);
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsConvert_32s32f(const int32_t* pSrc, float* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  ownnrxsCnvrt_32s32f(pSrc, pDst, len);
+  return nrxStatusOk;
+}
+
+}  // extern "C"

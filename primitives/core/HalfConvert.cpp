@@ -1,0 +1,277 @@
+// Conversions to and from half precision, built from integer operations on
+// the bit patterns and a single-precision multiplication that moves the
+// exponent between the two formats.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "primitives/core/ArgChecks.h"
+#include "primitives/core/ConvertLoop.h"
+#include "primitives/core/FpControl.h"
+#include "primitives/core/FpHelpers.h"
+#include "primitives/core/HalfKernels.h"
+#include "primitives/core/ScaleRule.h"
+
+namespace {
+
+namespace fp = nrx::fpenv;
+
+constexpr size_t kStep = 8;
+constexpr uint32_t kHalfControlBits = fp::kRoundMask | fp::kFlushToZero;
+
+// 2^112 and 2^-112: the distance between the single and half exponent biases.
+inline __m128 twoPow112() { return _mm_castsi128_ps(_mm_set1_epi32(0x77800000)); }
+inline __m128 twoPowMinus112() { return _mm_castsi128_ps(_mm_set1_epi32(0x07800000)); }
+
+inline __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+// ---- Half to signed 16-bit -----------------------------------------------
+
+// How the single-precision pattern of h * 2^-scaleFactor is formed.
+enum class HalfScale {
+  kBiasOnly,      // scale factors up to 1: one bias, infinity lands at 2^(16 - sf)
+  kBiasThenSub,   // 2 to 16: infinity stays at 65536.0, the rest is scaled
+  kInfinityOnly,  // above 16: finite halves are below one half
+};
+
+template <HalfScale K>
+inline __m128 halfScaled(__m128i h, __m128i bias, __m128i sub) {
+  const __m128i nan = _mm_cmpgt_epi32(_mm_and_si128(h, _mm_set1_epi32(0x7FFF)), _mm_set1_epi32(0x7C00));
+  // A NaN becomes +0 before anything else.
+  const __m128i hh = _mm_andnot_si128(nan, h);
+  const __m128i mag = _mm_and_si128(hh, _mm_set1_epi32(0x7FFF));
+  const __m128i sign = _mm_slli_epi32(_mm_and_si128(hh, _mm_set1_epi32(0x8000)), 16);
+  __m128i p;
+  if (K == HalfScale::kInfinityOnly) {
+    p = _mm_and_si128(_mm_cmpeq_epi32(mag, _mm_set1_epi32(0x7C00)), _mm_set1_epi32(0x47800000));
+  } else {
+    p = _mm_add_epi32(_mm_slli_epi32(mag, 13), bias);
+    if (K == HalfScale::kBiasThenSub) {
+      const __m128i below = _mm_cmplt_epi32(p, _mm_set1_epi32(0x47800000));
+      p = _mm_sub_epi32(p, _mm_and_si128(below, sub));
+    }
+  }
+  return _mm_castsi128_ps(_mm_or_si128(p, sign));
+}
+
+template <HalfScale K, bool kNearest>
+void halfToInt16(const uint16_t* pSrc, int16_t* pDst, size_t n, int32_t scaleFactor) {
+  const __m128i bias = _mm_set1_epi32(K == HalfScale::kBiasOnly ? (112 - scaleFactor) << 23 : 112 << 23);
+  const __m128i sub = _mm_set1_epi32(K == HalfScale::kBiasThenSub ? scaleFactor << 23 : 0);
+  nrx::convert::blockLoop<kStep>(pSrc, pDst, n, false, [bias, sub](const uint16_t* s, int16_t* d) {
+    const __m128i h = load(s);
+    const __m128 f0 = halfScaled<K>(_mm_cvtepu16_epi32(h), bias, sub);
+    const __m128 f1 = halfScaled<K>(_mm_cvtepu16_epi32(_mm_srli_si128(h, 8)), bias, sub);
+    const __m128i r0 = kNearest ? _mm_cvtps_epi32(f0) : _mm_cvttps_epi32(f0);
+    const __m128i r1 = kNearest ? _mm_cvtps_epi32(f1) : _mm_cvttps_epi32(f1);
+    store(d, _mm_packs_epi32(r0, r1));
+  });
+}
+
+template <bool kNearest>
+void halfToInt16Vector(const uint16_t* pSrc, int16_t* pDst, size_t n, int32_t scaleFactor) {
+  if (scaleFactor <= 1) {
+    halfToInt16<HalfScale::kBiasOnly, kNearest>(pSrc, pDst, n, scaleFactor);
+  } else if (scaleFactor <= 16) {
+    halfToInt16<HalfScale::kBiasThenSub, kNearest>(pSrc, pDst, n, scaleFactor);
+  } else {
+    halfToInt16<HalfScale::kInfinityOnly, kNearest>(pSrc, pDst, n, scaleFactor);
+  }
+}
+
+// The exact integer path for scale factors below -13, where the scaled
+// single-precision pattern would leave the format: the integer magnitude M
+// times 2^k, k = e - 25 - scaleFactor, by the shared scale rule (round half
+// to even) in mode 1 and by a plain shift otherwise.
+int16_t halfToInt16Exact(uint16_t h, bool nearest, int32_t scaleFactor) {
+  const uint32_t e = (h >> 10) & 0x1F;
+  const uint32_t m = h & 0x3FF;
+  const bool neg = (h & 0x8000) != 0;
+  if (e == 0x1F) return m != 0 ? 0 : (neg ? INT16_MIN : INT16_MAX);
+  if (e == 0 && m == 0) return 0;
+  const int64_t mant = e == 0 ? m : 1024 + m;
+  const int64_t k64 = (e == 0 ? -24 : static_cast<int64_t>(e) - 25) - static_cast<int64_t>(scaleFactor);
+  const int32_t k = static_cast<int32_t>(k64 > 64 ? 64 : (k64 < -64 ? -64 : k64));
+  int64_t mag;
+  if (k >= 0 || nearest) {
+    mag = nrx::roundShift(mant, -k);
+  } else {
+    mag = -k >= 63 ? 0 : mant >> -k;
+  }
+  return nrx::saturate<int16_t>(neg ? -mag : mag);
+}
+
+// ---- Signed 16-bit to half ---------------------------------------------
+
+template <bool kNearest>
+inline __m128i int32ToHalf(__m128i v) {
+  __m128i p = _mm_castps_si128(_mm_cvtepi32_ps(v));  // exact for 16-bit values
+  const __m128i sign = _mm_and_si128(_mm_srli_epi32(p, 16), _mm_set1_epi32(0x8000));
+  if (kNearest) {
+    // Rounds the 13 bits about to be dropped to nearest, ties to even.
+    const __m128i odd = _mm_and_si128(_mm_srli_epi32(p, 13), _mm_set1_epi32(1));
+    p = _mm_add_epi32(_mm_add_epi32(p, _mm_set1_epi32(0xFFF)), odd);
+  }
+  // The exponent rebias by 112 on the upper 16 bits, saturating so that zero
+  // stays zero.
+  p = _mm_subs_epu16(p, _mm_set1_epi32(0x38000000));
+  const __m128i q = _mm_and_si128(_mm_srli_epi32(p, 13), _mm_set1_epi32(0x7FFF));
+  return _mm_or_si128(q, sign);
+}
+
+template <bool kNearest>
+void int16ToHalf(const int16_t* pSrc, uint16_t* pDst, size_t n) {
+  nrx::convert::blockLoop<kStep>(pSrc, pDst, n, false, [](const int16_t* s, uint16_t* d) {
+    const __m128i v = load(s);
+    const __m128i h0 = int32ToHalf<kNearest>(_mm_cvtepi16_epi32(v));
+    const __m128i h1 = int32ToHalf<kNearest>(_mm_cvtepi16_epi32(_mm_srli_si128(v, 8)));
+    store(d, _mm_packus_epi32(h0, h1));
+  });
+}
+
+// ---- Half to single ------------------------------------------------------
+
+// Sign and magnitude moved into place, exponent 31 widened to 255, then the
+// bias difference multiplied in; denormal halves pass through single
+// denormals, quiet or signalling NaNs come out quiet.
+inline __m128 halfToFloat(__m128i h) {
+  const __m128i sign = _mm_slli_epi32(_mm_and_si128(h, _mm_set1_epi32(0x8000)), 16);
+  const __m128i mag = _mm_slli_epi32(_mm_and_si128(h, _mm_set1_epi32(0x7FFF)), 13);
+  const __m128i top = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(h, _mm_set1_epi32(0x7C00)), _mm_set1_epi32(0x7C00)),
+                                    _mm_set1_epi32(0x7F800000));
+  const __m128i p = _mm_or_si128(_mm_or_si128(sign, mag), top);
+  return _mm_mul_ps(_mm_castsi128_ps(p), twoPow112());
+}
+
+// ---- Single to half ------------------------------------------------------
+
+// Round to nearest: |x| limited to 65536.0 (a NaN stays a NaN), scaled by
+// 2^-112 so that halves below 2^-14 become single denormals rounded at
+// 2^-149, then the 13 dropped bits rounded once more, ties to even. Signed
+// saturation turns NaNs and everything from 65536.0 up into 0x7FFF or 0x7C00.
+inline __m128i floatToHalfNearest(__m128 x) {
+  const __m128 ax = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+  const __m128 a = _mm_min_ps(_mm_set1_ps(65536.0f), ax);  // returns ax for a NaN
+  const __m128i p = _mm_castps_si128(_mm_mul_ps(a, twoPowMinus112()));
+  const __m128i odd = _mm_and_si128(_mm_srli_epi32(p, 13), _mm_set1_epi32(1));
+  return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(p, _mm_set1_epi32(0xFFF)), odd), 13);
+}
+
+// Toward zero: finite magnitudes limited to 0x477FFFFF (just below 65536.0),
+// infinity to 65536.0, NaNs kept; the scaled pattern then truncates.
+inline __m128i floatToHalfTruncate(__m128 x) {
+  const __m128i ax = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7FFFFFFF));
+  const __m128i inf = _mm_set1_epi32(0x7F800000);
+  __m128i a = _mm_min_epi32(ax, _mm_set1_epi32(0x477FFFFF));
+  a = _mm_blendv_epi8(a, ax, _mm_cmpgt_epi32(ax, inf));
+  a = _mm_blendv_epi8(a, _mm_set1_epi32(0x47800000), _mm_cmpeq_epi32(ax, inf));
+  const __m128i p = _mm_castps_si128(_mm_mul_ps(_mm_castsi128_ps(a), twoPowMinus112()));
+  return _mm_and_si128(_mm_srli_epi32(p, 13), _mm_set1_epi32(0x7FFF));
+}
+
+template <bool kNearest>
+void floatToHalf(const float* pSrc, uint16_t* pDst, size_t n) {
+  nrx::convert::blockLoop<kStep>(pSrc, pDst, n, kNearest, [](const float* s, uint16_t* d) {
+    const __m128 x0 = _mm_loadu_ps(s);
+    const __m128 x1 = _mm_loadu_ps(s + 4);
+    const __m128i q0 = kNearest ? floatToHalfNearest(x0) : floatToHalfTruncate(x0);
+    const __m128i q1 = kNearest ? floatToHalfNearest(x1) : floatToHalfTruncate(x1);
+    // The sign bits of both halves of the pattern survive signed packing.
+    const __m128i sign = _mm_and_si128(
+        _mm_packs_epi32(_mm_srai_epi32(_mm_castps_si128(x0), 16), _mm_srai_epi32(_mm_castps_si128(x1), 16)),
+        _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+    store(d, _mm_or_si128(_mm_packs_epi32(q0, q1), sign));
+  });
+}
+
+}  // namespace
+
+extern "C" {
+
+void ownnrxsCnvrt_16f16s_Asm(const uint16_t* pSrc, int16_t* pDst, int len, int mode, int scaleFactor) {
+  const size_t n = static_cast<size_t>(len);
+  if (mode == 1) {
+    halfToInt16Vector<true>(pSrc, pDst, n, scaleFactor);
+  } else {
+    halfToInt16Vector<false>(pSrc, pDst, n, scaleFactor);
+  }
+}
+
+void ownnrxsCnvrt_16f16s_Sfs(const uint16_t* pSrc, int16_t* pDst, int len, int roundingMode, int scaleFactor) {
+  const bool nearest = roundingMode == nrxRoundNearestEven;
+  if (scaleFactor < -13) {
+    for (int i = 0; i < len; ++i) pDst[i] = halfToInt16Exact(pSrc[i], nearest, scaleFactor);
+    return;
+  }
+  if (!nearest) {
+    ownnrxsCnvrt_16f16s_Asm(pSrc, pDst, len, 0, scaleFactor);
+    return;
+  }
+  const uint32_t prev = nrx_set_rc_ssx(fp::kRoundNearest);
+  ownnrxsCnvrt_16f16s_Asm(pSrc, pDst, len, 1, scaleFactor);
+  if ((prev & fp::kRoundMask) != fp::kRoundNearest) nrx_set_cw_ssx(prev);
+}
+
+void ownnrxsCnvrt_16s16f(const int16_t* pSrc, uint16_t* pDst, int len, int mode) {
+  if (mode == 1) {
+    int16ToHalf<true>(pSrc, pDst, static_cast<size_t>(len));
+  } else {
+    int16ToHalf<false>(pSrc, pDst, static_cast<size_t>(len));
+  }
+}
+
+void ownnrxsCnvrt_16f32f(const uint16_t* pSrc, float* pDst, int len) {
+  nrx::convert::blockLoop<kStep>(pSrc, pDst, static_cast<size_t>(len), false, [](const uint16_t* s, float* d) {
+    const __m128i h = load(s);
+    _mm_storeu_ps(d, halfToFloat(_mm_cvtepu16_epi32(h)));
+    _mm_storeu_ps(d + 4, halfToFloat(_mm_cvtepu16_epi32(_mm_srli_si128(h, 8))));
+  });
+}
+
+void ownnrxsCnvrt_32f16f_Asm(const float* pSrc, uint16_t* pDst, int len, int mode) {
+  if (mode == 1) {
+    floatToHalf<true>(pSrc, pDst, static_cast<size_t>(len));
+  } else {
+    floatToHalf<false>(pSrc, pDst, static_cast<size_t>(len));
+  }
+}
+
+void ownnrxsCnvrt_32f16f(const float* pSrc, uint16_t* pDst, int len, int roundingMode) {
+  const int mode = roundingMode == nrxRoundNearestEven ? 1 : 0;
+  const uint32_t value = mode == 1 ? fp::kRoundNearest : fp::kRoundTowardZero;
+  const uint32_t prev = ps_set_ssx(value, kHalfControlBits);
+  ownnrxsCnvrt_32f16f_Asm(pSrc, pDst, len, mode);
+  if ((prev & kHalfControlBits) != value) nrx_set_cw_ssx(prev);
+}
+
+nrxStatus nrxsConvert_16f16s_Sfs(const uint16_t* pSrc, int16_t* pDst, int len, nrxRoundingMode roundingMode,
+                                 int scaleFactor) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  if (roundingMode == nrxRoundHalfAway) return nrxStatusBadRoundMode;
+  ownnrxsCnvrt_16f16s_Sfs(pSrc, pDst, len, roundingMode, scaleFactor);
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsConvert_16s16f(const int16_t* pSrc, uint16_t* pDst, int len, nrxRoundingMode roundingMode) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  if (roundingMode == nrxRoundHalfAway) return nrxStatusBadRoundMode;
+  ownnrxsCnvrt_16s16f(pSrc, pDst, len, roundingMode == nrxRoundNearestEven ? 1 : 0);
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsConvert_16f32f(const uint16_t* pSrc, float* pDst, int len) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  ownnrxsCnvrt_16f32f(pSrc, pDst, len);
+  return nrxStatusOk;
+}
+
+nrxStatus nrxsConvert_32f16f(const float* pSrc, uint16_t* pDst, int len, nrxRoundingMode roundingMode) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  if (roundingMode == nrxRoundHalfAway) return nrxStatusBadRoundMode;
+  ownnrxsCnvrt_32f16f(pSrc, pDst, len, roundingMode);
+  return nrxStatusOk;
+}
+
+}  // extern "C"
