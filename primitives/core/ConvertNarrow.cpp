@@ -4,10 +4,10 @@
 // The vector path relies on the processor's 32-bit conversions returning
 // 0x80000000 for NaN and for every value out of range, and turns that into
 // saturation with one clamp before and one narrowing after the conversion.
-// It runs only while the multiplier 2^-scaleFactor is a normal single; for
-// the other scale factors every element goes through exact integer
-// arithmetic on its mantissa and exponent instead, which no MXCSR setting
-// can change.
+// It runs only while the multiplier 2^-scaleFactor is a normal single (and
+// the caller's denormals-are-zero bit cannot hide a source that matters);
+// otherwise every element goes through exact integer arithmetic on its
+// mantissa and exponent, which no MXCSR setting can change.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -209,6 +209,9 @@ struct From32f {
   static bool alignSource(Rnd r) { return P::alignSource(r); }
   static Mult multiplier(float m) { return _mm_set1_ps(m); }
   static T finNan(bool neg) { return P::finNan(neg); }
+  // From -126 down, a denormal source can scale to 0.5 or more, so the
+  // vector product must not run with denormals read as zero.
+  static bool denormalsMatter(int32_t scaleFactor) { return scaleFactor <= -126; }
 
   template <Rnd R, bool kScaled>
   static void step(const S* s, T* d, Mult mult) {
@@ -239,6 +242,8 @@ struct From64f {
   static bool alignSource(Rnd) { return false; }
   static Mult multiplier(float m) { return _mm_set1_pd(static_cast<double>(m)); }
   static T finNan(bool) { return std::numeric_limits<T>::max(); }
+  // A denormal double times at most 2^127 stays far below one half.
+  static bool denormalsMatter(int32_t) { return false; }
 
   template <Rnd R, bool kScaled>
   static void step(const S* s, T* d, Mult mult) {
@@ -273,7 +278,8 @@ void convert(const typename K::S* pSrc, typename K::T* pDst, size_t n, int32_t s
     return;
   }
   float mult[4];
-  if (ownnrxsCnvrt_SfsScale(scaleFactor, mult) != 0) {
+  if (ownnrxsCnvrt_SfsScale(scaleFactor, mult) != 0 &&
+      !(K::denormalsMatter(scaleFactor) && (fp::readMxcsr() & fp::kDenormalsAreZero) != 0)) {
     vectorLoop<K, R, true>(pSrc, pDst, n, K::multiplier(mult[0]));
     return;
   }
