@@ -245,11 +245,13 @@ nrxStatus nrxsConvert_16f32f(const uint16_t* pSrc, float* pDst, int len);
  * magnitudes from 65520 up give infinity and every NaN gives 0x7FFF with
  * its sign; and the result is not always the correctly rounded one: a
  * value whose half is a denormal is first rounded to a single-precision
- * denormal (at 2^-149 after scaling by 2^-112) and then to the half, so
- * some values just above a tie round down, as 0x33000001 (2^-25 times
- * (1 + 2^-23)) gives 0x0000 where a correctly rounded conversion gives
- * 0x0001. 12288 finite floats, 6144 of each sign, are affected, all of
- * this kind. */
+ * denormal (at 2^-149 after scaling by 2^-112) and then to the half, so a
+ * value that the first rounding moves onto a tie goes to the even
+ * neighbour. 0x33000001 (2^-25 times (1 + 2^-23)) gives 0x0000
+ * where a correctly rounded conversion gives 0x0001, and 0x33BFFFFF gives
+ * 0x0002 where it gives 0x0001. 12288 finite floats are affected, 6144 of
+ * each sign: 3328 just above a tie that round down, 2816 just below one
+ * that round up. */
 nrxStatus nrxsConvert_32f16f(const float* pSrc, uint16_t* pDst, int len, nrxRoundingMode roundingMode);
 
 
