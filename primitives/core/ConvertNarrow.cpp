@@ -94,6 +94,52 @@ bool isNan(double x) {
   return hi > 0x7FF00000u || (hi == 0x7FF00000u && static_cast<uint32_t>(b) != 0);
 }
 
+// Whether any of the 16 singles (or 8 doubles) at s is a NaN, by integer
+// comparison of the magnitude bits: the rescan runs after the caller's
+// flags are back, so it must raise none. Unsigned maxima of the magnitudes
+// leave one comparison per block.
+constexpr size_t kRescanBlock = 16;
+
+inline __m128i magnitudes(const void* p) {
+  return _mm_and_si128(_mm_loadu_si128(static_cast<const __m128i*>(p)), _mm_set1_epi32(0x7FFFFFFF));
+}
+
+inline bool anyNan(const float* s) {
+  const __m128i m = _mm_max_epu32(_mm_max_epu32(magnitudes(s), magnitudes(s + 4)),
+                                  _mm_max_epu32(magnitudes(s + 8), magnitudes(s + 12)));
+  const __m128i nan = _mm_cmpgt_epi32(m, _mm_set1_epi32(0x7F800000));
+  return _mm_testz_si128(nan, nan) == 0;
+}
+
+// A double is a NaN when its magnitude's high word exceeds 0x7FF00000, or
+// equals it with a nonzero low word; a high word of 0x7FF00000 is rare
+// enough (infinities) to leave to the exact check.
+inline bool anyNan(const double* s) {
+  const __m128i hiMask = _mm_set1_epi64x(static_cast<int64_t>(0x7FFFFFFF00000000));
+  __m128i m = _mm_setzero_si128();
+  for (size_t k = 0; k < 8; k += 2) {
+    m = _mm_max_epu32(m, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)), hiMask));
+  }
+  const __m128i suspect = _mm_cmpgt_epi32(m, _mm_set1_epi32(0x7FEFFFFF));
+  return _mm_testz_si128(suspect, suspect) == 0;
+}
+
+// Writes 0 for every NaN source, skipping whole blocks without one.
+template <typename S, typename T>
+void zeroNans(const S* pSrc, T* pDst, size_t n) {
+  constexpr size_t kBlock = sizeof(S) == 4 ? kRescanBlock : kRescanBlock / 2;
+  size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    if (!anyNan(pSrc + i)) continue;
+    for (size_t k = i; k < i + kBlock; ++k) {
+      if (isNan(pSrc[k])) pDst[k] = 0;
+    }
+  }
+  for (; i < n; ++i) {
+    if (isNan(pSrc[i])) pDst[i] = 0;
+  }
+}
+
 // ---- Vector steps ---------------------------------------------------------
 
 // Magnitude plus one half with the sign kept; under toward-zero rounding
@@ -319,11 +365,7 @@ void mainKernel(const typename K::S* pSrc, typename K::T* pDst, int len, int mod
     convert<K, Rnd::kNearest>(pSrc, pDst, n, scaleFactor);
   }
   const uint32_t atExit = restoreOnExit(saved);
-  if (K::kRescan && (atExit & kInvalidFlag) != 0) {
-    for (size_t i = 0; i < n; ++i) {
-      if (isNan(pSrc[i])) pDst[i] = 0;
-    }
-  }
+  if (K::kRescan && (atExit & kInvalidFlag) != 0) zeroNans(pSrc, pDst, n);
 }
 
 // Half-away kernel. The 8- and 16-bit ones run under the toward-zero

@@ -11,11 +11,16 @@
 
 namespace {
 
-// Every block step here converts exactly, or rounds as the scalar
-// conversion would, so the loop's head and tail never show.
+// A scalar head up to the destination's 16-byte boundary, blocks of kStep
+// elements, a scalar tail. The scalar conversions are exact, or round as
+// the vector ones do, so the split never shows.
 template <size_t kStep, typename S, typename D, typename Block>
 void widen(const S* pSrc, D* pDst, int len, Block block) {
-  nrx::convert::blockLoop<kStep>(pSrc, pDst, static_cast<size_t>(len), false, block);
+  const size_t n = static_cast<size_t>(len);
+  size_t i = nrx::convert::headCount(pDst, n);
+  for (size_t k = 0; k < i; ++k) pDst[k] = static_cast<D>(pSrc[k]);
+  for (; i + kStep <= n; i += kStep) block(pSrc + i, pDst + i);
+  for (; i < n; ++i) pDst[i] = static_cast<D>(pSrc[i]);
 }
 
 inline __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
@@ -78,7 +83,8 @@ void ownnrxsCnvrt_32s64f(const int32_t* pSrc, double* pDst, int len) {
   });
 }
 
-// cvtdq2ps rounds by the rounding control the caller set.
+// cvtdq2ps and the scalar cvtsi2ss round alike, by the rounding control the
+// caller set.
 void ownnrxsCnvrt_32s32f(const int32_t* pSrc, float* pDst, int len) {
   widen<8>(pSrc, pDst, len, [](const int32_t* s, float* d) {
     store4f(d, load(s));

@@ -105,10 +105,11 @@ int16_t halfToInt16Exact(uint16_t h, bool nearest, int32_t scaleFactor) {
 
 // ---- Signed 16-bit to half ---------------------------------------------
 
+// Magnitudes only (the sign goes back on the packed halves), so the single
+// pattern is positive and its shifted bits need no mask.
 template <bool kNearest>
-inline __m128i int32ToHalf(__m128i v) {
-  __m128i p = _mm_castps_si128(_mm_cvtepi32_ps(v));  // exact for 16-bit values
-  const __m128i sign = _mm_and_si128(_mm_srli_epi32(p, 16), _mm_set1_epi32(0x8000));
+inline __m128i magnitudeToHalf(__m128i mag) {
+  __m128i p = _mm_castps_si128(_mm_cvtepi32_ps(mag));  // exact for 16-bit values
   if (kNearest) {
     // Rounds the 13 bits about to be dropped to nearest, ties to even.
     const __m128i odd = _mm_and_si128(_mm_srli_epi32(p, 13), _mm_set1_epi32(1));
@@ -117,32 +118,89 @@ inline __m128i int32ToHalf(__m128i v) {
   // The exponent rebias by 112 on the upper 16 bits, saturating so that zero
   // stays zero.
   p = _mm_subs_epu16(p, _mm_set1_epi32(0x38000000));
-  const __m128i q = _mm_and_si128(_mm_srli_epi32(p, 13), _mm_set1_epi32(0x7FFF));
-  return _mm_or_si128(q, sign);
+  return _mm_srli_epi32(p, 13);
 }
 
 template <bool kNearest>
 void int16ToHalf(const int16_t* pSrc, uint16_t* pDst, size_t n) {
   nrx::convert::blockLoop<kStep>(pSrc, pDst, n, false, [](const int16_t* s, uint16_t* d) {
     const __m128i v = load(s);
-    const __m128i h0 = int32ToHalf<kNearest>(_mm_cvtepi16_epi32(v));
-    const __m128i h1 = int32ToHalf<kNearest>(_mm_cvtepi16_epi32(_mm_srli_si128(v, 8)));
-    store(d, _mm_packus_epi32(h0, h1));
+    const __m128i a = _mm_abs_epi16(v);  // -32768 stays 0x8000, which is 32768 unsigned
+    const __m128i h0 = magnitudeToHalf<kNearest>(_mm_cvtepu16_epi32(a));
+    const __m128i h1 = magnitudeToHalf<kNearest>(_mm_cvtepu16_epi32(_mm_srli_si128(a, 8)));
+    const __m128i sign = _mm_and_si128(v, _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+    store(d, _mm_or_si128(_mm_packus_epi32(h0, h1), sign));
   });
 }
 
 // ---- Half to single ------------------------------------------------------
 
-// Sign and magnitude moved into place, exponent 31 widened to 255, then the
-// bias difference multiplied in; denormal halves pass through single
-// denormals, quiet or signalling NaNs come out quiet.
-inline __m128 halfToFloat(__m128i h) {
-  const __m128i sign = _mm_slli_epi32(_mm_and_si128(h, _mm_set1_epi32(0x8000)), 16);
-  const __m128i mag = _mm_slli_epi32(_mm_and_si128(h, _mm_set1_epi32(0x7FFF)), 13);
-  const __m128i top = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(h, _mm_set1_epi32(0x7C00)), _mm_set1_epi32(0x7C00)),
-                                    _mm_set1_epi32(0x7F800000));
-  const __m128i p = _mm_or_si128(_mm_or_si128(sign, mag), top);
-  return _mm_mul_ps(_mm_castsi128_ps(p), twoPow112());
+// Eight halves to singles. The magnitude bits go to bits 13 to 27 of the
+// single pattern; the upper 16 bits of each lane then receive, by one
+// addition, the sign, and for exponent 31 the 0x7000 that widens it to 255.
+// The product with 2^112 then gives the value: exact for every half,
+// through a single denormal for the denormal halves, with NaNs quieted.
+//
+// kExact also keeps every operand normal, for when denormals are
+// honoured and the processor would take a slow assist on each: a denormal
+// half's pattern, one exponent step up (0x0080 more in the upper half), is
+// 2^-126 (1 + f), scaled 2^-14 (1 + f), and adding -2^-14 with its sign
+// leaves the exact 2^-14 f. The other lanes add a zero of their own sign,
+// which changes no value in any rounding mode.
+template <bool kExact>
+inline void halvesToFloats(__m128i h, float* d) {
+  const __m128i a = _mm_and_si128(h, _mm_set1_epi16(0x7FFF));
+  const __m128i sign = _mm_and_si128(h, _mm_set1_epi16(static_cast<int16_t>(0x8000)));
+  const __m128i top = _mm_cmpgt_epi16(a, _mm_set1_epi16(0x7BFF));
+  __m128i upper = _mm_or_si128(sign, _mm_and_si128(top, _mm_set1_epi16(0x7000)));
+  __m128i addend = _mm_setzero_si128();
+  if (kExact) {
+    const __m128i den =
+        _mm_and_si128(_mm_cmpgt_epi16(_mm_set1_epi16(0x0400), a), _mm_cmpgt_epi16(a, _mm_setzero_si128()));
+    upper = _mm_or_si128(upper, _mm_and_si128(den, _mm_set1_epi16(0x0080)));
+    addend = _mm_xor_si128(sign, _mm_and_si128(den, _mm_set1_epi16(static_cast<int16_t>(0xB880))));
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i p0 = _mm_add_epi32(_mm_slli_epi32(_mm_unpacklo_epi16(a, zero), 13), _mm_unpacklo_epi16(zero, upper));
+  const __m128i p1 = _mm_add_epi32(_mm_slli_epi32(_mm_unpackhi_epi16(a, zero), 13), _mm_unpackhi_epi16(zero, upper));
+  __m128 f0 = _mm_mul_ps(_mm_castsi128_ps(p0), twoPow112());
+  __m128 f1 = _mm_mul_ps(_mm_castsi128_ps(p1), twoPow112());
+  if (kExact) {
+    f0 = _mm_add_ps(f0, _mm_castsi128_ps(_mm_unpacklo_epi16(zero, addend)));
+    f1 = _mm_add_ps(f1, _mm_castsi128_ps(_mm_unpackhi_epi16(zero, addend)));
+  }
+  _mm_storeu_ps(d, f0);
+  _mm_storeu_ps(d + 4, f1);
+}
+
+// Whether any of 64 halves is a denormal (magnitude 1 to 0x3FF): the
+// magnitude minus one, as an unsigned 16-bit value, is below 0x3FF exactly
+// for them, and the unsigned minimum over the block keeps one comparison.
+constexpr size_t kHalfToFloatChunk = 64;
+
+inline bool anyDenormal(const uint16_t* s) {
+  __m128i m = _mm_set1_epi16(-1);
+  for (size_t k = 0; k < kHalfToFloatChunk; k += 8) {
+    const __m128i a = _mm_and_si128(load(s + k), _mm_set1_epi16(0x7FFF));
+    m = _mm_min_epu16(m, _mm_sub_epi16(a, _mm_set1_epi16(1)));
+  }
+  const __m128i low = _mm_cmpeq_epi16(_mm_min_epu16(m, _mm_set1_epi16(0x3FE)), m);
+  return _mm_testz_si128(low, low) == 0;
+}
+
+// With DAZ off, chunks holding a denormal half take the exact variant, with
+// the same results; chunk by chunk, so that the choice follows the data
+// without a branch per element. With DAZ on the multiplication reads
+// denormals as zero, as documented.
+template <bool kDenormalsHonoured>
+void halfToFloatLoop(const uint16_t* pSrc, float* pDst, size_t n) {
+  nrx::convert::blockLoop<kHalfToFloatChunk>(pSrc, pDst, n, false, [](const uint16_t* s, float* d) {
+    if (kDenormalsHonoured && anyDenormal(s)) {
+      for (size_t k = 0; k < kHalfToFloatChunk; k += 8) halvesToFloats<true>(load(s + k), d + k);
+    } else {
+      for (size_t k = 0; k < kHalfToFloatChunk; k += 8) halvesToFloats<false>(load(s + k), d + k);
+    }
+  });
 }
 
 // ---- Single to half ------------------------------------------------------
@@ -223,11 +281,11 @@ void ownnrxsCnvrt_16s16f(const int16_t* pSrc, uint16_t* pDst, int len, int mode)
 }
 
 void ownnrxsCnvrt_16f32f(const uint16_t* pSrc, float* pDst, int len) {
-  nrx::convert::blockLoop<kStep>(pSrc, pDst, static_cast<size_t>(len), false, [](const uint16_t* s, float* d) {
-    const __m128i h = load(s);
-    _mm_storeu_ps(d, halfToFloat(_mm_cvtepu16_epi32(h)));
-    _mm_storeu_ps(d + 4, halfToFloat(_mm_cvtepu16_epi32(_mm_srli_si128(h, 8))));
-  });
+  if ((fp::readMxcsr() & fp::kDenormalsAreZero) != 0) {
+    halfToFloatLoop<false>(pSrc, pDst, static_cast<size_t>(len));
+  } else {
+    halfToFloatLoop<true>(pSrc, pDst, static_cast<size_t>(len));
+  }
 }
 
 void ownnrxsCnvrt_32f16f_Asm(const float* pSrc, uint16_t* pDst, int len, int mode) {
