@@ -162,10 +162,10 @@ void addNarrowing(std::vector<Case>& cases, const char* name, nrxStatus (*fn)(co
                            anchors::narrowTruncate(static_cast<const S*>(s), static_cast<D*>(d), n, scale);
                          }
                        }});
-      cases.push_back({"nrxsConvert_" + suffix, anchor, sizeof(S), sizeof(D), fill,
-                       [fn, mode, sf](const void* s, void* d, int n) {
-                         fn(static_cast<const S*>(s), static_cast<D*>(d), n, mode, sf);
-                       }});
+      cases.push_back(
+          {"nrxsConvert_" + suffix, anchor, sizeof(S), sizeof(D), fill, [fn, mode, sf](const void* s, void* d, int n) {
+             fn(static_cast<const S*>(s), static_cast<D*>(d), n, mode, sf);
+           }});
     }
   }
 }
@@ -194,45 +194,51 @@ std::vector<Case> allCases() {
   addNarrowing(c, "64f32s", nrxsConvert_64f32s_Sfs, 2147483648.0);
   addNarrowing(c, "32f32s", nrxsConvert_32f32s_Sfs, 2147483648.0);
   using H = uint16_t;
-  addHalf(c, "16f32f", 2, 4, finiteHalves(),
-          [](const void* s, void* d, int n) { nrxsConvert_16f32f(static_cast<const H*>(s), static_cast<float*>(d), n); },
-          [](const void* s, void* d, int n) { anchors::f16cHalfToFloat(static_cast<const H*>(s), static_cast<float*>(d), n); },
-          [](const void* s, void* d, int n) {
-            anchors::scalarHalfToFloat(static_cast<const H*>(s), static_cast<float*>(d), n);
-          });
+  addHalf(
+      c, "16f32f", 2, 4, finiteHalves(),
+      [](const void* s, void* d, int n) { nrxsConvert_16f32f(static_cast<const H*>(s), static_cast<float*>(d), n); },
+      [](const void* s, void* d, int n) {
+        anchors::f16cHalfToFloat(static_cast<const H*>(s), static_cast<float*>(d), n);
+      },
+      [](const void* s, void* d, int n) {
+        anchors::scalarHalfToFloat(static_cast<const H*>(s), static_cast<float*>(d), n);
+      });
   for (int mode : {0, 1}) {
     const std::string m = "/mode" + std::to_string(mode);
     const bool trunc = mode == 0;
-    addHalf(c, "32f16f" + m, 4, 2, randomValues<float>(50000.0),
-            [mode](const void* s, void* d, int n) {
-              nrxsConvert_32f16f(static_cast<const float*>(s), static_cast<H*>(d), n, mode);
-            },
-            [trunc](const void* s, void* d, int n) {
-              anchors::f16cFloatToHalf(static_cast<const float*>(s), static_cast<H*>(d), n, trunc);
-            },
-            [trunc](const void* s, void* d, int n) {
-              anchors::scalarFloatToHalf(static_cast<const float*>(s), static_cast<H*>(d), n, trunc);
-            });
-    addHalf(c, "16s16f" + m, 2, 2, randomBits<int16_t>(),
-            [mode](const void* s, void* d, int n) {
-              nrxsConvert_16s16f(static_cast<const int16_t*>(s), static_cast<H*>(d), n, mode);
-            },
-            [trunc](const void* s, void* d, int n) {
-              anchors::f16cInt16ToHalf(static_cast<const int16_t*>(s), static_cast<H*>(d), n, trunc);
-            },
-            [trunc](const void* s, void* d, int n) {
-              anchors::scalarInt16ToHalf(static_cast<const int16_t*>(s), static_cast<H*>(d), n, trunc);
-            });
-    addHalf(c, "16f16s_Sfs" + m + "/sf0", 2, 2, finiteHalves(),
-            [mode](const void* s, void* d, int n) {
-              nrxsConvert_16f16s_Sfs(static_cast<const H*>(s), static_cast<int16_t*>(d), n, mode, 0);
-            },
-            [trunc](const void* s, void* d, int n) {
-              anchors::f16cHalfToInt16(static_cast<const H*>(s), static_cast<int16_t*>(d), n, 1.0f, trunc);
-            },
-            [trunc](const void* s, void* d, int n) {
-              anchors::scalarHalfToInt16(static_cast<const H*>(s), static_cast<int16_t*>(d), n, 0, trunc);
-            });
+    addHalf(
+        c, "32f16f" + m, 4, 2, randomValues<float>(50000.0),
+        [mode](const void* s, void* d, int n) {
+          nrxsConvert_32f16f(static_cast<const float*>(s), static_cast<H*>(d), n, mode);
+        },
+        [trunc](const void* s, void* d, int n) {
+          anchors::f16cFloatToHalf(static_cast<const float*>(s), static_cast<H*>(d), n, trunc);
+        },
+        [trunc](const void* s, void* d, int n) {
+          anchors::scalarFloatToHalf(static_cast<const float*>(s), static_cast<H*>(d), n, trunc);
+        });
+    addHalf(
+        c, "16s16f" + m, 2, 2, randomBits<int16_t>(),
+        [mode](const void* s, void* d, int n) {
+          nrxsConvert_16s16f(static_cast<const int16_t*>(s), static_cast<H*>(d), n, mode);
+        },
+        [trunc](const void* s, void* d, int n) {
+          anchors::f16cInt16ToHalf(static_cast<const int16_t*>(s), static_cast<H*>(d), n, trunc);
+        },
+        [trunc](const void* s, void* d, int n) {
+          anchors::scalarInt16ToHalf(static_cast<const int16_t*>(s), static_cast<H*>(d), n, trunc);
+        });
+    addHalf(
+        c, "16f16s_Sfs" + m + "/sf0", 2, 2, finiteHalves(),
+        [mode](const void* s, void* d, int n) {
+          nrxsConvert_16f16s_Sfs(static_cast<const H*>(s), static_cast<int16_t*>(d), n, mode, 0);
+        },
+        [trunc](const void* s, void* d, int n) {
+          anchors::f16cHalfToInt16(static_cast<const H*>(s), static_cast<int16_t*>(d), n, 1.0f, trunc);
+        },
+        [trunc](const void* s, void* d, int n) {
+          anchors::scalarHalfToInt16(static_cast<const H*>(s), static_cast<int16_t*>(d), n, 0, trunc);
+        });
   }
   return c;
 }
@@ -251,8 +257,9 @@ int main(int argc, char** argv) {
         const std::string name = c.name + suffix;
         if (!registered[name]) {
           registered[name] = true;
-          benchmark::RegisterBenchmark(name.c_str(), [c, n, offset](benchmark::State& s) { run(s, c, n, offset); })
-              ->MinTime(0.05);
+          benchmark::RegisterBenchmark(name.c_str(), [c, n, offset](benchmark::State& s) {
+            run(s, c, n, offset);
+          })->MinTime(0.05);
         }
         if (!c.anchor.empty()) reporter.addPair(name, c.anchor + suffix);
       }

@@ -30,7 +30,8 @@ void nearestLoop(const S* src, T* dst, int n, S scale) {
 template <typename S, typename T>
 void truncateLoop(const S* src, T* dst, int n, S scale) {
   const S lo = static_cast<S>(std::numeric_limits<T>::min());
-  const S hi = sizeof(T) == 4 && sizeof(S) == 4 ? static_cast<S>(2147483520.0) : static_cast<S>(std::numeric_limits<T>::max());
+  const S hi =
+      sizeof(T) == 4 && sizeof(S) == 4 ? static_cast<S>(2147483520.0) : static_cast<S>(std::numeric_limits<T>::max());
   for (int i = 0; i < n; ++i) {
     S y = src[i] * scale;
     y = y < lo ? lo : (y > hi ? hi : y);

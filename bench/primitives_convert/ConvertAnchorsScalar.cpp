@@ -1,8 +1,8 @@
-#include "bench/primitives_convert/ConvertAnchors.h"
-
 #include <immintrin.h>
 
 #include <cstring>
+
+#include "bench/primitives_convert/ConvertAnchors.h"
 
 namespace anchors {
 

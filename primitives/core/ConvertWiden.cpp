@@ -26,49 +26,50 @@ void widen(const S* pSrc, D* pDst, int len, Block block) {
 inline __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 inline void store4f(float* d, __m128i v) { _mm_storeu_ps(d, _mm_cvtepi32_ps(v)); }
 
+// Sixteen bytes, or sixteen 16-bit values from two loads, extended to
+// 32 bits by ext (sign or zero extension) and converted.
+template <typename Ext>
+inline void bytesToFloats16(__m128i b, float* d, Ext ext) {
+  store4f(d, ext(b));
+  store4f(d + 4, ext(_mm_srli_si128(b, 4)));
+  store4f(d + 8, ext(_mm_srli_si128(b, 8)));
+  store4f(d + 12, ext(_mm_srli_si128(b, 12)));
+}
+
+template <typename W, typename Ext>
+inline void wordsToFloats16(const W* s, float* d, Ext ext) {
+  const __m128i a = load(s);
+  const __m128i b = load(s + 8);
+  store4f(d, ext(a));
+  store4f(d + 4, ext(_mm_srli_si128(a, 8)));
+  store4f(d + 8, ext(b));
+  store4f(d + 12, ext(_mm_srli_si128(b, 8)));
+}
+
 }  // namespace
 
 extern "C" {
 
 void ownnrxsCnvrt_8s32f(const int8_t* pSrc, float* pDst, int len) {
   widen<16>(pSrc, pDst, len, [](const int8_t* s, float* d) {
-    const __m128i b = load(s);
-    store4f(d, _mm_cvtepi8_epi32(b));
-    store4f(d + 4, _mm_cvtepi8_epi32(_mm_srli_si128(b, 4)));
-    store4f(d + 8, _mm_cvtepi8_epi32(_mm_srli_si128(b, 8)));
-    store4f(d + 12, _mm_cvtepi8_epi32(_mm_srli_si128(b, 12)));
+    bytesToFloats16(load(s), d, [](__m128i v) { return _mm_cvtepi8_epi32(v); });
   });
 }
 
 void ownnrxsCnvrt_8u32f(const uint8_t* pSrc, float* pDst, int len) {
   widen<16>(pSrc, pDst, len, [](const uint8_t* s, float* d) {
-    const __m128i b = load(s);
-    store4f(d, _mm_cvtepu8_epi32(b));
-    store4f(d + 4, _mm_cvtepu8_epi32(_mm_srli_si128(b, 4)));
-    store4f(d + 8, _mm_cvtepu8_epi32(_mm_srli_si128(b, 8)));
-    store4f(d + 12, _mm_cvtepu8_epi32(_mm_srli_si128(b, 12)));
+    bytesToFloats16(load(s), d, [](__m128i v) { return _mm_cvtepu8_epi32(v); });
   });
 }
 
 void ownnrxsCnvrt_16s32f(const int16_t* pSrc, float* pDst, int len) {
-  widen<16>(pSrc, pDst, len, [](const int16_t* s, float* d) {
-    const __m128i a = load(s);
-    const __m128i b = load(s + 8);
-    store4f(d, _mm_cvtepi16_epi32(a));
-    store4f(d + 4, _mm_cvtepi16_epi32(_mm_srli_si128(a, 8)));
-    store4f(d + 8, _mm_cvtepi16_epi32(b));
-    store4f(d + 12, _mm_cvtepi16_epi32(_mm_srli_si128(b, 8)));
-  });
+  widen<16>(pSrc, pDst, len,
+            [](const int16_t* s, float* d) { wordsToFloats16(s, d, [](__m128i v) { return _mm_cvtepi16_epi32(v); }); });
 }
 
 void ownnrxsCnvrt_16u32f(const uint16_t* pSrc, float* pDst, int len) {
   widen<16>(pSrc, pDst, len, [](const uint16_t* s, float* d) {
-    const __m128i a = load(s);
-    const __m128i b = load(s + 8);
-    store4f(d, _mm_cvtepu16_epi32(a));
-    store4f(d + 4, _mm_cvtepu16_epi32(_mm_srli_si128(a, 8)));
-    store4f(d + 8, _mm_cvtepu16_epi32(b));
-    store4f(d + 12, _mm_cvtepu16_epi32(_mm_srli_si128(b, 8)));
+    wordsToFloats16(s, d, [](__m128i v) { return _mm_cvtepu16_epi32(v); });
   });
 }
 

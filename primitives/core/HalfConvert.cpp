@@ -58,8 +58,13 @@ inline __m128 halfScaled(__m128i h, __m128i bias, __m128i sub) {
 
 template <HalfScale K, bool kNearest>
 void halfToInt16(const uint16_t* pSrc, int16_t* pDst, size_t n, int32_t scaleFactor) {
-  const __m128i bias = _mm_set1_epi32(K == HalfScale::kBiasOnly ? (112 - scaleFactor) << 23 : 112 << 23);
-  const __m128i sub = _mm_set1_epi32(K == HalfScale::kBiasThenSub ? scaleFactor << 23 : 0);
+  // Unsigned, so that a scale factor outside the kernel's range gives wrong
+  // values rather than an overflow.
+  const uint32_t biasExponent =
+      K == HalfScale::kBiasOnly ? static_cast<uint32_t>(112 - static_cast<int64_t>(scaleFactor)) : 112u;
+  const uint32_t subExponent = K == HalfScale::kBiasThenSub ? static_cast<uint32_t>(scaleFactor) : 0u;
+  const __m128i bias = _mm_set1_epi32(static_cast<int32_t>(biasExponent << 23));
+  const __m128i sub = _mm_set1_epi32(static_cast<int32_t>(subExponent << 23));
   nrx::convert::blockLoop<kStep>(pSrc, pDst, n, false, [bias, sub](const uint16_t* s, int16_t* d) {
     const __m128i h = load(s);
     const __m128 f0 = halfScaled<K>(_mm_cvtepu16_epi32(h), bias, sub);

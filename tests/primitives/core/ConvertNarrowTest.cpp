@@ -41,8 +41,8 @@ struct NarrowFn {
   // Converts the values with the source and destination at the given byte
   // offsets, calling with MXCSR set to mxcsr (the vectors are prepared
   // under the default word); fails the test if a guard was overwritten.
-  std::function<std::vector<int64_t>(const std::vector<double>&, int mode, int sf, size_t srcOffset,
-                                     size_t dstOffset, uint32_t mxcsr, uint32_t* mxcsrAfter)>
+  std::function<std::vector<int64_t>(const std::vector<double>&, int mode, int sf, size_t srcOffset, size_t dstOffset,
+                                     uint32_t mxcsr, uint32_t* mxcsrAfter)>
       call;
   std::vector<int64_t> run(const std::vector<double>& values, int mode, int sf, size_t srcOffset = 0,
                            size_t dstOffset = 0) const {
@@ -131,15 +131,15 @@ std::vector<int64_t> oracleAll(const NarrowFn& f, const std::vector<double>& val
     if (actual[i] != expected[i]) {
       char x[48];
       std::snprintf(x, sizeof x, "%.17g (%a)", asSource(f, values[i]), asSource(f, values[i]));
-      return ::testing::AssertionFailure() << "element " << i << ": " << x << " gives " << actual[i] << ", expected "
-                                           << expected[i];
+      return ::testing::AssertionFailure()
+             << "element " << i << ": " << x << " gives " << actual[i] << ", expected " << expected[i];
     }
   }
   return ::testing::AssertionSuccess();
 }
 
 const int kModes[] = {0, 1, 2, 3, -1};
-const int32_t kScaleFactors[] = {-300, -200, -150, -128, -127, -31, -2, -1, 0,       1,
+const int32_t kScaleFactors[] = {-300, -200, -150, -128, -127, -31, -2,  -1,      0,      1,
                                  3,    31,   126,  127,  149,  150, 300, INT_MIN, INT_MAX};
 
 double bitsToDouble(uint64_t b) {
@@ -164,9 +164,9 @@ std::vector<double> valueSet() {
       v.push_back(-(b + d));
     }
   }
-  v.insert(v.end(), {static_cast<double>(0.49999997f), 0.49999999999999994, -0.49999999999999994, 2147483520.0,
-                     2147483904.0, -2147483904.0, 4294967296.0, 1e10, -1e10, 2.7, -2.7, 1000.0, 3.0, 100.0, 300.0,
-                     -1.0, 70000.0});
+  v.insert(v.end(),
+           {static_cast<double>(0.49999997f), 0.49999999999999994, -0.49999999999999994, 2147483520.0, 2147483904.0,
+            -2147483904.0, 4294967296.0, 1e10, -1e10, 2.7, -2.7, 1000.0, 3.0, 100.0, 300.0, -1.0, 70000.0});
   // Brought into range by the scale factors beyond the single multiplier.
   v.insert(v.end(), {FLT_MAX, -FLT_MAX, std::ldexp(1.5, 127), std::ldexp(1.0, 127), std::ldexp(1.0, -149),
                      std::ldexp(3.0, -149), -std::ldexp(5.0, -149), std::ldexp(1.0, -126), std::ldexp(1.0, -127),
@@ -412,7 +412,8 @@ TEST_F(ConvertNarrowCases, MultiplierIsExactWhereItIsANormalSingleAndAbsentElsew
 // Half away from zero by magnitude and floor division, then the bounds.
 int32_t oracle64s32s(int64_t x, int s) {
   const nrxtest::int128 mag = x < 0 ? -static_cast<nrxtest::int128>(x) : x;
-  const nrxtest::int128 q = (mag + (static_cast<nrxtest::int128>(1) << (s - 1))) / (static_cast<nrxtest::int128>(1) << s);
+  const nrxtest::int128 q =
+      (mag + (static_cast<nrxtest::int128>(1) << (s - 1))) / (static_cast<nrxtest::int128>(1) << s);
   const nrxtest::int128 r = x < 0 ? -q : q;
   if (r > INT32_MAX) return INT32_MAX;
   if (r < INT32_MIN) return INT32_MIN;

@@ -24,8 +24,8 @@ namespace {
 
 using nrxtest::GuardedBuffer;
 
-#define REQUIRE_F16C()                                                   \
-  do {                                                                   \
+#define REQUIRE_F16C()                                                    \
+  do {                                                                    \
     if (!nrxtest::hasF16c()) GTEST_SKIP() << "no F16C on this processor"; \
   } while (0)
 
@@ -58,9 +58,7 @@ int16_t referenceHalfToInt16(uint16_t h, int mode, int32_t sf) {
 }
 
 // Truncation keeps a NaN's top ten mantissa bits and sets the quiet bit.
-uint16_t truncatedNan(uint32_t b) {
-  return static_cast<uint16_t>(((b >> 16) & 0x8000) | 0x7E00 | ((b >> 13) & 0x3FF));
-}
+uint16_t truncatedNan(uint32_t b) { return static_cast<uint16_t>(((b >> 16) & 0x8000) | 0x7E00 | ((b >> 13) & 0x3FF)); }
 
 bool isNanBits(uint32_t b) { return (b & 0x7FFFFFFF) > 0x7F800000; }
 
@@ -206,11 +204,11 @@ TEST_F(HalfConvert, ListedCasesHold) {
     int16_t expected;
   };
   const ToInt16 toInt16[] = {
-      {0x3C00, 1, 0, 1},     {0x3800, 1, 0, 0},      {0x3800, 0, 0, 0},     {0x3E00, 1, 0, 2},
-      {0x3E00, 0, 0, 1},     {0x4100, 1, 0, 2},      {0x7BFF, 1, 0, 32767}, {0xFBFF, 1, 0, -32768},
-      {0x7BFF, 1, 1, 32752}, {0x7BFF, 1, 16, 1},     {0x7BFF, 0, 16, 0},    {0x7BFF, 1, 17, 0},
+      {0x3C00, 1, 0, 1},       {0x3800, 1, 0, 0},        {0x3800, 0, 0, 0},       {0x3E00, 1, 0, 2},
+      {0x3E00, 0, 0, 1},       {0x4100, 1, 0, 2},        {0x7BFF, 1, 0, 32767},   {0xFBFF, 1, 0, -32768},
+      {0x7BFF, 1, 1, 32752},   {0x7BFF, 1, 16, 1},       {0x7BFF, 0, 16, 0},      {0x7BFF, 1, 17, 0},
       {0x7C00, 1, 100, 32767}, {0xFC00, 0, 100, -32768}, {0x7C00, 0, -20, 32767}, {0xFC00, 1, 5, -32768},
-      {0x7E00, 1, 0, 0},     {0x0001, 1, -24, 1},    {0x0200, 1, -14, 0},   {0x0201, 1, -14, 1},
+      {0x7E00, 1, 0, 0},       {0x0001, 1, -24, 1},      {0x0200, 1, -14, 0},     {0x0201, 1, -14, 1},
       {0x3E00, 3, 0, 1},
   };
   for (const ToInt16& c : toInt16) {
@@ -225,9 +223,9 @@ TEST_F(HalfConvert, ListedCasesHold) {
     uint16_t expected;
   };
   const FromInt16 fromInt16[] = {
-      {0, 1, 0x0000},     {1, 1, 0x3C00},     {-1, 1, 0xBC00},    {2049, 1, 0x6800},  {2049, 0, 0x6800},
-      {2051, 1, 0x6802},  {2051, 0, 0x6801},  {32767, 1, 0x7800}, {32767, 0, 0x77FF}, {-32768, 1, 0xF800},
-      {-32768, 0, 0xF800},
+      {0, 1, 0x0000},     {1, 1, 0x3C00},      {-1, 1, 0xBC00},     {2049, 1, 0x6800},
+      {2049, 0, 0x6800},  {2051, 1, 0x6802},   {2051, 0, 0x6801},   {32767, 1, 0x7800},
+      {32767, 0, 0x77FF}, {-32768, 1, 0xF800}, {-32768, 0, 0xF800},
   };
   for (const FromInt16& c : fromInt16) {
     uint16_t out = 0x1234;
@@ -247,10 +245,21 @@ TEST_F(HalfConvert, ListedCasesHold) {
     uint16_t expected;
   };
   const ToHalf toHalf[] = {
-      {1.0f, 1, 0x3C00},        {65519.0f, 1, 0x7BFF},      {65520.0f, 1, 0x7C00},  {65520.0f, 0, 0x7BFF},
-      {INFINITY, 1, 0x7C00},    {INFINITY, 0, 0x7C00},      {0x1p-24f, 1, 0x0001},  {0x1p-25f, 1, 0x0000},
-      {0x1.8p-24f, 1, 0x0002},  {-0.0f, 1, 0x8000},         {-0.0f, 0, 0x8000},     {floatOf(0x7FC00000), 1, 0x7FFF},
-      {floatOf(0x7FC00000), 0, 0x7E00}, {1e30f, 0, 0x7BFF}, {-1e30f, 1, 0xFC00},
+      {1.0f, 1, 0x3C00},
+      {65519.0f, 1, 0x7BFF},
+      {65520.0f, 1, 0x7C00},
+      {65520.0f, 0, 0x7BFF},
+      {INFINITY, 1, 0x7C00},
+      {INFINITY, 0, 0x7C00},
+      {0x1p-24f, 1, 0x0001},
+      {0x1p-25f, 1, 0x0000},
+      {0x1.8p-24f, 1, 0x0002},
+      {-0.0f, 1, 0x8000},
+      {-0.0f, 0, 0x8000},
+      {floatOf(0x7FC00000), 1, 0x7FFF},
+      {floatOf(0x7FC00000), 0, 0x7E00},
+      {1e30f, 0, 0x7BFF},
+      {-1e30f, 1, 0xFC00},
   };
   for (const ToHalf& c : toHalf) {
     uint16_t h = 0x1234;
@@ -267,9 +276,25 @@ TEST_F(HalfConvert, ResultsIgnoreTheCallersMxcsrWhichComesBack) {
   std::vector<uint16_t> halves = {0x0000, 0x8000, 0x0001, 0x83FF, 0x0200, 0x0201, 0x3800, 0x3E00, 0x4100,
                                   0x7BFF, 0xFBFF, 0x7C00, 0xFC00, 0x7C01, 0xFE00, 0x3555, 0xC123, 0x0400};
   std::vector<int16_t> ints = {0, 1, -1, 2049, 2051, -2051, 32767, -32768, 4095, -4097, 12345};
-  std::vector<float> floats = {1.0f,     0.7f,       -2.5f,      65519.0f,  65520.0f, 70000.0f, INFINITY,
-                               -INFINITY, 0x1p-24f,  0x1.8p-24f, 0x1p-25f,  0x1.000002p-25f, 1e-40f, -1e-45f,
-                               floatOf(0x7FC00000), floatOf(0xFF800001), 0x1.fffffep-15f, 0.0f, -0.0f};
+  std::vector<float> floats = {1.0f,
+                               0.7f,
+                               -2.5f,
+                               65519.0f,
+                               65520.0f,
+                               70000.0f,
+                               INFINITY,
+                               -INFINITY,
+                               0x1p-24f,
+                               0x1.8p-24f,
+                               0x1p-25f,
+                               0x1.000002p-25f,
+                               1e-40f,
+                               -1e-45f,
+                               floatOf(0x7FC00000),
+                               floatOf(0xFF800001),
+                               0x1.fffffep-15f,
+                               0.0f,
+                               -0.0f};
   struct Run {
     std::vector<int16_t> toInt16[3];
     std::vector<uint16_t> fromInt16[2];
@@ -338,7 +363,8 @@ TEST_F(HalfConvert, EveryLengthAndPlacementMatchesTheReferences) {
       case 1:
         return floatOf((rng() & 0x80FFFFFF) | 0x33000000);  // half denormals
       default:
-        return std::ldexp(static_cast<float>(static_cast<int32_t>(rng())) / 2147483648.0f, static_cast<int>(rng() % 40) - 20);
+        return std::ldexp(static_cast<float>(static_cast<int32_t>(rng())) / 2147483648.0f,
+                          static_cast<int>(rng() % 40) - 20);
     }
   };
   for (size_t so = 0; so < 16; so += 2) {

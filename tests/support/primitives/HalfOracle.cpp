@@ -21,7 +21,7 @@ __attribute__((target("f16c"))) uint32_t f16cHalfToFloatImpl(uint16_t h) {
 }
 
 __attribute__((target("f16c"))) void f16cFloatToHalfImpl(const uint32_t* bits, uint16_t* halves, size_t n,
-                                                          bool truncate) {
+                                                         bool truncate) {
   size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128 x = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + i)));

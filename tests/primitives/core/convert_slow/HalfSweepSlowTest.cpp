@@ -49,8 +49,7 @@ void sweep(uint64_t begin, uint64_t end, Tally& t) {
       const uint32_t b = bits[i];
       const bool nan = (b & 0x7FFFFFFF) > 0x7F800000;
       const uint16_t sign = static_cast<uint16_t>((b >> 16) & 0x8000);
-      const uint16_t expectZero =
-          nan ? static_cast<uint16_t>(sign | 0x7E00 | ((b >> 13) & 0x3FF)) : f16cZero[i];
+      const uint16_t expectZero = nan ? static_cast<uint16_t>(sign | 0x7E00 | ((b >> 13) & 0x3FF)) : f16cZero[i];
       if (oursZero[i] != expectZero) {
         ++t.truncationMismatches;
         noteBad(t, b);
@@ -64,8 +63,8 @@ void sweep(uint64_t begin, uint64_t end, Tally& t) {
       }
       if (oursOne[i] == f16cOne[i]) continue;
       const int step = static_cast<int>(oursOne[i] & 0x7FFF) - static_cast<int>(f16cOne[i] & 0x7FFF);
-      const bool explained = oursOne[i] == nrxtest::modelFloatToHalfNearest(b) &&
-                             (b & 0x7FFFFFFF) < 0x38800000 && (step == 1 || step == -1);
+      const bool explained = oursOne[i] == nrxtest::modelFloatToHalfNearest(b) && (b & 0x7FFFFFFF) < 0x38800000 &&
+                             (step == 1 || step == -1);
       if (!explained) {
         ++t.nearestUnexplained;
         noteBad(t, b);
