@@ -11,6 +11,20 @@
 namespace nrx {
 namespace convert {
 
+// One element at any byte address: callers may pass vectors that are not
+// aligned even to their element size.
+template <typename E>
+inline E loadElement(const E* p) {
+  E v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename E>
+inline void storeElement(E* p, E v) {
+  __builtin_memcpy(p, &v, sizeof v);
+}
+
 // Elements before p reaches a 16-byte boundary, at most len (none when p is
 // misaligned for its element type and so never reaches one).
 template <typename E>
@@ -28,9 +42,9 @@ void partialBlocks(const S* s, T* d, size_t n, Step& step) {
     const size_t m = n < kStep ? n : kStep;
     S in[kStep] = {};
     T out[kStep];
-    for (size_t k = 0; k < m; ++k) in[k] = s[k];
+    for (size_t k = 0; k < m; ++k) in[k] = loadElement(s + k);
     step(in, out);
-    for (size_t k = 0; k < m; ++k) d[k] = out[k];
+    for (size_t k = 0; k < m; ++k) storeElement(d + k, out[k]);
     s += m;
     d += m;
     n -= m;

@@ -128,16 +128,15 @@ inline bool anyNan(const double* s) {
 template <typename S, typename T>
 void zeroNans(const S* pSrc, T* pDst, size_t n) {
   constexpr size_t kBlock = sizeof(S) == 4 ? kRescanBlock : kRescanBlock / 2;
+  auto zeroIfNan = [pSrc, pDst](size_t k) {
+    if (isNan(nrx::convert::loadElement(pSrc + k))) nrx::convert::storeElement(pDst + k, T{0});
+  };
   size_t i = 0;
   for (; i + kBlock <= n; i += kBlock) {
     if (!anyNan(pSrc + i)) continue;
-    for (size_t k = i; k < i + kBlock; ++k) {
-      if (isNan(pSrc[k])) pDst[k] = 0;
-    }
+    for (size_t k = i; k < i + kBlock; ++k) zeroIfNan(k);
   }
-  for (; i < n; ++i) {
-    if (isNan(pSrc[i])) pDst[i] = 0;
-  }
+  for (; i < n; ++i) zeroIfNan(i);
 }
 
 // ---- Vector steps ---------------------------------------------------------
@@ -330,9 +329,9 @@ void convert(const typename K::S* pSrc, typename K::T* pDst, size_t n, int32_t s
     return;
   }
   for (size_t i = 0; i < n; ++i) {
-    const Parts p = partsOf(pSrc[i]);
+    const Parts p = partsOf(nrx::convert::loadElement(pSrc + i));
     const typename K::T nanValue = R == Rnd::kHalfAway ? K::finNan(p.neg) : 0;
-    pDst[i] = exactNarrow<typename K::T>(p, scaleFactor, R, nanValue);
+    nrx::convert::storeElement(pDst + i, exactNarrow<typename K::T>(p, scaleFactor, R, nanValue));
   }
 }
 

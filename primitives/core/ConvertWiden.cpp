@@ -16,11 +16,13 @@ namespace {
 // the vector ones do, so the split never shows.
 template <size_t kStep, typename S, typename D, typename Block>
 void widen(const S* pSrc, D* pDst, int len, Block block) {
+  using nrx::convert::loadElement;
+  using nrx::convert::storeElement;
   const size_t n = static_cast<size_t>(len);
   size_t i = nrx::convert::headCount(pDst, n);
-  for (size_t k = 0; k < i; ++k) pDst[k] = static_cast<D>(pSrc[k]);
+  for (size_t k = 0; k < i; ++k) storeElement(pDst + k, static_cast<D>(loadElement(pSrc + k)));
   for (; i + kStep <= n; i += kStep) block(pSrc + i, pDst + i);
-  for (; i < n; ++i) pDst[i] = static_cast<D>(pSrc[i]);
+  for (; i < n; ++i) storeElement(pDst + i, static_cast<D>(loadElement(pSrc + i)));
 }
 
 inline __m128i load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }

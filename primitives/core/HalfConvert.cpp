@@ -265,7 +265,9 @@ void ownnrxsCnvrt_16f16s_Asm(const uint16_t* pSrc, int16_t* pDst, int len, int m
 void ownnrxsCnvrt_16f16s_Sfs(const uint16_t* pSrc, int16_t* pDst, int len, int roundingMode, int scaleFactor) {
   const bool nearest = roundingMode == nrxRoundNearestEven;
   if (scaleFactor < -13) {
-    for (int i = 0; i < len; ++i) pDst[i] = halfToInt16Exact(pSrc[i], nearest, scaleFactor);
+    for (int i = 0; i < len; ++i) {
+      nrx::convert::storeElement(pDst + i, halfToInt16Exact(nrx::convert::loadElement(pSrc + i), nearest, scaleFactor));
+    }
     return;
   }
   if (!nearest) {

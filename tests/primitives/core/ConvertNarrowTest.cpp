@@ -213,8 +213,8 @@ TEST_P(ConvertNarrow, MatchesTheExactOracleAndRestoresTheCallersMxcsr) {
 
 // Random values around the destination's range with infinities and NaNs
 // mixed in, at every length up to 40 and at 10^5, at every element-aligned
-// placement of both vectors (and one odd byte offset for the source), so
-// heads, blocks, tails and the NaN rescan all meet every alignment.
+// placement of both vectors (and one odd byte offset for each), so heads,
+// blocks, tails and the NaN rescan all meet every alignment.
 TEST_P(ConvertNarrow, EveryLengthAndPlacementMatchesTheOracle) {
   const NarrowFn& f = fn();
   std::mt19937 rng(static_cast<uint32_t>(GetParam()) + 3);
@@ -244,6 +244,9 @@ TEST_P(ConvertNarrow, EveryLengthAndPlacementMatchesTheOracle) {
   std::vector<size_t> srcOffsets;
   for (size_t o = 0; o < 16; o += f.srcSize) srcOffsets.push_back(o);
   srcOffsets.push_back(1);
+  std::vector<size_t> dstOffsets;
+  for (size_t o = 0; o < 16; o += f.dstSize) dstOffsets.push_back(o);
+  if (f.dstSize > 1) dstOffsets.push_back(1);
   const std::vector<double> longValues = randomValues(100000);
   for (int mode : {0, 1, 2}) {
     for (int32_t sf : {0, 3, -200}) {
@@ -252,7 +255,7 @@ TEST_P(ConvertNarrow, EveryLengthAndPlacementMatchesTheOracle) {
         const std::vector<double> values = randomValues(static_cast<size_t>(len));
         const std::vector<int64_t> expected = oracleAll(f, values, mode, sf);
         for (size_t so : srcOffsets) {
-          for (size_t dof = 0; dof < 16; dof += f.dstSize) {
+          for (size_t dof : dstOffsets) {
             ASSERT_TRUE(sameResults(f, values, f.run(values, mode, sf, so, dof), expected))
                 << "len " << len << " offsets " << so << ", " << dof;
           }
@@ -261,7 +264,7 @@ TEST_P(ConvertNarrow, EveryLengthAndPlacementMatchesTheOracle) {
     }
     const std::vector<int64_t> expected = oracleAll(f, longValues, mode, 3);
     for (size_t so : srcOffsets) {
-      for (size_t dof = 0; dof < 16; dof += f.dstSize) {
+      for (size_t dof : dstOffsets) {
         ASSERT_TRUE(sameResults(f, longValues, f.run(longValues, mode, 3, so, dof), expected))
             << "mode " << mode << " len 100000 offsets " << so << ", " << dof;
       }

@@ -88,13 +88,22 @@ TEST_F(ConvertWiden, ThirtyTwoBitToFloatFollowsTheCallersRoundingControl) {
   }
 }
 
-// Heads, blocks and tails at every length up to 40 and every element-aligned
-// placement of source and destination.
+// Element-aligned byte offsets within 16 bytes, and one odd offset, since
+// no vector needs to be aligned even to its element size.
+std::vector<size_t> placements(size_t elementSize) {
+  std::vector<size_t> o;
+  for (size_t k = 0; k < 16; k += elementSize) o.push_back(k);
+  if (elementSize > 1) o.push_back(3);
+  return o;
+}
+
+// Heads, blocks and tails at every length up to 40 and every placement of
+// source and destination.
 template <typename S, typename D>
 void expectEveryPlacement(nrxStatus (*fn)(const S*, D*, int)) {
   std::mt19937 rng(11);
-  for (size_t so = 0; so < 16; so += sizeof(S)) {
-    for (size_t dof = 0; dof < 16; dof += sizeof(D)) {
+  for (size_t so : placements(sizeof(S))) {
+    for (size_t dof : placements(sizeof(D))) {
       for (int len = 1; len <= 40; ++len) {
         GuardedBuffer<S> src(static_cast<size_t>(len), so);
         GuardedBuffer<D> dst(static_cast<size_t>(len), dof);

@@ -351,7 +351,7 @@ TEST_F(HalfConvert, ResultsIgnoreTheCallersMxcsrWhichComesBack) {
 }
 
 // Every length up to 40 at every element-aligned placement of source and
-// destination against the per-element references.
+// destination, and at odd ones, against the per-element references.
 TEST_F(HalfConvert, EveryLengthAndPlacementMatchesTheReferences) {
   REQUIRE_F16C();
   std::mt19937 rng(31);
@@ -367,8 +367,9 @@ TEST_F(HalfConvert, EveryLengthAndPlacementMatchesTheReferences) {
                           static_cast<int>(rng() % 40) - 20);
     }
   };
-  for (size_t so = 0; so < 16; so += 2) {
-    for (size_t dof = 0; dof < 16; dof += 2) {
+  const size_t offsets[] = {0, 2, 4, 6, 8, 10, 12, 14, 1};
+  for (size_t so : offsets) {
+    for (size_t dof : offsets) {
       for (int len = 1; len <= 40; ++len) {
         const size_t n = static_cast<size_t>(len);
         SCOPED_TRACE(::testing::Message() << "len " << len << " offsets " << so << ", " << dof);
