@@ -52,14 +52,21 @@ void partialBlocks(const S* s, T* d, size_t n, Step& step) {
 }
 
 // step(const S* src, T* dst) converts kStep elements; the head aligns the
-// source or the destination as alignSource says.
-template <size_t kStep, typename S, typename T, typename Step>
-void blockLoop(const S* pSrc, T* pDst, size_t n, bool alignSource, Step step) {
+// source or the destination as alignSource says. Heads and tails go through
+// partial(src, dst), which converts kPartial elements with the same results,
+// so a long step need not run whole for a few elements.
+template <size_t kStep, size_t kPartial, typename S, typename T, typename Step, typename Partial>
+void blockLoop(const S* pSrc, T* pDst, size_t n, bool alignSource, Step step, Partial partial) {
   const size_t head = alignSource ? headCount(pSrc, n) : headCount(pDst, n);
-  partialBlocks<kStep>(pSrc, pDst, head, step);
+  partialBlocks<kPartial>(pSrc, pDst, head, partial);
   size_t i = head;
   for (; i + kStep <= n; i += kStep) step(pSrc + i, pDst + i);
-  partialBlocks<kStep>(pSrc + i, pDst + i, n - i, step);
+  partialBlocks<kPartial>(pSrc + i, pDst + i, n - i, partial);
+}
+
+template <size_t kStep, typename S, typename T, typename Step>
+void blockLoop(const S* pSrc, T* pDst, size_t n, bool alignSource, Step step) {
+  blockLoop<kStep, kStep>(pSrc, pDst, n, alignSource, step, step);
 }
 
 }  // namespace convert

@@ -81,18 +81,14 @@ T exactNarrow(const Parts& p, int32_t scaleFactor, Rnd rnd, T nanValue) {
   return nrx::saturate<T>(p.neg ? -mag : mag);
 }
 
+// By the bits, raising no flag.
 bool isNan(float x) {
   uint32_t b;
   __builtin_memcpy(&b, &x, sizeof b);
   return (b & 0x7FFFFFFFu) > 0x7F800000u;
 }
 
-bool isNan(double x) {
-  uint64_t b;
-  __builtin_memcpy(&b, &x, sizeof b);
-  const uint32_t hi = static_cast<uint32_t>(b >> 32) & 0x7FFFFFFFu;
-  return hi > 0x7FF00000u || (hi == 0x7FF00000u && static_cast<uint32_t>(b) != 0);
-}
+bool isNan(double x) { return nrx_isnan(x) != 0; }
 
 // Whether any of the 16 singles (or 8 doubles) at s is a NaN, by integer
 // comparison of the magnitude bits: the rescan runs after the caller's

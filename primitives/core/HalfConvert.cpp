@@ -197,15 +197,20 @@ inline bool anyDenormal(const uint16_t* s) {
 // the same results; chunk by chunk, so that the choice follows the data
 // without a branch per element. With DAZ on the multiplication reads
 // denormals as zero, as documented.
+// Heads and tails go eight at a time, by the exact variant where
+// denormals are honoured.
 template <bool kDenormalsHonoured>
 void halfToFloatLoop(const uint16_t* pSrc, float* pDst, size_t n) {
-  nrx::convert::blockLoop<kHalfToFloatChunk>(pSrc, pDst, n, false, [](const uint16_t* s, float* d) {
-    if (kDenormalsHonoured && anyDenormal(s)) {
-      for (size_t k = 0; k < kHalfToFloatChunk; k += 8) halvesToFloats<true>(load(s + k), d + k);
-    } else {
-      for (size_t k = 0; k < kHalfToFloatChunk; k += 8) halvesToFloats<false>(load(s + k), d + k);
-    }
-  });
+  nrx::convert::blockLoop<kHalfToFloatChunk, kStep>(
+      pSrc, pDst, n, false,
+      [](const uint16_t* s, float* d) {
+        if (kDenormalsHonoured && anyDenormal(s)) {
+          for (size_t k = 0; k < kHalfToFloatChunk; k += 8) halvesToFloats<true>(load(s + k), d + k);
+        } else {
+          for (size_t k = 0; k < kHalfToFloatChunk; k += 8) halvesToFloats<false>(load(s + k), d + k);
+        }
+      },
+      [](const uint16_t* s, float* d) { halvesToFloats<kDenormalsHonoured>(load(s), d); });
 }
 
 // ---- Single to half ------------------------------------------------------
