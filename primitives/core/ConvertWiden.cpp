@@ -48,6 +48,14 @@ inline void wordsToFloats16(const W* s, float* d, Ext ext) {
   store4f(d + 12, ext(_mm_srli_si128(b, 8)));
 }
 
+// The public functions' checks, then the kernel.
+template <typename S, typename D>
+nrxStatus checkedWiden(const S* pSrc, D* pDst, int len, void (*kernel)(const S*, D*, int)) {
+  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  kernel(pSrc, pDst, len);
+  return nrxStatusOk;
+}
+
 }  // namespace
 
 extern "C" {
@@ -96,39 +104,27 @@ void ownnrxsCnvrt_32s32f(const int32_t* pSrc, float* pDst, int len) {
 }
 
 nrxStatus nrxsConvert_8s32f(const int8_t* pSrc, float* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  ownnrxsCnvrt_8s32f(pSrc, pDst, len);
-  return nrxStatusOk;
+  return checkedWiden(pSrc, pDst, len, ownnrxsCnvrt_8s32f);
 }
 
 nrxStatus nrxsConvert_8u32f(const uint8_t* pSrc, float* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  ownnrxsCnvrt_8u32f(pSrc, pDst, len);
-  return nrxStatusOk;
+  return checkedWiden(pSrc, pDst, len, ownnrxsCnvrt_8u32f);
 }
 
 nrxStatus nrxsConvert_16s32f(const int16_t* pSrc, float* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  ownnrxsCnvrt_16s32f(pSrc, pDst, len);
-  return nrxStatusOk;
+  return checkedWiden(pSrc, pDst, len, ownnrxsCnvrt_16s32f);
 }
 
 nrxStatus nrxsConvert_16u32f(const uint16_t* pSrc, float* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  ownnrxsCnvrt_16u32f(pSrc, pDst, len);
-  return nrxStatusOk;
+  return checkedWiden(pSrc, pDst, len, ownnrxsCnvrt_16u32f);
 }
 
 nrxStatus nrxsConvert_32s64f(const int32_t* pSrc, double* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  ownnrxsCnvrt_32s64f(pSrc, pDst, len);
-  return nrxStatusOk;
+  return checkedWiden(pSrc, pDst, len, ownnrxsCnvrt_32s64f);
 }
 
 nrxStatus nrxsConvert_32s32f(const int32_t* pSrc, float* pDst, int len) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  ownnrxsCnvrt_32s32f(pSrc, pDst, len);
-  return nrxStatusOk;
+  return checkedWiden(pSrc, pDst, len, ownnrxsCnvrt_32s32f);
 }
 
 }  // extern "C"
