@@ -1,5 +1,6 @@
 #include "tests/support/primitives/HalfOracle.h"
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <cmath>
@@ -48,7 +49,17 @@ class DefaultMxcsr {
 
 }  // namespace
 
-bool hasF16c() { return __builtin_cpu_supports("f16c"); }
+// F16C, with the AVX state the VEX-encoded instructions need enabled by the
+// operating system.
+bool hasF16c() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+  const unsigned kF16c = 1u << 29, kOsXsave = 1u << 27, kAvx = 1u << 28;
+  if ((c & (kF16c | kOsXsave | kAvx)) != (kF16c | kOsXsave | kAvx)) return false;
+  unsigned lo = 0, hi = 0;
+  asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  return (lo & 6) == 6;
+}
 
 uint32_t f16cHalfToFloat(uint16_t h) {
   DefaultMxcsr mode;
