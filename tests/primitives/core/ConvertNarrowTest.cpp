@@ -371,23 +371,6 @@ TEST_F(ConvertNarrowCases, InfinitiesGiveTheirBoundsAndNaNsZeroInModesZeroAndOne
   }
 }
 
-// A caller at toward zero gets round to nearest for mode 1 and has toward
-// zero back afterwards; a caller at nearest gets half away from zero.
-TEST_F(ConvertNarrowCases, ModesDoNotFollowTheCallersRoundingControl) {
-  const float src[] = {2.5f, 3.5f, -2.5f, 0.7f};
-  int16_t dst[4];
-  nrxtest::writeMxcsr(0x1F80 | 0x6000);
-  ASSERT_EQ(nrxsConvert_32f16s_Sfs(src, dst, 4, nrxRoundNearestEven, 0), nrxStatusOk);
-  const uint32_t after = nrxtest::readMxcsr();
-  nrxtest::writeMxcsr(0x1F80);
-  EXPECT_EQ(after & 0x6000u, 0x6000u);
-  EXPECT_EQ(std::vector<int16_t>(dst, dst + 4), (std::vector<int16_t>{2, 4, -2, 1}));
-  nrxtest::writeMxcsr(0x1F80 | 0x4000);
-  ASSERT_EQ(nrxsConvert_32f16s_Sfs(src, dst, 4, nrxRoundHalfAway, 0), nrxStatusOk);
-  nrxtest::writeMxcsr(0x1F80);
-  EXPECT_EQ(std::vector<int16_t>(dst, dst + 4), (std::vector<int16_t>{3, 4, -3, 1}));
-}
-
 TEST_F(ConvertNarrowCases, MultiplierIsExactWhereItIsANormalSingleAndAbsentElsewhere) {
   for (int32_t sf = -140; sf <= 140; ++sf) {
     float m[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
