@@ -35,20 +35,17 @@ size_t headCount(const E* p, size_t len) {
   return n < len ? n : len;
 }
 
-// n elements, fewer than a block or not, through step on padded copies.
+// n elements through step: whole groups of kStep in place, the last few on
+// padded copies.
 template <size_t kStep, typename S, typename T, typename Step>
 void partialBlocks(const S* s, T* d, size_t n, Step& step) {
-  while (n > 0) {
-    const size_t m = n < kStep ? n : kStep;
-    S in[kStep] = {};
-    T out[kStep];
-    for (size_t k = 0; k < m; ++k) in[k] = loadElement(s + k);
-    step(in, out);
-    for (size_t k = 0; k < m; ++k) storeElement(d + k, out[k]);
-    s += m;
-    d += m;
-    n -= m;
-  }
+  for (; n >= kStep; n -= kStep, s += kStep, d += kStep) step(s, d);
+  if (n == 0) return;
+  S in[kStep] = {};
+  T out[kStep];
+  for (size_t k = 0; k < n; ++k) in[k] = loadElement(s + k);
+  step(in, out);
+  for (size_t k = 0; k < n; ++k) storeElement(d + k, out[k]);
 }
 
 // step(const S* src, T* dst) converts kStep elements; the head aligns the
