@@ -185,6 +185,75 @@ nrxStatus nrxsSet_64sc(nrx64sc val, nrx64sc* pDst, int len);
 /* ==== Conversions ==================================================== */
 /* (type conversions, half precision) */
 
+/* The conversions assume the default masked state of the SSE exceptions:
+ * NaNs and out-of-range values raise the invalid-operation exception in
+ * their clamps and conversions, and nothing here handles an unmasked one.
+ * Sources and destinations must not overlap. */
+
+/* Integers to floating point, exact except 32s to 32f, which rounds by the
+ * caller's SSE rounding control. */
+nrxStatus nrxsConvert_8s32f(const int8_t* pSrc, float* pDst, int len);
+nrxStatus nrxsConvert_8u32f(const uint8_t* pSrc, float* pDst, int len);
+nrxStatus nrxsConvert_16s32f(const int16_t* pSrc, float* pDst, int len);
+nrxStatus nrxsConvert_16u32f(const uint16_t* pSrc, float* pDst, int len);
+nrxStatus nrxsConvert_32s64f(const int32_t* pSrc, double* pDst, int len);
+nrxStatus nrxsConvert_32s32f(const int32_t* pSrc, float* pDst, int len);
+
+/* Floating point to integers: x * 2^-scaleFactor (any scale factor, the
+ * exact value), rounded by roundingMode and saturated to the destination.
+ * nrxRoundTowardZero truncates, nrxRoundNearestEven rounds to nearest even,
+ * every other value (nrxRoundHalfAway, 3, -1, ...) rounds half away from
+ * zero; no mode is refused. Infinities give the bound of their sign. NaNs
+ * give 0 in modes 0 and 1; when rounding half away they give 127 (8s), 255
+ * (8u), 32767 (16s), 0 (16u), 2147483647 (32s from 64f) and, from 32f,
+ * 2147483647 or -2147483648 by the NaN's sign. The caller's MXCSR comes
+ * back as it was: rounding control, DAZ and FTZ always, a clear invalid
+ * flag stays clear. */
+nrxStatus nrxsConvert_32f8s_Sfs(const float* pSrc, int8_t* pDst, int len, nrxRoundingMode roundingMode,
+                                int scaleFactor);
+nrxStatus nrxsConvert_32f8u_Sfs(const float* pSrc, uint8_t* pDst, int len, nrxRoundingMode roundingMode,
+                                int scaleFactor);
+nrxStatus nrxsConvert_32f16s_Sfs(const float* pSrc, int16_t* pDst, int len, nrxRoundingMode roundingMode,
+                                 int scaleFactor);
+nrxStatus nrxsConvert_32f16u_Sfs(const float* pSrc, uint16_t* pDst, int len, nrxRoundingMode roundingMode,
+                                 int scaleFactor);
+nrxStatus nrxsConvert_64f32s_Sfs(const double* pSrc, int32_t* pDst, int len, nrxRoundingMode roundingMode,
+                                 int scaleFactor);
+nrxStatus nrxsConvert_32f32s_Sfs(const float* pSrc, int32_t* pDst, int len, nrxRoundingMode roundingMode,
+                                 int scaleFactor);
+
+/* Half precision (IEEE binary16 patterns in uint16_t). In the three
+ * functions with a roundingMode, nrxRoundNearestEven rounds to nearest
+ * even, nrxRoundHalfAway is refused with nrxStatusBadRoundMode (after the
+ * pointer and length checks), every other value truncates. The caller's
+ * rounding control and FTZ come back as they were. */
+
+/* h * 2^-scaleFactor rounded and saturated to -32768..32767; NaN gives 0,
+ * infinities the bound of their sign. */
+nrxStatus nrxsConvert_16f16s_Sfs(const uint16_t* pSrc, int16_t* pDst, int len, nrxRoundingMode roundingMode,
+                                 int scaleFactor);
+/* Exact single precision rounded to 11 significant bits: 32767 gives
+ * 0x7800 (32768) when rounding and 0x77FF (32752) when truncating. */
+nrxStatus nrxsConvert_16s16f(const int16_t* pSrc, uint16_t* pDst, int len, nrxRoundingMode roundingMode);
+/* Exact; NaNs come out quiet with the half's mantissa in the top ten
+ * mantissa bits. Denormal halves pass through single-precision denormals
+ * and no control bit is changed for them, so with the caller's
+ * denormals-are-zero bit on they convert to zeros of their sign. */
+nrxStatus nrxsConvert_16f32f(const uint16_t* pSrc, float* pDst, int len);
+/* Truncating, finite magnitudes above 65504 give 0x7BFF and NaNs keep their
+ * top ten mantissa bits with the quiet bit set. Rounding to nearest,
+ * magnitudes from 65520 up give infinity and every NaN gives 0x7FFF with
+ * its sign; and the result is not always the correctly rounded one: a
+ * value whose half is a denormal is first rounded to a single-precision
+ * denormal (at 2^-149 after scaling by 2^-112) and then to the half, so a
+ * value that the first rounding moves onto a tie goes to the even
+ * neighbour. 0x33000001 (2^-25 times (1 + 2^-23)) gives 0x0000
+ * where a correctly rounded conversion gives 0x0001, and 0x33BFFFFF gives
+ * 0x0002 where it gives 0x0001. 12288 finite floats are affected, 6144 of
+ * each sign: 3328 just above a tie that round down, 2816 just below one
+ * that round up. */
+nrxStatus nrxsConvert_32f16f(const float* pSrc, uint16_t* pDst, int len, nrxRoundingMode roundingMode);
+
 
 
 /* ==== Addition and subtraction ======================================= */
