@@ -418,6 +418,103 @@ nrxStatus nrxsAbs_32s_I(int32_t* pSrcDst, int len);
 /* (IIR filters, variable-length coding, quantisation helpers, MDCT,
  * deinterleaving) */
 
+/* ---- Variable-length coding -------------------------------------------
+ *
+ * Bit position: a byte pointer (passed by address) and a bit offset 0..7
+ * (passed by address) counting the bits of that byte already used from its
+ * most significant bit; codes follow one another most significant bit
+ * first, and both are advanced past what was written or read.
+ *
+ * Contexts are found at the pointer they are given rounded up to a
+ * multiple of 64, so a caller may place one at any address inside a block
+ * of the size that nrxsVLCEncodeGetSize_32s reports. A context holds its
+ * own absolute address: one that is copied or moved must be built again.
+ * A built context is only read, so several threads may share it, each with
+ * its own destination and position. */
+
+/* One code of an encoder table: the code word right-aligned in code (bits
+ * above length are ignored), length 0..31. Of several records of one value
+ * the first counts. */
+typedef struct {
+  int32_t value;
+  uint32_t code;
+  int32_t length;
+} nrxsVLCCodeRecord_32s;
+
+NRX_STATIC_ASSERT(sizeof(nrxsVLCCodeRecord_32s) == 12, "nrxsVLCCodeRecord_32s is three 32-bit words");
+
+/* Built by nrxsVLCEncodeInit_32s or nrxsVLCEncodeInitAlloc_32s. */
+typedef struct nrxsVLCEncodeContext_32s nrxsVLCEncodeContext_32s;
+
+/* The decoders' context, filled by the caller (no function builds one) and
+ * read at its pointer rounded up to a multiple of 64: declare it with
+ * alignas(64) or place it so. id is 0x434D4160; reserved is never read.
+ * lookaheadBits P (1..32) bounds every code with its sign bits.
+ * decodeTable holds elements of 32 bits (entryBits 32) or else 16 bits,
+ * forming sub-tables: one element with the index width k (1 or more), then
+ * 2^k entries; the root starts at element 0. An entry with bit 0 set is a
+ * leaf: bits 1..W (W = lengthFieldBits, 1 or more, W + 9 below the element
+ * width) hold the code bits used at its level, bits W+1..W+8 y + 128, the
+ * bits from W+9 up x as a signed number. Any other entry, shifted right by
+ * one, is the element index of a child sub-table. */
+typedef struct {
+  uint32_t id;
+  uint32_t reserved;
+  int32_t lookaheadBits;
+  const void* decodeTable;
+  int32_t entryBits;
+  int32_t lengthFieldBits;
+} nrxsVLCDecodeContext_32s;
+
+nrxStatus nrxsVLCEncodeGetSize_32s(const nrxsVLCCodeRecord_32s* pInputTable, int inputTableSize, int* pSize);
+nrxStatus nrxsVLCEncodeInit_32s(const nrxsVLCCodeRecord_32s* pInputTable, int inputTableSize,
+                                nrxsVLCEncodeContext_32s* pContext);
+nrxStatus nrxsVLCEncodeInitAlloc_32s(const nrxsVLCCodeRecord_32s* pInputTable, int inputTableSize,
+                                     nrxsVLCEncodeContext_32s** ppContext);
+void nrxsVLCEncodeFree_32s(nrxsVLCEncodeContext_32s* pContext);
+
+/* The block and one-value encoders read, change and write back whole
+ * aligned 32-bit words: the bytes from *ppDst rounded down to a multiple
+ * of 4 to the end of the word holding the final position, and after a code
+ * that crosses into a new word that whole word, must be writable. Bits
+ * before the start position keep their values; the bits after the final
+ * position up to the end of its word are overwritten. A value the table
+ * does not list is refused (-127) before anything is written. */
+nrxStatus nrxsVLCEncodeBlock_16s1u(const int16_t* pSrc, int srcLen, uint8_t** ppDst, int* pDstBitOffset,
+                                   const nrxsVLCEncodeContext_32s* pContext);
+nrxStatus nrxsVLCEncodeOne_16s1u(int16_t src, uint8_t** ppDst, int* pDstBitOffset,
+                                 const nrxsVLCEncodeContext_32s* pContext);
+nrxStatus nrxsVLCCountBits_16s32s(const int16_t* pSrc, int srcLen, int* pCountBits,
+                                  const nrxsVLCEncodeContext_32s* pContext);
+
+/* Escape coding of floor(len / 2) pairs with an encoder context built from
+ * a pair table (AAC: value 64x + y + 16, x and y in -16..16; MP3: value
+ * 32x + y + 15, x and y in -15..15; each code followed by the sign bits of
+ * its non-zero components). The escape encoders change no bit before the
+ * start or after the final position. AAC magnitudes above 8191 are coded
+ * as 8191; an MP3 linbits field that cannot hold m - 15 holds its largest
+ * value; linbits outside 0..31 is refused (-127). Each count equals the
+ * bits the matching encoder writes. */
+nrxStatus nrxsVLCEncodeEscBlock_AAC_16s1u(const int16_t* pSrc, int srcLen, uint8_t** ppDst, int* pDstBitOffset,
+                                          const nrxsVLCEncodeContext_32s* pContext);
+nrxStatus nrxsVLCEncodeEscBlock_MP3_16s1u(const int16_t* pSrc, int srcLen, int linbits, uint8_t** ppDst,
+                                          int* pDstBitOffset, const nrxsVLCEncodeContext_32s* pContext);
+nrxStatus nrxsVLCCountEscBits_AAC_16s32s(const int16_t* pSrc, int srcLen, int* pCountBits,
+                                         const nrxsVLCEncodeContext_32s* pContext);
+nrxStatus nrxsVLCCountEscBits_MP3_16s32s(const int16_t* pSrc, int srcLen, int linbits, int* pCountBits,
+                                         const nrxsVLCEncodeContext_32s* pContext);
+
+/* The decoders have no stream length: the stream must be readable for 8
+ * bytes past the last byte that holds a bit of the coded pairs. A child
+ * index outside the decoding table cannot be detected. A walk that needs
+ * more than lookaheadBits bits, an AAC escape prefix of nine or more ones,
+ * or an MP3 step back before the start position fails with -127; the
+ * pairs decoded before stay in pDst and the position is not updated. */
+nrxStatus nrxsVLCDecodeEscBlock_AAC_1u16s(uint8_t** ppBitStream, int* pBitOffset, int16_t* pDst, int dstLen,
+                                          const nrxsVLCDecodeContext_32s* pContext);
+nrxStatus nrxsVLCDecodeEscBlock_MP3_1u16s(uint8_t** ppBitStream, int* pBitOffset, int linbits, int16_t* pDst,
+                                          int dstLen, const nrxsVLCDecodeContext_32s* pContext);
+
 
 
 /* ---- IIR filters --------------------------------------------------------

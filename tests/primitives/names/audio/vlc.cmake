@@ -1,0 +1,12 @@
+# Variable-length coding: the encoder context, the block and one-value
+# encoders and the counter; AAC and MP3 escape encoders, counters and
+# decoders.
+list(APPEND names
+  nrxsVLCEncodeGetSize_32s nrxsVLCEncodeInit_32s nrxsVLCEncodeInitAlloc_32s
+  nrxsVLCEncodeFree_32s nrxsVLCEncodeBlock_16s1u nrxsVLCEncodeOne_16s1u
+  nrxsVLCCountBits_16s32s)
+foreach(coding AAC MP3)
+  list(APPEND names
+    nrxsVLCEncodeEscBlock_${coding}_16s1u nrxsVLCCountEscBits_${coding}_16s32s
+    nrxsVLCDecodeEscBlock_${coding}_1u16s)
+endforeach()
