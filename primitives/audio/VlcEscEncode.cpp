@@ -98,9 +98,8 @@ bool countPairs(const int16_t* src, int pairs, const CodeTable& t, const Rule& r
     carried = carried && rule.carries(x, y, len);
     total += static_cast<uint32_t>(len) + rule.extraBits(x, y);
   }
-  // An unlisted value's -1 entry sets the high half of its zero-extended
-  // length.
-  if (outside != 0 || (lengthBits >> 32) != 0 || !carried) return false;
+  // Listed lengths are 0 to 31: only an unlisted value's -1 sets bit 31.
+  if (outside != 0 || (lengthBits >> 31) != 0 || !carried) return false;
   *count = total;
   return true;
 }
