@@ -2,6 +2,7 @@
 // the MP3 big-value tables with linbits, each as an encoder and a counter
 // over a pair table's encoder context.
 #include <nrx.h>
+#include <smmintrin.h>
 
 #include <cstdint>
 
@@ -101,6 +102,74 @@ bool countPairs(const int16_t* src, int pairs, const CodeTable& t, const Rule& r
   // Listed lengths are 0 to 31: only an unlisted value's -1 sets bit 31.
   if (outside != 0 || (lengthBits >> 31) != 0 || !carried) return false;
   *count = total;
+  return true;
+}
+
+// The AAC pairs four at a time: the clipped pair values and their range by
+// pmaddwd, the lengths gathered, and with kCount the escape bits, whose
+// floor(log2 m) is the exponent of m as a float. The tail goes through the
+// scalar rule above.
+template <bool kCount>
+bool scanAacPairs(const int16_t* src, int pairs, const CodeTable& t, uint32_t* count) {
+  int32_t lo;
+  int32_t hi;
+  t.valueSpan(-1024, 1056, &lo, &hi);
+  if (lo > hi) return false;
+  const ByValue length = lengthsByValue(t);
+  // pmaddwd of (x', y') with (64, 1) gives the pair value less 16.
+  const __m128i weights = _mm_set1_epi32(0x00010040);
+  const __m128i low = _mm_set1_epi16(-16);
+  const __m128i high = _mm_set1_epi16(16);
+  const __m128i vlo = _mm_set1_epi32(lo - 16);
+  const __m128i vhi = _mm_set1_epi32(hi - 16);
+  const __m128i sixteen = _mm_set1_epi32(16);
+  const __m128i largest = _mm_set1_epi16(static_cast<int16_t>(kAacMaxEscape));
+  const __m128i fifteen = _mm_set1_epi16(15);
+  const __m128i minusOne = _mm_set1_epi16(-1);
+  __m128i outside = _mm_setzero_si128();
+  __m128i exponents = _mm_setzero_si128();  // biased exponents of the escaped magnitudes
+  __m128i escaped = _mm_setzero_si128();    // their number
+  uint64_t lengthSum = 0;
+  uint64_t lengthBits = 0;
+  int j = 0;
+  for (; j + 4 <= pairs; j += 4) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * j));
+    __m128i v = _mm_madd_epi16(_mm_min_epi16(_mm_max_epi16(a, low), high), weights);
+    outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmpgt_epi32(vlo, v), _mm_cmpgt_epi32(v, vhi)));
+    // Clamped, so the table is never read outside its span.
+    v = _mm_add_epi32(_mm_min_epi32(_mm_max_epi32(v, vlo), vhi), sixteen);
+    const uint64_t v01 = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
+    const uint64_t v23 = static_cast<uint64_t>(_mm_extract_epi64(v, 1));
+    const uint64_t l0 = length(static_cast<int32_t>(v01));
+    const uint64_t l1 = length(static_cast<int32_t>(v01 >> 32));
+    const uint64_t l2 = length(static_cast<int32_t>(v23));
+    const uint64_t l3 = length(static_cast<int32_t>(v23 >> 32));
+    lengthSum += (l0 + l1) + (l2 + l3);
+    lengthBits |= (l0 | l1) | (l2 | l3);
+    if (kCount) {
+      // Unsigned, so that -32768 clips too.
+      const __m128i m = _mm_min_epu16(_mm_abs_epi16(a), largest);
+      const __m128i esc = _mm_cmpgt_epi16(m, fifteen);
+      const __m128i me = _mm_and_si128(m, esc);
+      const __m128i mlo = _mm_unpacklo_epi16(me, _mm_setzero_si128());
+      const __m128i mhi = _mm_unpackhi_epi16(me, _mm_setzero_si128());
+      const __m128i elo = _mm_srli_epi32(_mm_castps_si128(_mm_cvtepi32_ps(mlo)), 23);
+      const __m128i ehi = _mm_srli_epi32(_mm_castps_si128(_mm_cvtepi32_ps(mhi)), 23);
+      exponents = _mm_add_epi32(exponents, _mm_add_epi32(elo, ehi));
+      escaped = _mm_add_epi32(escaped, _mm_madd_epi16(esc, minusOne));
+    }
+  }
+  uint32_t tail = 0;
+  if (j < pairs && !countPairs(src + 2 * j, pairs - j, t, AacRule{}, &tail)) return false;
+  if (_mm_movemask_epi8(outside) != 0 || (lengthBits >> 31) != 0) return false;
+  if (kCount) {
+    // Each escape takes 2 floor(log2 m) - 3 = 2 E - 257 bits, E the biased
+    // exponent.
+    __m128i sum = _mm_sub_epi32(_mm_slli_epi32(exponents, 1), _mm_mullo_epi32(escaped, _mm_set1_epi32(257)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    *count = static_cast<uint32_t>(lengthSum) + static_cast<uint32_t>(_mm_cvtsi128_si32(sum)) + tail;
+  }
   return true;
 }
 
@@ -258,7 +327,7 @@ nrxStatus nrxsVLCEncodeEscBlock_AAC_16s1u(const int16_t* pSrc, int srcLen, uint8
   if (pairs < 1) return nrxStatusOk;
   const CodeTable table(*encodeHeader(pContext));
   uint32_t bits;
-  if (!nrx::vlc::countPairs(pSrc, pairs, table, AacRule{}, &bits)) return nrxStatusBadVlcTable;
+  if (!nrx::vlc::scanAacPairs<false>(pSrc, pairs, table, &bits)) return nrxStatusBadVlcTable;
   BitWriter out(*ppDst, *pDstBitOffset);
   nrx::vlc::encodeAac(pSrc, pairs, out, table);
   out.finish(ppDst, pDstBitOffset);
@@ -289,7 +358,7 @@ nrxStatus nrxsVLCCountEscBits_AAC_16s32s(const int16_t* pSrc, int srcLen, int* p
   if (nrxStatus st = nrx::vlc::checkEncoderContext(pContext)) return st;
   const int pairs = srcLen / 2;
   uint32_t bits = 0;
-  if (pairs >= 1 && !nrx::vlc::countPairs(pSrc, pairs, CodeTable(*encodeHeader(pContext)), AacRule{}, &bits)) {
+  if (pairs >= 1 && !nrx::vlc::scanAacPairs<true>(pSrc, pairs, CodeTable(*encodeHeader(pContext)), &bits)) {
     return nrxStatusBadVlcTable;
   }
   *pCountBits = static_cast<int>(bits);

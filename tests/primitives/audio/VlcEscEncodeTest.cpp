@@ -221,8 +221,9 @@ TEST_F(AacEscape, MagnitudesAbove8191CodeAs8191) {
     const int16_t same = big < 0 ? -8191 : 8191;
     GuardedBytes a(32, 0);
     GuardedBytes b(32, 0);
-    const size_t endA = encode(a, {big, big, 3, big}, 0, 0);
-    const size_t endB = encode(b, {same, same, 3, same}, 0, 0);
+    // Five pairs: four in a vector step, one after it.
+    const size_t endA = encode(a, {big, big, 3, big, big, -4, 0, 1, big, 2}, 0, 0);
+    const size_t endB = encode(b, {same, same, 3, same, same, -4, 0, 1, same, 2}, 0, 0);
     EXPECT_EQ(endA, endB);
     EXPECT_EQ(a.snapshot(), b.snapshot());
   }
@@ -332,6 +333,52 @@ TEST(EscapeStatuses, InTheOrderOfTheChecks) {
     check(f.call(src, 0, pp, po, pc, junk), nrxStatusWrongObject, "garbage context, length 0");
     check(f.call(src, 4, pp, po, pc, ctx.get()), nrxStatusBadVlcTable, "unlisted pair");
     check(f.call(src + 2, 2, pp, po, pc, ctx.get()), nrxStatusBadVlcTable, "unlisted pair alone");
+  }
+}
+
+// The pairs go four at a time and then one by one: a pair the table does
+// not list, or one outside its span, is found at every place.
+TEST(EscapeStatuses, UnlistedPairsAtEveryPlace) {
+  // The AAC table without (3, 3), and one listing only the values 0..200,
+  // which (-16, 0) falls below and (16, 16) above.
+  std::vector<nrxsVLCCodeRecord_32s> holed;
+  for (const auto& r : aacPairRecords(signedPairs(canonicalCode(289, 8), 16))) {
+    if (r.value != aacPairValue(3, 3)) holed.push_back(r);
+  }
+  std::vector<nrxsVLCCodeRecord_32s> narrow;
+  const std::vector<Code> codes = canonicalCode(201, 4);
+  for (int v = 0; v <= 200; ++v) narrow.push_back({v, codes[static_cast<size_t>(v)].code, codes[static_cast<size_t>(v)].length});
+  const EncoderContext holedCtx(holed, 3);
+  const EncoderContext narrowCtx(narrow, 3);
+  struct Row {
+    const char* what;
+    const EncoderContext* ctx;
+    int16_t x;
+    int16_t y;
+  };
+  // (1, 1) is 81 in both tables.
+  const Row rows[] = {{"unlisted", &holedCtx, 3, 3},
+                      {"below the span", &narrowCtx, -16, 0},
+                      {"above the span", &narrowCtx, 300, 16}};
+  for (const Row& r : rows) {
+    for (size_t at = 0; at < 11; ++at) {
+      SCOPED_TRACE(::testing::Message() << r.what << " at pair " << at);
+      std::vector<int16_t> src(22, 1);
+      src[2 * at] = r.x;
+      src[2 * at + 1] = r.y;
+      GuardedBytes buf(64, 0);
+      uint8_t* p = buf.data();
+      int offset = 0;
+      int count = 8;
+      EXPECT_EQ(nrxsVLCEncodeEscBlock_AAC_16s1u(src.data(), 22, &p, &offset, r.ctx->get()), nrxStatusBadVlcTable);
+      EXPECT_EQ(nrxsVLCCountEscBits_AAC_16s32s(src.data(), 22, &count, r.ctx->get()), nrxStatusBadVlcTable);
+      EXPECT_EQ(p, buf.data());
+      EXPECT_EQ(count, 8);
+      EXPECT_TRUE(buf.untouched());
+      src[2 * at] = 1;
+      src[2 * at + 1] = 1;
+      EXPECT_EQ(nrxsVLCCountEscBits_AAC_16s32s(src.data(), 22, &count, r.ctx->get()), nrxStatusOk);
+    }
   }
 }
 

@@ -30,11 +30,18 @@ uint32_t maskOf(int length) { return length >= 32 ? 0xFFFFFFFFu : (1u << length)
 std::vector<Code> canonicalCode(size_t n, uint32_t seed, uint32_t maxWeight) {
   uint32_t state = seed * 2654435761u + 0x9E3779B9u;
   if (state == 0) state = 1;
+  std::vector<uint64_t> weights(n);
+  for (uint64_t& w : weights) w = 1 + nextRandom(&state) % maxWeight;
+  return canonicalCodeOf(weights);
+}
+
+std::vector<Code> canonicalCodeOf(const std::vector<uint64_t>& weights) {
+  const size_t n = weights.size();
   // Huffman merging over (weight, node); leaves are 0..n-1.
   using Item = std::pair<uint64_t, size_t>;
   std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
   std::vector<size_t> parent(2 * n, 0);
-  for (size_t i = 0; i < n; ++i) queue.push({1 + nextRandom(&state) % maxWeight, i});
+  for (size_t i = 0; i < n; ++i) queue.push({weights[i], i});
   size_t next = n;
   while (queue.size() > 1) {
     const Item a = queue.top();

@@ -21,6 +21,8 @@ struct Code {
 // of pseudo-random weights from 1 to maxWeight, then codes assigned in
 // order of length and symbol.
 std::vector<Code> canonicalCode(size_t n, uint32_t seed, uint32_t maxWeight = 64);
+// The same from given weights (at least two, each at least 1).
+std::vector<Code> canonicalCodeOf(const std::vector<uint64_t>& weights);
 
 // The rows of a spectrum codebook file of the shared data folder (index,
 // length, codeword_hex, values), in index order; empty when the file

@@ -1,0 +1,309 @@
+// The variable-length coders beside plain-loop anchors built apart at -O3:
+// the counter and the block encoder on the escape codebook's context (from
+// codebook 11) and on a 625-record quadruple-style table, and the AAC
+// escape counter and encoder with a tenth of the magnitudes at 16 or more,
+// on values drawn like quantised spectra. After the usual table it prints
+// each case's throughput as a ratio to its anchor. Targets: the counters
+// at least 1.0 from 256 values, the block encoder at least 0.8, the escape
+// encoder at least 1.0.
+#include <benchmark/benchmark.h>
+
+#include <nrx.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/primitives_audio/VlcAnchors.h"
+#include "tests/support/audio/PrefixCode.h"
+
+namespace {
+
+using vlcbench::CodeArrays;
+
+// A built context and the same code as plain arrays for the anchors.
+class Coder {
+ public:
+  explicit Coder(const std::vector<nrxsVLCCodeRecord_32s>& records) {
+    int size = 0;
+    if (nrxsVLCEncodeGetSize_32s(records.data(), static_cast<int>(records.size()), &size) != nrxStatusOk) std::abort();
+    mBlock.resize(static_cast<size_t>(size));
+    if (nrxsVLCEncodeInit_32s(records.data(), static_cast<int>(records.size()), ctx()) != nrxStatusOk) std::abort();
+    int32_t lo = records[0].value;
+    int32_t hi = lo;
+    for (const auto& r : records) {
+      lo = r.value < lo ? r.value : lo;
+      hi = r.value > hi ? r.value : hi;
+    }
+    mLengths.assign(static_cast<size_t>(hi - lo + 1), 0);
+    mCodes.assign(mLengths.size(), 0);
+    for (const auto& [value, code] : nrxtest::firstRecordByValue(records)) {
+      mLengths[static_cast<size_t>(value - lo)] = code.length;
+      mCodes[static_cast<size_t>(value - lo)] = code.code;
+    }
+    mArrays = {mLengths.data(), mCodes.data(), -lo};
+  }
+  nrxsVLCEncodeContext_32s* ctx() { return reinterpret_cast<nrxsVLCEncodeContext_32s*>(mBlock.data()); }
+  const CodeArrays& arrays() const { return mArrays; }
+
+ private:
+  std::vector<uint8_t> mBlock;
+  std::vector<int32_t> mLengths;
+  std::vector<uint32_t> mCodes;
+  CodeArrays mArrays{};
+};
+
+// Quantised magnitudes: P(m) proportional to r^m, a random sign.
+class Spectrum {
+ public:
+  Spectrum(double r, uint32_t seed) : mLogR(std::log(r)), mRng(seed) {}
+  int next() {
+    const double u = std::uniform_real_distribution<double>(1e-12, 1.0)(mRng);
+    int m = static_cast<int>(std::floor(std::log(u) / mLogR));
+    m = m > 32767 ? 32767 : m;
+    return (mRng() & 1) != 0 ? -m : m;
+  }
+
+ private:
+  double mLogR;
+  std::mt19937 mRng;
+};
+
+int clip(int v, int limit) { return v < -limit ? -limit : (v > limit ? limit : v); }
+
+// A tenth of the magnitudes at 16 or more: r^16 = 0.1.
+const double kEscapeR = std::pow(0.1, 1.0 / 16);
+// The quadruple books' smaller values.
+constexpr double kQuadR = 0.45;
+
+std::vector<nrxsVLCCodeRecord_32s> book11Records() {
+  const auto book = nrxtest::readSpectrumBook(std::string(QAST_SHARED_DATA_DIR) + "/aac/spectrum_book_11.csv");
+  if (book.size() != 289) {
+    std::fprintf(stderr, "codebook 11 not found under %s\n", QAST_SHARED_DATA_DIR);
+    std::exit(1);
+  }
+  return nrxtest::aacPairRecords(nrxtest::signedPairs(book, 16));
+}
+
+// Quadruples of -2..2 packed as 125a + 25b + 5c + d, from -312 to 312, with
+// Huffman lengths of their probabilities.
+std::vector<nrxsVLCCodeRecord_32s> quadRecords() {
+  std::vector<uint64_t> weights;
+  std::vector<int32_t> values;
+  for (int a = -2; a <= 2; ++a) {
+    for (int b = -2; b <= 2; ++b) {
+      for (int c = -2; c <= 2; ++c) {
+        for (int d = -2; d <= 2; ++d) {
+          const int sum = std::abs(a) + std::abs(b) + std::abs(c) + std::abs(d);
+          weights.push_back(1 + static_cast<uint64_t>(1e6 * std::pow(kQuadR, sum)));
+          values.push_back(125 * a + 25 * b + 5 * c + d);
+        }
+      }
+    }
+  }
+  const auto codes = nrxtest::canonicalCodeOf(weights);
+  std::vector<nrxsVLCCodeRecord_32s> records;
+  for (size_t i = 0; i < codes.size(); ++i) records.push_back({values[i], codes[i].code, codes[i].length});
+  return records;
+}
+
+enum class Table { kBook11, kQuad };
+enum class Op { kCount, kEncode, kCountEsc, kEncodeEsc };
+
+constexpr int kBlocks = 16;  // distinct inputs, cycled
+
+// Blocks of values as each operation takes them: pair indices or
+// quadruple indices for the counter and the block encoder, raw quantised
+// pairs for the escape functions.
+std::vector<std::vector<int16_t>> inputs(Table table, Op op, int n) {
+  Spectrum s(table == Table::kQuad ? kQuadR : kEscapeR, static_cast<uint32_t>(n) * 7 + static_cast<uint32_t>(op));
+  std::vector<std::vector<int16_t>> blocks(kBlocks, std::vector<int16_t>(static_cast<size_t>(n)));
+  for (auto& b : blocks) {
+    for (int16_t& v : b) {
+      if (op == Op::kCountEsc || op == Op::kEncodeEsc) {
+        v = static_cast<int16_t>(s.next());
+      } else if (table == Table::kBook11) {
+        v = static_cast<int16_t>(64 * clip(s.next(), 16) + clip(s.next(), 16) + 16);
+      } else {
+        int q = 0;
+        for (int k = 0; k < 4; ++k) q = 5 * q + clip(s.next(), 2);
+        v = static_cast<int16_t>(q);
+      }
+    }
+  }
+  return blocks;
+}
+
+struct Case {
+  std::string name;
+  Table table;
+  Op op;
+  bool anchor;
+};
+
+Coder& coderFor(Table t) {
+  static Coder book11(book11Records());
+  static Coder quad(quadRecords());
+  return t == Table::kBook11 ? book11 : quad;
+}
+
+void run(benchmark::State& state, const Case& c, int n) {
+  Coder& coder = coderFor(c.table);
+  const auto blocks = inputs(c.table, c.op, n);
+  std::vector<uint8_t> out(static_cast<size_t>(n) * 8 + 64);
+  size_t which = 0;
+  for (auto _ : state) {
+    const int16_t* src = blocks[which].data();
+    which = (which + 1) % kBlocks;
+    uint8_t* p = out.data();
+    int offset = 0;
+    int count = 0;
+    switch (c.op) {
+      case Op::kCount:
+        if (c.anchor) {
+          count = static_cast<int>(vlcbench::anchorCountBits(src, n, coder.arrays()));
+        } else {
+          nrxsVLCCountBits_16s32s(src, n, &count, coder.ctx());
+        }
+        break;
+      case Op::kEncode:
+        if (c.anchor) {
+          count = static_cast<int>(vlcbench::anchorEncodeBlock(src, n, coder.arrays(), p));
+        } else {
+          nrxsVLCEncodeBlock_16s1u(src, n, &p, &offset, coder.ctx());
+        }
+        break;
+      case Op::kCountEsc:
+        if (c.anchor) {
+          count = static_cast<int>(vlcbench::anchorCountEscAac(src, n, coder.arrays()));
+        } else {
+          nrxsVLCCountEscBits_AAC_16s32s(src, n, &count, coder.ctx());
+        }
+        break;
+      case Op::kEncodeEsc:
+        if (c.anchor) {
+          count = static_cast<int>(vlcbench::anchorEncodeEscAac(src, n, coder.arrays(), p));
+        } else {
+          nrxsVLCEncodeEscBlock_AAC_16s1u(src, n, &p, &offset, coder.ctx());
+        }
+        break;
+    }
+    benchmark::DoNotOptimize(count);
+    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+
+// The anchors must do the same work: equal counts and equal bits.
+bool sameAsAnchor(Table table, Op op, int n) {
+  Coder& coder = coderFor(table);
+  const auto src = inputs(table, op, n)[0];
+  std::vector<uint8_t> a(static_cast<size_t>(n) * 8 + 64, 0);
+  std::vector<uint8_t> b(a.size(), 0);
+  uint8_t* p = b.data();
+  int offset = 0;
+  int count = -1;
+  size_t bits = 0;
+  switch (op) {
+    case Op::kCount:
+      nrxsVLCCountBits_16s32s(src.data(), n, &count, coder.ctx());
+      return static_cast<uint32_t>(count) == vlcbench::anchorCountBits(src.data(), n, coder.arrays());
+    case Op::kCountEsc:
+      nrxsVLCCountEscBits_AAC_16s32s(src.data(), n, &count, coder.ctx());
+      return static_cast<uint32_t>(count) == vlcbench::anchorCountEscAac(src.data(), n, coder.arrays());
+    case Op::kEncode:
+      bits = vlcbench::anchorEncodeBlock(src.data(), n, coder.arrays(), a.data());
+      nrxsVLCEncodeBlock_16s1u(src.data(), n, &p, &offset, coder.ctx());
+      break;
+    case Op::kEncodeEsc:
+      bits = vlcbench::anchorEncodeEscAac(src.data(), n, coder.arrays(), a.data());
+      nrxsVLCEncodeEscBlock_AAC_16s1u(src.data(), n, &p, &offset, coder.ctx());
+      break;
+  }
+  // The block encoder sets the bits after its end to 1: compare whole bytes.
+  return static_cast<size_t>(p - b.data()) * 8 + static_cast<size_t>(offset) == bits &&
+         std::memcmp(a.data(), b.data(), bits / 8) == 0;
+}
+
+// Prints every case's values per second over its anchor's after the table.
+class AnchorRatios : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      const auto it = r.counters.find("items_per_second");
+      if (it != r.counters.end()) mRate[r.benchmark_name()] = it->second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-44s %8s\n", "case / its anchor", "ratio");
+    for (const auto& [name, anchor] : mAnchorOf) {
+      const auto a = mRate.find(name);
+      const auto b = mRate.find(anchor);
+      if (a != mRate.end() && b != mRate.end() && b->second > 0) {
+        std::printf("%-44s %8.2f\n", name.c_str(), a->second / b->second);
+      }
+    }
+  }
+  void anchor(const std::string& name, const std::string& anchor) { mAnchorOf.emplace_back(name, anchor); }
+
+ private:
+  std::map<std::string, double> mRate;
+  std::vector<std::pair<std::string, std::string>> mAnchorOf;
+};
+
+std::string cpuModel() {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::AddCustomContext("cpu_model", cpuModel());
+  benchmark::AddCustomContext("avx2", __builtin_cpu_supports("avx2") ? "yes" : "no");
+  benchmark::AddCustomContext("avx512f", __builtin_cpu_supports("avx512f") ? "yes" : "no");
+  struct Family {
+    const char* name;
+    Table table;
+    Op op;
+  };
+  const Family families[] = {
+      {"CountBits/book11", Table::kBook11, Op::kCount},    {"CountBits/quad625", Table::kQuad, Op::kCount},
+      {"EncodeBlock/book11", Table::kBook11, Op::kEncode}, {"EncodeBlock/quad625", Table::kQuad, Op::kEncode},
+      {"CountEscBits_AAC", Table::kBook11, Op::kCountEsc}, {"EncodeEscBlock_AAC", Table::kBook11, Op::kEncodeEsc},
+  };
+  AnchorRatios reporter;
+  for (const Family& f : families) {
+    for (int n : {64, 256, 1024}) {
+      if (!sameAsAnchor(f.table, f.op, n)) {
+        std::fprintf(stderr, "%s/%d differs from its anchor\n", f.name, n);
+        return 1;
+      }
+      const std::string suffix = std::string(f.name) + "/" + std::to_string(n);
+      const Case anchor{"anchor/" + suffix, f.table, f.op, true};
+      const Case lib{"nrxs/" + suffix, f.table, f.op, false};
+      benchmark::RegisterBenchmark(anchor.name.c_str(), [anchor, n](benchmark::State& s) { run(s, anchor, n); });
+      benchmark::RegisterBenchmark(lib.name.c_str(), [lib, n](benchmark::State& s) { run(s, lib, n); });
+      reporter.anchor(lib.name, anchor.name);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
