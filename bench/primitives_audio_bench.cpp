@@ -141,96 +141,86 @@ std::vector<std::vector<int16_t>> inputs(Table table, Op op, int n) {
   return blocks;
 }
 
-struct Case {
-  std::string name;
-  Table table;
-  Op op;
-  bool anchor;
-};
-
 Coder& coderFor(Table t) {
   static Coder book11(book11Records());
   static Coder quad(quadRecords());
   return t == Table::kBook11 ? book11 : quad;
 }
 
-void run(benchmark::State& state, const Case& c, int n) {
-  Coder& coder = coderFor(c.table);
-  const auto blocks = inputs(c.table, c.op, n);
+// One call of a case or of its anchor: the count, or the bits written at
+// dst.
+using Call = size_t (*)(const int16_t* src, int n, Coder& coder, uint8_t* dst);
+
+template <nrxStatus (*F)(const int16_t*, int, int*, const nrxsVLCEncodeContext_32s*)>
+size_t libraryCount(const int16_t* src, int n, Coder& coder, uint8_t*) {
+  int count = 0;
+  F(src, n, &count, coder.ctx());
+  return static_cast<size_t>(count);
+}
+
+template <nrxStatus (*F)(const int16_t*, int, uint8_t**, int*, const nrxsVLCEncodeContext_32s*)>
+size_t libraryEncode(const int16_t* src, int n, Coder& coder, uint8_t* dst) {
+  uint8_t* p = dst;
+  int offset = 0;
+  F(src, n, &p, &offset, coder.ctx());
+  return static_cast<size_t>(p - dst) * 8 + static_cast<size_t>(offset);
+}
+
+template <uint32_t (*F)(const int16_t*, int, const CodeArrays&)>
+size_t anchorCount(const int16_t* src, int n, Coder& coder, uint8_t*) {
+  return F(src, n, coder.arrays());
+}
+
+template <size_t (*F)(const int16_t*, int, const CodeArrays&, uint8_t*)>
+size_t anchorEncode(const int16_t* src, int n, Coder& coder, uint8_t* dst) {
+  return F(src, n, coder.arrays(), dst);
+}
+
+struct Calls {
+  Call library;
+  Call anchor;
+  bool writes;
+};
+
+Calls callsOf(Op op) {
+  switch (op) {
+    case Op::kCount:
+      return {libraryCount<nrxsVLCCountBits_16s32s>, anchorCount<vlcbench::anchorCountBits>, false};
+    case Op::kEncode:
+      return {libraryEncode<nrxsVLCEncodeBlock_16s1u>, anchorEncode<vlcbench::anchorEncodeBlock>, true};
+    case Op::kCountEsc:
+      return {libraryCount<nrxsVLCCountEscBits_AAC_16s32s>, anchorCount<vlcbench::anchorCountEscAac>, false};
+    case Op::kEncodeEsc:
+      break;
+  }
+  return {libraryEncode<nrxsVLCEncodeEscBlock_AAC_16s1u>, anchorEncode<vlcbench::anchorEncodeEscAac>, true};
+}
+
+void run(benchmark::State& state, Table table, Op op, bool anchor, int n) {
+  Coder& coder = coderFor(table);
+  const Call call = anchor ? callsOf(op).anchor : callsOf(op).library;
+  const auto blocks = inputs(table, op, n);
   std::vector<uint8_t> out(static_cast<size_t>(n) * 8 + 64);
   size_t which = 0;
   for (auto _ : state) {
-    const int16_t* src = blocks[which].data();
+    benchmark::DoNotOptimize(call(blocks[which].data(), n, coder, out.data()));
     which = (which + 1) % kBlocks;
-    uint8_t* p = out.data();
-    int offset = 0;
-    int count = 0;
-    switch (c.op) {
-      case Op::kCount:
-        if (c.anchor) {
-          count = static_cast<int>(vlcbench::anchorCountBits(src, n, coder.arrays()));
-        } else {
-          nrxsVLCCountBits_16s32s(src, n, &count, coder.ctx());
-        }
-        break;
-      case Op::kEncode:
-        if (c.anchor) {
-          count = static_cast<int>(vlcbench::anchorEncodeBlock(src, n, coder.arrays(), p));
-        } else {
-          nrxsVLCEncodeBlock_16s1u(src, n, &p, &offset, coder.ctx());
-        }
-        break;
-      case Op::kCountEsc:
-        if (c.anchor) {
-          count = static_cast<int>(vlcbench::anchorCountEscAac(src, n, coder.arrays()));
-        } else {
-          nrxsVLCCountEscBits_AAC_16s32s(src, n, &count, coder.ctx());
-        }
-        break;
-      case Op::kEncodeEsc:
-        if (c.anchor) {
-          count = static_cast<int>(vlcbench::anchorEncodeEscAac(src, n, coder.arrays(), p));
-        } else {
-          nrxsVLCEncodeEscBlock_AAC_16s1u(src, n, &p, &offset, coder.ctx());
-        }
-        break;
-    }
-    benchmark::DoNotOptimize(count);
-    benchmark::DoNotOptimize(p);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
 }
 
-// The anchors must do the same work: equal counts and equal bits.
+// The anchors must do the same work: equal counts, or equal bits (the
+// block encoder's ones after its end aside).
 bool sameAsAnchor(Table table, Op op, int n) {
   Coder& coder = coderFor(table);
   const auto src = inputs(table, op, n)[0];
+  const Calls calls = callsOf(op);
   std::vector<uint8_t> a(static_cast<size_t>(n) * 8 + 64, 0);
   std::vector<uint8_t> b(a.size(), 0);
-  uint8_t* p = b.data();
-  int offset = 0;
-  int count = -1;
-  size_t bits = 0;
-  switch (op) {
-    case Op::kCount:
-      nrxsVLCCountBits_16s32s(src.data(), n, &count, coder.ctx());
-      return static_cast<uint32_t>(count) == vlcbench::anchorCountBits(src.data(), n, coder.arrays());
-    case Op::kCountEsc:
-      nrxsVLCCountEscBits_AAC_16s32s(src.data(), n, &count, coder.ctx());
-      return static_cast<uint32_t>(count) == vlcbench::anchorCountEscAac(src.data(), n, coder.arrays());
-    case Op::kEncode:
-      bits = vlcbench::anchorEncodeBlock(src.data(), n, coder.arrays(), a.data());
-      nrxsVLCEncodeBlock_16s1u(src.data(), n, &p, &offset, coder.ctx());
-      break;
-    case Op::kEncodeEsc:
-      bits = vlcbench::anchorEncodeEscAac(src.data(), n, coder.arrays(), a.data());
-      nrxsVLCEncodeEscBlock_AAC_16s1u(src.data(), n, &p, &offset, coder.ctx());
-      break;
-  }
-  // The block encoder sets the bits after its end to 1: compare whole bytes.
-  return static_cast<size_t>(p - b.data()) * 8 + static_cast<size_t>(offset) == bits &&
-         std::memcmp(a.data(), b.data(), bits / 8) == 0;
+  const size_t bits = calls.anchor(src.data(), n, coder, a.data());
+  return calls.library(src.data(), n, coder, b.data()) == bits &&
+         (!calls.writes || std::memcmp(a.data(), b.data(), bits / 8) == 0);
 }
 
 // Prints every case's values per second over its anchor's after the table.
@@ -295,11 +285,13 @@ int main(int argc, char** argv) {
         return 1;
       }
       const std::string suffix = std::string(f.name) + "/" + std::to_string(n);
-      const Case anchor{"anchor/" + suffix, f.table, f.op, true};
-      const Case lib{"nrxs/" + suffix, f.table, f.op, false};
-      benchmark::RegisterBenchmark(anchor.name.c_str(), [anchor, n](benchmark::State& s) { run(s, anchor, n); });
-      benchmark::RegisterBenchmark(lib.name.c_str(), [lib, n](benchmark::State& s) { run(s, lib, n); });
-      reporter.anchor(lib.name, anchor.name);
+      const Table table = f.table;
+      const Op op = f.op;
+      benchmark::RegisterBenchmark(("anchor/" + suffix).c_str(),
+                                   [=](benchmark::State& s) { run(s, table, op, true, n); });
+      benchmark::RegisterBenchmark(("nrxs/" + suffix).c_str(),
+                                   [=](benchmark::State& s) { run(s, table, op, false, n); });
+      reporter.anchor("nrxs/" + suffix, "anchor/" + suffix);
     }
   }
   benchmark::Initialize(&argc, argv);

@@ -90,6 +90,19 @@ std::vector<int16_t> readBackMp3(const uint8_t* data, size_t pos, size_t pairs, 
   return out;
 }
 
+// The bits from start to the reference's end are the reference's, every
+// other bit and the guards as they were.
+::testing::AssertionResult onlyTheSpanChanged(const GuardedBytes& buf, const std::vector<uint8_t>& before,
+                                              size_t start, const RefBitWriter& ref) {
+  for (size_t i = 0; i < buf.bytes() * 8; ++i) {
+    const int expected = i >= start && i < ref.pos() ? bitAt(ref.bytes().data(), i) : bitAt(before.data(), i);
+    if (bitAt(buf.data(), i) != expected) {
+      return ::testing::AssertionFailure() << "bit " << i << " (written from " << start << " to " << ref.pos() << ")";
+    }
+  }
+  return buf.guardsIntact();
+}
+
 std::vector<Code> book11() {
   return readSpectrumBook(std::string(QAST_SHARED_DATA_DIR) + "/aac/spectrum_book_11.csv");
 }
@@ -140,14 +153,7 @@ class AacEscape : public ::testing::Test {
     RefBitWriter ref(before, start);
     referenceAac(ref, src, mFirst);
     EXPECT_EQ(end, ref.pos());
-    for (size_t i = 0; i < buf.bytes() * 8; ++i) {
-      const int expected = i >= start && i < ref.pos() ? bitAt(ref.bytes().data(), i) : bitAt(before.data(), i);
-      if (bitAt(buf.data(), i) != expected) {
-        ADD_FAILURE() << "bit " << i << " (written from " << start << " to " << ref.pos() << ")";
-        break;
-      }
-    }
-    EXPECT_TRUE(buf.guardsIntact());
+    EXPECT_TRUE(onlyTheSpanChanged(buf, before, start, ref));
     int count = -1;
     EXPECT_EQ(nrxsVLCCountEscBits_AAC_16s32s(src.data(), static_cast<int>(src.size()), &count, mCtx->get()),
               nrxStatusOk);
@@ -403,14 +409,7 @@ class Mp3Escape : public ::testing::Test {
     RefBitWriter ref(before, start);
     referenceMp3(ref, src, linbits, mMags);
     EXPECT_EQ(end, ref.pos());
-    for (size_t i = 0; i < buf.bytes() * 8; ++i) {
-      const int expected = i >= start && i < ref.pos() ? bitAt(ref.bytes().data(), i) : bitAt(before.data(), i);
-      if (bitAt(buf.data(), i) != expected) {
-        ADD_FAILURE() << "bit " << i << " (written from " << start << " to " << ref.pos() << ")";
-        break;
-      }
-    }
-    EXPECT_TRUE(buf.guardsIntact());
+    EXPECT_TRUE(onlyTheSpanChanged(buf, before, start, ref));
     int count = -1;
     EXPECT_EQ(nrxsVLCCountEscBits_MP3_16s32s(src.data(), static_cast<int>(src.size()), linbits, &count, mCtx->get()),
               nrxStatusOk);
