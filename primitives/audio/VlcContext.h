@@ -35,8 +35,8 @@ inline const EncodeHeader* encodeHeader(const nrxsVLCEncodeContext_32s* p) {
   return audio::contextAt<kContextAlign>(reinterpret_cast<const EncodeHeader*>(p));
 }
 
-// The length and code tables of a valid context. A length entry of -1
-// marks a value the input table did not list.
+// The length and code tables of a valid context, indexed by value + bias.
+// A length entry of -1 marks a value the input table did not list.
 class CodeTable {
  public:
   explicit CodeTable(const EncodeHeader& h)
@@ -45,17 +45,8 @@ class CodeTable {
         mBias(h.indexBias),
         mEntries(int64_t{1} << h.indexBits) {}
 
-  int64_t index(int64_t value) const { return value + mBias; }
-  bool listed(int64_t value) const {
-    const int64_t i = index(value);
-    return i >= 0 && i < mEntries && mLength[i] >= 0;
-  }
-  // Only for listed values.
-  int32_t length(int64_t value) const { return mLength[index(value)]; }
-  uint32_t code(int64_t value) const { return mCode[index(value)]; }
-
   // The values whose index falls inside the length table, clipped to
-  // [lo, hi]; empty (first > second) when none does.
+  // [lo, hi]; empty (first > last) when none does.
   void valueSpan(int64_t lo, int64_t hi, int32_t* first, int32_t* last) const {
     const int64_t a = -int64_t{mBias};
     const int64_t b = mEntries - 1 - int64_t{mBias};

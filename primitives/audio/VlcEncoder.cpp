@@ -99,11 +99,11 @@ nrxStatus checkEncoder(const nrxsVLCEncodeContext_32s* ctx, int bitOffset) {
 }
 
 // The values of a block, known to be listed, appended at the position. The
-// current word stays in a register and is written whenever it fills; the
-// memory ends up as the word-by-word read-change-write of the format
-// leaves it: bits before the start kept, the bits after the final position
-// up to the end of its word set to 1, and after a code that ends exactly
-// at a word boundary the next word untouched.
+// current word stays in a register and is written when it fills, which
+// leaves memory as reading, changing and writing back each word per code
+// would: bits before the start kept, the bits after the final position up
+// to the end of its word set to 1, and after a code that ends exactly at a
+// word boundary the next word untouched.
 void encodeListed(const int16_t* src, int n, uint8_t** ppDst, int* pBitOffset, const CodeTable& t) {
   uint8_t* p = *ppDst;
   uint8_t* w = p - (reinterpret_cast<uintptr_t>(p) & 3);
@@ -157,8 +157,8 @@ bool valuesWithin(const int16_t* src, int n, int32_t lo, int32_t hi) {
     vmin = _mm_min_epi16(vmin, a);
     vmax = _mm_max_epi16(vmax, a);
   }
-  // Out of range below lo or above hi shows as a lane that differs after
-  // clamping.
+  // A value below lo pulls a lane of the minimum below it, one above hi a
+  // lane of the maximum above it.
   const __m128i out = _mm_or_si128(_mm_cmplt_epi16(vmin, vlo), _mm_cmpgt_epi16(vmax, vhi));
   bool ok = _mm_movemask_epi8(out) == 0;
   for (; i < n; ++i) ok = ok && src[i] >= lo && src[i] <= hi;
@@ -180,6 +180,9 @@ bool sumLengths(const int16_t* src, int n, const CodeTable& t, uint32_t* sum) {
     uint64_t s2 = 0;
     uint64_t s3 = 0;
     int i = 0;
+    // Four values per step into four sums. SSE has no gather, and widening
+    // the values in a vector only to move them back out for the loads
+    // measured slower than these scalar loads.
     for (; i + 4 <= m; i += 4) {
       s0 += length(s[i]);
       s1 += length(s[i + 1]);

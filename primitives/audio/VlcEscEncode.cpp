@@ -46,7 +46,9 @@ uint32_t aacEscapeLength(uint32_t m) {
 struct AacRule {
   static constexpr int32_t kLimit = 16;
   static constexpr int kShift = 6;
-  uint32_t extraBits(int32_t x, int32_t y) const { return aacEscapeLength(magnitude(x)) + aacEscapeLength(magnitude(y)); }
+  uint32_t extraBits(int32_t x, int32_t y) const {
+    return aacEscapeLength(magnitude(x)) + aacEscapeLength(magnitude(y));
+  }
   // Every record can carry its escapes.
   bool carries(int32_t, int32_t, uint64_t) const { return true; }
 };

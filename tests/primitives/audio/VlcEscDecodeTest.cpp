@@ -319,7 +319,9 @@ TEST(EscapeDecoders, StatusesInTheOrderOfTheChecks) {
 // start; the pairs decoded before stay and the position is not updated.
 TEST(EscapeDecoders, MalformedTablesFail) {
   // Leaves and inner entries for W = 5 in 32-bit elements.
-  const auto leaf = [](int bits, int x, int y) { return uint32_t(1 + 2 * bits + ((y + 128) << 6)) + uint32_t(x) * (1u << 14); };
+  const auto leaf = [](int bits, int x, int y) {
+    return uint32_t(1 + 2 * bits + ((y + 128) << 6)) + uint32_t(x) * (1u << 14);
+  };
   const auto inner = [](uint32_t child) { return child * 2; };
   struct Row {
     const char* what;

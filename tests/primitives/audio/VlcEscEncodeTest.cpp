@@ -353,7 +353,10 @@ TEST(EscapeStatuses, UnlistedPairsAtEveryPlace) {
   }
   std::vector<nrxsVLCCodeRecord_32s> narrow;
   const std::vector<Code> codes = canonicalCode(201, 4);
-  for (int v = 0; v <= 200; ++v) narrow.push_back({v, codes[static_cast<size_t>(v)].code, codes[static_cast<size_t>(v)].length});
+  for (int v = 0; v <= 200; ++v) {
+    const Code& c = codes[static_cast<size_t>(v)];
+    narrow.push_back({v, c.code, c.length});
+  }
   const EncoderContext holedCtx(holed, 3);
   const EncoderContext narrowCtx(narrow, 3);
   struct Row {
