@@ -40,7 +40,7 @@ int longestCode(const std::vector<PairCode>& pairs) {
 struct Shape {
   const char* name;
   int extraLookahead;  // P beyond the longest code
-  std::vector<int> widths;  // 0 stands for P: one level
+  std::vector<int> widths;  // from the root, the last repeated, each cut at P; 0 stands for P
   int entryBits;
   int lengthFieldBits;
 };
@@ -49,7 +49,7 @@ std::vector<Shape> shapesFor(Coding coding) {
   std::vector<Shape> shapes = {
       {"one level, 32-bit", 0, {0}, 32, 5},
       {"one level with spare lookahead, 32-bit", 3, {0}, 32, 12},
-      {"seven-bit levels, 32-bit", 0, {7}, 32, 4},
+      {"two levels, 32-bit", 0, {7, 32}, 32, 5},
       {"four-bit levels, 32-bit", 1, {4}, 32, 3},
   };
   // 16-bit elements leave 16 - W - 9 bits for x: AAC's +-16 needs W = 1.
