@@ -65,6 +65,27 @@ class CodeTable {
   int64_t mEntries;
 };
 
+// An entry of the length or the code table by value. The address is
+// formed in integer arithmetic: the table start plus the bias may lie
+// outside the table, only its sum with a value inside the table's span
+// does not.
+class ByValue {
+ public:
+  ByValue(const void* table, int32_t bias)
+      : mBase(reinterpret_cast<uintptr_t>(table) + static_cast<uintptr_t>(int64_t{bias} * 4)) {}
+  // Zero-extended, so that a -1 length adds 2^32 - 1 to a 64-bit sum and
+  // sets bit 31, which no listed length (0 to 31) has.
+  uint64_t operator()(int32_t value) const {
+    return *reinterpret_cast<const uint32_t*>(mBase + static_cast<uintptr_t>(int64_t{value} * 4));
+  }
+
+ private:
+  uintptr_t mBase;
+};
+
+inline ByValue lengthsByValue(const CodeTable& t) { return ByValue(t.lengths(), t.bias()); }
+inline ByValue codesByValue(const CodeTable& t) { return ByValue(t.codes(), t.bias()); }
+
 // The escape coders' checks of a bit offset and of linbits.
 inline nrxStatus checkBitOffset(int offset) {
   return offset < 0 || offset > 7 ? nrxStatusBadBitOffset : nrxStatusOk;

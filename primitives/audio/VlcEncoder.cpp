@@ -9,7 +9,6 @@
 #include <new>
 
 #include "primitives/audio/VlcContext.h"
-#include "primitives/audio/VlcLengthSum.h"
 #include "primitives/audio/VlcTables.h"
 #include "primitives/core/ArgChecks.h"
 
@@ -98,47 +97,7 @@ nrxStatus checkEncoder(const nrxsVLCEncodeContext_32s* ctx, int bitOffset) {
   return checkObjectId(encodeHeader(ctx)->id, kEncodeId) == nrxStatusOk ? nrxStatusOk : nrxStatusBadVlcTable;
 }
 
-// The values of a block, known to be listed, appended at the position. The
-// current word stays in a register and is written when it fills, which
-// leaves memory as reading, changing and writing back each word per code
-// would: bits before the start kept, the bits after the final position up
-// to the end of its word set to 1, and after a code that ends exactly at a
-// word boundary the next word untouched.
-void encodeListed(const int16_t* src, int n, uint8_t** ppDst, int* pBitOffset, const CodeTable& t) {
-  uint8_t* p = *ppDst;
-  uint8_t* w = p - (reinterpret_cast<uintptr_t>(p) & 3);
-  int used = static_cast<int>(8 * (p - w)) + *pBitOffset;
-  uint64_t acc = used == 0 ? 0 : loadBe32(w) >> (32 - used);
-  const ByValue length = lengthsByValue(t);
-  const ByValue code = codesByValue(t);
-  uint32_t lastLength = 0;
-  for (int j = 0; j < n; ++j) {
-    const int32_t v = src[j];
-    lastLength = static_cast<uint32_t>(length(v));
-    acc = (acc << lastLength) | code(v);
-    used += static_cast<int>(lastLength);
-    if (used >= 32) {
-      used -= 32;
-      storeBe32(w, static_cast<uint32_t>(acc >> used));
-      w += 4;
-    }
-  }
-  if (used != 0 || lastLength == 0) {
-    storeBe32(w, static_cast<uint32_t>((acc << (32 - used)) | kMask.v[32 - used]));
-  }
-  *ppDst = w + used / 8;
-  *pBitOffset = used % 8;
-}
-
-// Refuses a block with a value the table does not list before anything is
-// written.
-bool allListed(const int16_t* src, int n, const CodeTable& t) {
-  uint32_t unused;
-  return sumLengths(src, n, t, &unused);
-}
-
-}  // namespace
-
+// True when every one of the n values lies in [lo, hi].
 bool valuesWithin(const int16_t* src, int n, int32_t lo, int32_t hi) {
   if (lo > hi) return n < 1;
   const __m128i vlo = _mm_set1_epi16(static_cast<int16_t>(lo));
@@ -165,11 +124,22 @@ bool valuesWithin(const int16_t* src, int n, int32_t lo, int32_t hi) {
   return ok;
 }
 
-bool sumLengths(const int16_t* src, int n, const CodeTable& t, uint32_t* sum) {
+// Every value of the block has an index inside the length table.
+bool insideTheTable(const int16_t* src, int n, const CodeTable& t) {
   int32_t lo;
   int32_t hi;
   t.valueSpan(INT16_MIN, INT16_MAX, &lo, &hi);
-  if (!valuesWithin(src, n, lo, hi)) return false;
+  return valuesWithin(src, n, lo, hi);
+}
+
+// A sum of zero-extended lengths stays at most 31 per value while no entry
+// is the -1 of an unlisted value, which alone adds 2^32 - 1, as long as a
+// sum covers at most this many values.
+constexpr int kSumChunk = 1 << 27;
+
+// The sum of the lengths of n values inside the length table, modulo 2^32,
+// into *sum; false when one of them is unlisted.
+bool sumLengths(const int16_t* src, int n, const CodeTable& t, uint32_t* sum) {
   const ByValue length = lengthsByValue(t);
   uint32_t total = 0;
   for (int start = 0; start < n; start += kSumChunk) {
@@ -191,13 +161,91 @@ bool sumLengths(const int16_t* src, int n, const CodeTable& t, uint32_t* sum) {
     }
     for (; i < m; ++i) s0 += length(s[i]);
     const uint64_t chunk = s0 + s1 + s2 + s3;
-    // Listed lengths are at most 31; one -1 entry alone passes that bound.
     if (chunk > 31 * static_cast<uint64_t>(m)) return false;
     total += static_cast<uint32_t>(chunk);
   }
   *sum = total;
   return true;
 }
+
+// Where appending codes left off: the word holding the final position, the
+// bits used in it, the end of the bytes written, and the lengths ORed
+// (bit 31 set when a value was unlisted).
+struct Appended {
+  uint8_t* word;
+  int used;
+  uint8_t* touchedEnd;
+  uint32_t lengths;
+};
+
+// Appends the codes of values inside the length table at the aligned word
+// w, which holds `used` bits already. The current word stays in a register
+// and is written when it fills, which leaves memory as reading, changing
+// and writing back each word per code would: bits before the start kept,
+// the bits after the final position up to the end of its word set to 1,
+// and after a code that ends exactly at a word boundary the next word
+// untouched. With kMayBeUnlisted a value's -1 length is noted and coded as
+// 31 bits, so the writing stays bounded and the caller discards it.
+template <bool kMayBeUnlisted>
+Appended appendCodes(const int16_t* src, int n, uint8_t* w, int used, const CodeTable& t) {
+  uint64_t acc = used == 0 ? 0 : loadBe32(w) >> (32 - used);
+  const ByValue length = lengthsByValue(t);
+  const ByValue code = codesByValue(t);
+  uint32_t lengths = 0;
+  uint32_t last = 0;
+  for (int j = 0; j < n; ++j) {
+    const int32_t v = src[j];
+    last = static_cast<uint32_t>(length(v));
+    if (kMayBeUnlisted) {
+      lengths |= last;
+      last &= 31;
+    }
+    acc = (acc << last) | code(v);
+    used += static_cast<int>(last);
+    if (used >= 32) {
+      used -= 32;
+      storeBe32(w, static_cast<uint32_t>(acc >> used));
+      w += 4;
+    }
+  }
+  uint8_t* end = w;
+  if (used != 0 || last == 0) {
+    storeBe32(w, static_cast<uint32_t>((acc << (32 - used)) | kMask.v[32 - used]));
+    end += 4;
+  }
+  return {w, used, end, lengths};
+}
+
+// Blocks up to this length are coded into a buffer on the stack first and
+// copied out once every value proved listed, which saves a pass that looks
+// up each length before the writing; longer ones take that pass.
+constexpr int kStagedValues = 1024;
+constexpr size_t kStageBytes = 4 + (kStagedValues * 31 + 31) / 32 * 4 + 4;
+
+nrxStatus encodeBlock(const int16_t* src, int n, uint8_t** ppDst, int* pBitOffset, const CodeTable& t) {
+  if (!insideTheTable(src, n, t)) return nrxStatusBadVlcTable;
+  uint8_t* p = *ppDst;
+  uint8_t* w = p - (reinterpret_cast<uintptr_t>(p) & 3);
+  const int used = static_cast<int>(8 * (p - w)) + *pBitOffset;
+  Appended a;
+  if (n <= kStagedValues) {
+    alignas(16) uint8_t stage[kStageBytes];
+    if (used != 0) std::memcpy(stage, w, 4);
+    a = appendCodes<true>(src, n, stage, used, t);
+    if ((a.lengths >> 31) != 0) return nrxStatusBadVlcTable;
+    std::memcpy(w, stage, static_cast<size_t>(a.touchedEnd - stage));
+    a.word = w + (a.word - stage);
+  } else {
+    uint32_t unused;
+    if (!sumLengths(src, n, t, &unused)) return nrxStatusBadVlcTable;
+    a = appendCodes<false>(src, n, w, used, t);
+  }
+  *ppDst = a.word + a.used / 8;
+  *pBitOffset = a.used % 8;
+  return nrxStatusOk;
+}
+
+}  // namespace
 
 }  // namespace nrx::vlc
 
@@ -250,20 +298,14 @@ nrxStatus nrxsVLCEncodeBlock_16s1u(const int16_t* pSrc, int srcLen, uint8_t** pp
   if (nrxStatus st = nrx::checkPointers(pSrc, pContext, ppDst, pDstBitOffset)) return st;
   if (srcLen < 1) return nrxStatusBadVlcTable;
   if (nrxStatus st = nrx::vlc::checkEncoder(pContext, *pDstBitOffset)) return st;
-  const CodeTable table(*encodeHeader(pContext));
-  if (!nrx::vlc::allListed(pSrc, srcLen, table)) return nrxStatusBadVlcTable;
-  nrx::vlc::encodeListed(pSrc, srcLen, ppDst, pDstBitOffset, table);
-  return nrxStatusOk;
+  return nrx::vlc::encodeBlock(pSrc, srcLen, ppDst, pDstBitOffset, CodeTable(*encodeHeader(pContext)));
 }
 
 nrxStatus nrxsVLCEncodeOne_16s1u(int16_t src, uint8_t** ppDst, int* pDstBitOffset,
                                  const nrxsVLCEncodeContext_32s* pContext) {
   if (nrxStatus st = nrx::checkPointers(pContext, ppDst, pDstBitOffset)) return st;
   if (nrxStatus st = nrx::vlc::checkEncoder(pContext, *pDstBitOffset)) return st;
-  const CodeTable table(*encodeHeader(pContext));
-  if (!nrx::vlc::allListed(&src, 1, table)) return nrxStatusBadVlcTable;
-  nrx::vlc::encodeListed(&src, 1, ppDst, pDstBitOffset, table);
-  return nrxStatusOk;
+  return nrx::vlc::encodeBlock(&src, 1, ppDst, pDstBitOffset, CodeTable(*encodeHeader(pContext)));
 }
 
 nrxStatus nrxsVLCCountBits_16s32s(const int16_t* pSrc, int srcLen, int* pCountBits,
@@ -273,8 +315,11 @@ nrxStatus nrxsVLCCountBits_16s32s(const int16_t* pSrc, int srcLen, int* pCountBi
   if (nrx::checkObjectId(encodeHeader(pContext)->id, nrx::vlc::kEncodeId) != nrxStatusOk) {
     return nrxStatusBadVlcTable;
   }
+  const CodeTable table(*encodeHeader(pContext));
   uint32_t sum;
-  if (!nrx::vlc::sumLengths(pSrc, srcLen, CodeTable(*encodeHeader(pContext)), &sum)) return nrxStatusBadVlcTable;
+  if (!nrx::vlc::insideTheTable(pSrc, srcLen, table) || !nrx::vlc::sumLengths(pSrc, srcLen, table, &sum)) {
+    return nrxStatusBadVlcTable;
+  }
   *pCountBits = static_cast<int>(sum);
   return nrxStatusOk;
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "primitives/audio/VlcContext.h"
-#include "primitives/audio/VlcLengthSum.h"
 #include "primitives/audio/VlcTables.h"
 #include "primitives/core/ArgChecks.h"
 

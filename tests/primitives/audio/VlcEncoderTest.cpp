@@ -13,6 +13,7 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/audio/EncoderContext.h"
@@ -274,10 +275,15 @@ TEST_P(VlcBlockEncoder, MatchesTheReferenceWriterAtEveryStart) {
   ASSERT_EQ(ctx.status(), nrxStatusOk);
   const auto first = firstRecordByValue(table.records);
   const PrefixMatcher matcher(table.records);
-  for (size_t len = 1; len <= 300; ++len) {
+  std::vector<size_t> lengths;
+  for (size_t len = 1; len <= 300; ++len) lengths.push_back(len);
+  // Blocks up to 1024 values are coded on the stack first, longer ones in
+  // place.
+  lengths.insert(lengths.end(), {1023, 1024, 1025, 3001});
+  for (size_t len : lengths) {
     const std::vector<int16_t> src = randomValues(table.values, len, seed * 1000 + static_cast<uint32_t>(len));
     for (int s = 0; s < 4; ++s) {
-      for (int k = 0; k < 8; ++k) {
+      for (int k = len <= 300 ? 0 : 3; k < (len <= 300 ? 8 : 5); ++k) {
         SCOPED_TRACE(::testing::Message() << "len " << len << " p mod 4 " << s << " k " << k);
         GuardedBytes buf(8 + len * 4 + 8, 0);
         buf.fillRandom(static_cast<uint32_t>(len * 32 + s * 8 + k));
@@ -490,16 +496,17 @@ TEST(VlcEncoderStatuses, ValuesTheTableDoesNotListAreRefused) {
   const EncoderContext ctx(t, 2);
   for (int16_t unlisted : {int16_t{6}, int16_t{12}, int16_t{13}, int16_t{-4}, int16_t{2}, int16_t{INT16_MIN},
                            int16_t{INT16_MAX}}) {
-    for (size_t at : {size_t{0}, size_t{7}, size_t{299}}) {
-      SCOPED_TRACE(::testing::Message() << "value " << unlisted << " at " << at);
-      std::vector<int16_t> src(300, 1);
+    for (const auto& [len, at] : {std::pair<int, size_t>{300, 0}, {300, 7}, {300, 299}, {1024, 1023}, {1025, 3},
+                                  {1025, 1024}, {5000, 4999}}) {
+      SCOPED_TRACE(::testing::Message() << "value " << unlisted << " at " << at << " of " << len);
+      std::vector<int16_t> src(static_cast<size_t>(len), 1);
       src[at] = unlisted;
-      GuardedBytes buf(200, 0);
+      GuardedBytes buf(static_cast<size_t>(len), 0);
       uint8_t* p = buf.data() + 1;
       int offset = 6;
       int count = 99;
-      EXPECT_EQ(nrxsVLCEncodeBlock_16s1u(src.data(), 300, &p, &offset, ctx.get()), nrxStatusBadVlcTable);
-      EXPECT_EQ(nrxsVLCCountBits_16s32s(src.data(), 300, &count, ctx.get()), nrxStatusBadVlcTable);
+      EXPECT_EQ(nrxsVLCEncodeBlock_16s1u(src.data(), len, &p, &offset, ctx.get()), nrxStatusBadVlcTable);
+      EXPECT_EQ(nrxsVLCCountBits_16s32s(src.data(), len, &count, ctx.get()), nrxStatusBadVlcTable);
       EXPECT_EQ(nrxsVLCEncodeOne_16s1u(unlisted, &p, &offset, ctx.get()), nrxStatusBadVlcTable);
       EXPECT_EQ(p, buf.data() + 1);
       EXPECT_EQ(offset, 6);
