@@ -54,6 +54,8 @@ class CodeTable {
     *last = static_cast<int32_t>(b < hi ? (b < lo - 1 ? lo - 1 : b) : hi);
   }
 
+  // The smallest value of the input table, which is always listed.
+  int32_t smallest() const { return static_cast<int32_t>(0u - static_cast<uint32_t>(mBias)); }
   const int32_t* lengths() const { return mLength; }
   const uint32_t* codes() const { return mCode; }
   int32_t bias() const { return mBias; }

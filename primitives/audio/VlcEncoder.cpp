@@ -184,21 +184,29 @@ struct Appended {
 // and writing back each word per code would: bits before the start kept,
 // the bits after the final position up to the end of its word set to 1,
 // and after a code that ends exactly at a word boundary the next word
-// untouched. With kMayBeUnlisted a value's -1 length is noted and coded as
-// 31 bits, so the writing stays bounded and the caller discards it.
+// untouched. With kMayBeUnlisted a value's -1 length is noted, and the
+// value takes 31 bits of the code of the table's smallest (always listed)
+// instead, as its own code entry may lie past the code table; the caller
+// then discards the result.
 template <bool kMayBeUnlisted>
 Appended appendCodes(const int16_t* src, int n, uint8_t* w, int used, const CodeTable& t) {
   uint64_t acc = used == 0 ? 0 : loadBe32(w) >> (32 - used);
   const ByValue length = lengthsByValue(t);
   const ByValue code = codesByValue(t);
+  const int32_t smallest = t.smallest();
   uint32_t lengths = 0;
   uint32_t last = 0;
   for (int j = 0; j < n; ++j) {
-    const int32_t v = src[j];
+    int32_t v = src[j];
     last = static_cast<uint32_t>(length(v));
     if (kMayBeUnlisted) {
       lengths |= last;
-      last &= 31;
+      // A branch, not a select: valid blocks never take it, and the code
+      // load then waits on nothing.
+      if (__builtin_expect((last >> 31) != 0, 0)) {
+        v = smallest;
+        last = 31;
+      }
     }
     acc = (acc << last) | code(v);
     used += static_cast<int>(last);

@@ -11,10 +11,15 @@
 namespace nrxtest {
 
 // An encoder context built by nrxsVLCEncodeInit_32s in caller memory that
-// starts offset bytes (0 to 63) after a 64-byte boundary.
+// starts offset bytes (0 to 63) after a 64-byte boundary, in a heap block
+// that ends exactly where the reported size does, so the address sanitizer
+// sees any read past the context.
 class EncoderContext {
  public:
   explicit EncoderContext(const std::vector<nrxsVLCCodeRecord_32s>& records, size_t offset = 0);
+  ~EncoderContext();
+  EncoderContext(const EncoderContext&) = delete;
+  EncoderContext& operator=(const EncoderContext&) = delete;
 
   nrxStatus status() const { return mStatus; }
   const nrxsVLCEncodeContext_32s* get() const { return reinterpret_cast<const nrxsVLCEncodeContext_32s*>(mStart); }
@@ -28,7 +33,7 @@ class EncoderContext {
   }
 
  private:
-  std::vector<uint8_t> mStorage;
+  void* mBlock = nullptr;
   uint8_t* mStart = nullptr;
   nrxStatus mStatus = nrxStatusOk;
 };
