@@ -5,6 +5,7 @@
 #include <smmintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "primitives/audio/VlcContext.h"
 #include "primitives/audio/VlcTables.h"
@@ -106,11 +107,15 @@ bool countPairs(const int16_t* src, int pairs, const CodeTable& t, const Rule& r
   return true;
 }
 
+// What a scan of AAC pairs finds out: whether every clipped pair value lies
+// in the table's span, also whether every one is listed, also the bits.
+enum class Scan { kSpan, kListed, kCount };
+
 // The AAC pairs four at a time: the clipped pair values and their range by
-// pmaddwd, the lengths gathered, and with kCount the escape bits, whose
-// floor(log2 m) is the exponent of m as a float. The tail goes through the
-// scalar rule above.
-template <bool kCount>
+// pmaddwd, the lengths gathered, and the escape bits, whose floor(log2 m)
+// is the exponent of m as a float. The tail goes through the scalar rule
+// above.
+template <Scan kScan>
 bool scanAacPairs(const int16_t* src, int pairs, const CodeTable& t, uint32_t* count) {
   int32_t lo;
   int32_t hi;
@@ -137,6 +142,7 @@ bool scanAacPairs(const int16_t* src, int pairs, const CodeTable& t, uint32_t* c
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 2 * j));
     __m128i v = _mm_madd_epi16(_mm_min_epi16(_mm_max_epi16(a, low), high), weights);
     outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmpgt_epi32(vlo, v), _mm_cmpgt_epi32(v, vhi)));
+    if (kScan == Scan::kSpan) continue;
     // Clamped, so the table is never read outside its span.
     v = _mm_add_epi32(_mm_min_epi32(_mm_max_epi32(v, vlo), vhi), sixteen);
     const uint64_t v01 = static_cast<uint64_t>(_mm_cvtsi128_si64(v));
@@ -147,7 +153,7 @@ bool scanAacPairs(const int16_t* src, int pairs, const CodeTable& t, uint32_t* c
     const uint64_t l3 = length(static_cast<int32_t>(v23 >> 32));
     lengthSum += (l0 + l1) + (l2 + l3);
     lengthBits |= (l0 | l1) | (l2 | l3);
-    if (kCount) {
+    if (kScan == Scan::kCount) {
       // Unsigned, so that -32768 clips too.
       const __m128i m = _mm_min_epu16(_mm_abs_epi16(a), largest);
       const __m128i esc = _mm_cmpgt_epi16(m, fifteen);
@@ -163,7 +169,7 @@ bool scanAacPairs(const int16_t* src, int pairs, const CodeTable& t, uint32_t* c
   uint32_t tail = 0;
   if (j < pairs && !countPairs(src + 2 * j, pairs - j, t, AacRule{}, &tail)) return false;
   if (_mm_movemask_epi8(outside) != 0 || (lengthBits >> 31) != 0) return false;
-  if (kCount) {
+  if (kScan == Scan::kCount) {
     // Each escape takes 2 floor(log2 m) - 3 = 2 E - 257 bits, E the biased
     // exponent.
     __m128i sum = _mm_sub_epi32(_mm_slli_epi32(exponents, 1), _mm_mullo_epi32(escaped, _mm_set1_epi32(257)));
@@ -194,13 +200,16 @@ class BitWriter {
     if (mBits >= mLimit) flush();
   }
 
+  // Writes the bytes that hold pending bits, the last merged with its old
+  // low bits unless kMerge is false (a stage whose byte the caller merges).
+  template <bool kMerge = true>
   void finish(uint8_t** ppDst, int* pBitOffset) {
     const int whole = mBits / 8;
     const int rest = mBits % 8;
     for (int b = 0; b < whole; ++b) mOut[b] = static_cast<uint8_t>(mAcc >> (mBits - 8 * (b + 1)));
     if (rest != 0) {
       const uint32_t head = static_cast<uint32_t>(mAcc & kMask.v[rest]) << (8 - rest);
-      mOut[whole] = static_cast<uint8_t>(head | (mOut[whole] & kMask.v[8 - rest]));
+      mOut[whole] = static_cast<uint8_t>(kMerge ? head | (mOut[whole] & kMask.v[8 - rest]) : head);
     }
     *ppDst = mOut + whole;
     *pBitOffset = rest;
@@ -232,13 +241,26 @@ enum Side { kLow, kMid, kHigh };
 constexpr int sideOf(int32_t v) { return v <= -16 ? kLow : (v >= 16 ? kHigh : kMid); }
 
 // One of the nine paths of a pair: each component clipped low, kept, or
-// clipped high with its escape appended.
-template <int SX, int SY>
-void aacPair(BitWriter& out, const ByValue& length, const ByValue& code, int32_t x, int32_t y) {
+// clipped high with its escape appended. With kMayBeUnlisted the record's
+// length is noted in *lengths, and a pair the table does not list takes
+// 31 bits of the code of the table's smallest value instead, as its own
+// code entry may lie past the code table; the caller then discards the
+// result.
+template <int SX, int SY, bool kMayBeUnlisted>
+void aacPair(BitWriter& out, const ByValue& length, const ByValue& code, int32_t smallest, int32_t x, int32_t y,
+             uint32_t* lengths) {
   const int32_t xc = SX == kLow ? -16 : (SX == kHigh ? 16 : x);
   const int32_t yc = SY == kLow ? -16 : (SY == kHigh ? 16 : y);
-  const int32_t v = 64 * xc + yc + 16;
-  out.put(static_cast<uint32_t>(code(v)), static_cast<int>(length(v)));
+  int32_t v = 64 * xc + yc + 16;
+  uint32_t len = static_cast<uint32_t>(length(v));
+  if (kMayBeUnlisted) {
+    *lengths |= len;
+    if (__builtin_expect((len >> 31) != 0, 0)) {
+      v = smallest;
+      len = 31;
+    }
+  }
+  out.put(static_cast<uint32_t>(code(v)), static_cast<int>(len));
   if (SX != kMid) {
     const Escape e = aacEscape(magnitude(x));
     out.put(e.bits, e.length);
@@ -249,24 +271,67 @@ void aacPair(BitWriter& out, const ByValue& length, const ByValue& code, int32_t
   }
 }
 
-void encodeAac(const int16_t* src, int pairs, BitWriter& out, const CodeTable& t) {
+// The pairs in order, each through its path; returns the record lengths
+// ORed when kMayBeUnlisted.
+template <bool kMayBeUnlisted>
+uint32_t encodeAac(const int16_t* src, int pairs, BitWriter& out, const CodeTable& t) {
   const ByValue length = lengthsByValue(t);
   const ByValue code = codesByValue(t);
+  const int32_t smallest = t.smallest();
+  uint32_t lengths = 0;
   for (int j = 0; j < pairs; ++j) {
     const int32_t x = src[2 * j];
     const int32_t y = src[2 * j + 1];
+    constexpr bool kU = kMayBeUnlisted;
     switch (3 * sideOf(x) + sideOf(y)) {
-      case 3 * kMid + kMid: aacPair<kMid, kMid>(out, length, code, x, y); break;
-      case 3 * kLow + kLow: aacPair<kLow, kLow>(out, length, code, x, y); break;
-      case 3 * kLow + kMid: aacPair<kLow, kMid>(out, length, code, x, y); break;
-      case 3 * kLow + kHigh: aacPair<kLow, kHigh>(out, length, code, x, y); break;
-      case 3 * kMid + kLow: aacPair<kMid, kLow>(out, length, code, x, y); break;
-      case 3 * kMid + kHigh: aacPair<kMid, kHigh>(out, length, code, x, y); break;
-      case 3 * kHigh + kLow: aacPair<kHigh, kLow>(out, length, code, x, y); break;
-      case 3 * kHigh + kMid: aacPair<kHigh, kMid>(out, length, code, x, y); break;
-      default: aacPair<kHigh, kHigh>(out, length, code, x, y); break;
+      case 3 * kMid + kMid: aacPair<kMid, kMid, kU>(out, length, code, smallest, x, y, &lengths); break;
+      case 3 * kLow + kLow: aacPair<kLow, kLow, kU>(out, length, code, smallest, x, y, &lengths); break;
+      case 3 * kLow + kMid: aacPair<kLow, kMid, kU>(out, length, code, smallest, x, y, &lengths); break;
+      case 3 * kLow + kHigh: aacPair<kLow, kHigh, kU>(out, length, code, smallest, x, y, &lengths); break;
+      case 3 * kMid + kLow: aacPair<kMid, kLow, kU>(out, length, code, smallest, x, y, &lengths); break;
+      case 3 * kMid + kHigh: aacPair<kMid, kHigh, kU>(out, length, code, smallest, x, y, &lengths); break;
+      case 3 * kHigh + kLow: aacPair<kHigh, kLow, kU>(out, length, code, smallest, x, y, &lengths); break;
+      case 3 * kHigh + kMid: aacPair<kHigh, kMid, kU>(out, length, code, smallest, x, y, &lengths); break;
+      default: aacPair<kHigh, kHigh, kU>(out, length, code, smallest, x, y, &lengths); break;
     }
   }
+  return lengths;
+}
+
+// Sections up to this many pairs are coded into a buffer on the stack and
+// copied out once every pair proved listed, which saves the pass that
+// looks up each record's length before the writing; longer ones take it.
+constexpr int kStagedPairs = 512;
+constexpr size_t kStageBytes = 4 + (7 + kStagedPairs * (31 + 2 * 21) + 7) / 8;
+
+nrxStatus encodeAacBlock(const int16_t* src, int pairs, uint8_t** ppDst, int* pBitOffset, const CodeTable& t) {
+  uint32_t unused;
+  if (pairs > kStagedPairs) {
+    if (!scanAacPairs<Scan::kListed>(src, pairs, t, &unused)) return nrxStatusBadVlcTable;
+    BitWriter out(*ppDst, *pBitOffset);
+    encodeAac<false>(src, pairs, out, t);
+    out.finish(ppDst, pBitOffset);
+    return nrxStatusOk;
+  }
+  if (!scanAacPairs<Scan::kSpan>(src, pairs, t, &unused)) return nrxStatusBadVlcTable;
+  uint8_t* p = *ppDst;
+  // The stage starts at the same place in its word, with the start byte's
+  // bits, so it is written exactly as the destination would be.
+  alignas(16) uint8_t stage[kStageBytes];
+  uint8_t* s = stage + (reinterpret_cast<uintptr_t>(p) & 3);
+  s[0] = p[0];
+  BitWriter out(s, *pBitOffset);
+  const uint32_t lengths = encodeAac<true>(src, pairs, out, t);
+  uint8_t* end;
+  int rest;
+  out.finish<false>(&end, &rest);
+  if ((lengths >> 31) != 0) return nrxStatusBadVlcTable;
+  const size_t whole = static_cast<size_t>(end - s);
+  std::memcpy(p, s, whole);
+  if (rest != 0) p[whole] = static_cast<uint8_t>((s[whole] & ~kMask.v[8 - rest]) | (p[whole] & kMask.v[8 - rest]));
+  *ppDst = p + whole;
+  *pBitOffset = rest;
+  return nrxStatusOk;
 }
 
 // The linbits field of an escaped magnitude; one that does not fit is
@@ -326,13 +391,7 @@ nrxStatus nrxsVLCEncodeEscBlock_AAC_16s1u(const int16_t* pSrc, int srcLen, uint8
   if (nrxStatus st = nrx::vlc::checkEncoderContext(pContext)) return st;
   const int pairs = srcLen / 2;
   if (pairs < 1) return nrxStatusOk;
-  const CodeTable table(*encodeHeader(pContext));
-  uint32_t bits;
-  if (!nrx::vlc::scanAacPairs<false>(pSrc, pairs, table, &bits)) return nrxStatusBadVlcTable;
-  BitWriter out(*ppDst, *pDstBitOffset);
-  nrx::vlc::encodeAac(pSrc, pairs, out, table);
-  out.finish(ppDst, pDstBitOffset);
-  return nrxStatusOk;
+  return nrx::vlc::encodeAacBlock(pSrc, pairs, ppDst, pDstBitOffset, CodeTable(*encodeHeader(pContext)));
 }
 
 nrxStatus nrxsVLCEncodeEscBlock_MP3_16s1u(const int16_t* pSrc, int srcLen, int linbits, uint8_t** ppDst,
@@ -359,7 +418,7 @@ nrxStatus nrxsVLCCountEscBits_AAC_16s32s(const int16_t* pSrc, int srcLen, int* p
   if (nrxStatus st = nrx::vlc::checkEncoderContext(pContext)) return st;
   const int pairs = srcLen / 2;
   uint32_t bits = 0;
-  if (pairs >= 1 && !nrx::vlc::scanAacPairs<true>(pSrc, pairs, CodeTable(*encodeHeader(pContext)), &bits)) {
+  if (pairs >= 1 && !nrx::vlc::scanAacPairs<nrx::vlc::Scan::kCount>(pSrc, pairs, CodeTable(*encodeHeader(pContext)), &bits)) {
     return nrxStatusBadVlcTable;
   }
   *pCountBits = static_cast<int>(bits);

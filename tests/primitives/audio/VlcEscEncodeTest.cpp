@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/audio/DecodeTable.h"
@@ -365,28 +366,37 @@ TEST(EscapeStatuses, UnlistedPairsAtEveryPlace) {
     int16_t x;
     int16_t y;
   };
-  // (1, 1) is 81 in both tables.
+  // (1, 1) is 81 in both tables; (3, 0), 208, lies in the narrow table's
+  // 256 length entries but past its 201 codes.
   const Row rows[] = {{"unlisted", &holedCtx, 3, 3},
+                      {"past the codes", &narrowCtx, 3, 0},
                       {"below the span", &narrowCtx, -16, 0},
                       {"above the span", &narrowCtx, 300, 16}};
+  // Sections up to 512 pairs are coded on the stack first, longer ones in
+  // place after a look-up pass.
+  const std::pair<size_t, std::vector<size_t>> sections[] = {{11, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                                                             {600, {0, 3, 599}}};
   for (const Row& r : rows) {
-    for (size_t at = 0; at < 11; ++at) {
-      SCOPED_TRACE(::testing::Message() << r.what << " at pair " << at);
-      std::vector<int16_t> src(22, 1);
-      src[2 * at] = r.x;
-      src[2 * at + 1] = r.y;
-      GuardedBytes buf(64, 0);
-      uint8_t* p = buf.data();
-      int offset = 0;
-      int count = 8;
-      EXPECT_EQ(nrxsVLCEncodeEscBlock_AAC_16s1u(src.data(), 22, &p, &offset, r.ctx->get()), nrxStatusBadVlcTable);
-      EXPECT_EQ(nrxsVLCCountEscBits_AAC_16s32s(src.data(), 22, &count, r.ctx->get()), nrxStatusBadVlcTable);
-      EXPECT_EQ(p, buf.data());
-      EXPECT_EQ(count, 8);
-      EXPECT_TRUE(buf.untouched());
-      src[2 * at] = 1;
-      src[2 * at + 1] = 1;
-      EXPECT_EQ(nrxsVLCCountEscBits_AAC_16s32s(src.data(), 22, &count, r.ctx->get()), nrxStatusOk);
+    for (const auto& [pairs, places] : sections) {
+      for (size_t at : places) {
+        SCOPED_TRACE(::testing::Message() << r.what << " at pair " << at << " of " << pairs);
+        std::vector<int16_t> src(2 * pairs, 1);
+        src[2 * at] = r.x;
+        src[2 * at + 1] = r.y;
+        const int len = static_cast<int>(src.size());
+        GuardedBytes buf(pairs * 8, 0);
+        uint8_t* p = buf.data();
+        int offset = 0;
+        int count = 8;
+        EXPECT_EQ(nrxsVLCEncodeEscBlock_AAC_16s1u(src.data(), len, &p, &offset, r.ctx->get()), nrxStatusBadVlcTable);
+        EXPECT_EQ(nrxsVLCCountEscBits_AAC_16s32s(src.data(), len, &count, r.ctx->get()), nrxStatusBadVlcTable);
+        EXPECT_EQ(p, buf.data());
+        EXPECT_EQ(count, 8);
+        EXPECT_TRUE(buf.untouched());
+        src[2 * at] = 1;
+        src[2 * at + 1] = 1;
+        EXPECT_EQ(nrxsVLCCountEscBits_AAC_16s32s(src.data(), len, &count, r.ctx->get()), nrxStatusOk);
+      }
     }
   }
 }
