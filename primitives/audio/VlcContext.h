@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "primitives/audio/AudioContext.h"
+#include "primitives/core/Context.h"
 
 namespace nrx::vlc {
 
+// Both contexts live at the pointer their functions are given rounded up
+// to 64; on this 64-bit build a header keeps its fields in their
+// documented order, each pointer taking 8 bytes at the next multiple of 8.
 constexpr uint32_t kEncodeId = 0x434D415F;
 constexpr uint32_t kDecodeId = 0x434D4160;
 constexpr uintptr_t kContextAlign = 64;
@@ -28,11 +31,11 @@ struct EncodeHeader {
 };
 
 inline EncodeHeader* encodeHeader(nrxsVLCEncodeContext_32s* p) {
-  return audio::contextAt<kContextAlign>(reinterpret_cast<EncodeHeader*>(p));
+  return context::placeAt<kContextAlign>(reinterpret_cast<EncodeHeader*>(p));
 }
 
 inline const EncodeHeader* encodeHeader(const nrxsVLCEncodeContext_32s* p) {
-  return audio::contextAt<kContextAlign>(reinterpret_cast<const EncodeHeader*>(p));
+  return context::placeAt<kContextAlign>(reinterpret_cast<const EncodeHeader*>(p));
 }
 
 // The length and code tables of a valid context, indexed by value + bias.

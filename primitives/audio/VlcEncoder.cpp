@@ -62,7 +62,7 @@ nrxStatus scanRecords(const nrxsVLCCodeRecord_32s* table, int n, Layout* out) {
   out->bits = 64 - __builtin_clzll(static_cast<uint64_t>(out->range));
   // In 64 bits: a wide span of values would wrap a 32-bit size.
   out->bytes = 4 * (out->range - 1) + 4 * (int64_t{1} << out->bits) + 132;
-  return out->bytes > INT32_MAX ? nrxStatusBadVlcTable : nrxStatusOk;
+  return context::fits(out->bytes) ? nrxStatusOk : nrxStatusBadVlcTable;
 }
 
 nrxStatus checkTable(const nrxsVLCCodeRecord_32s* table, int n, Layout* out) {
@@ -71,7 +71,7 @@ nrxStatus checkTable(const nrxsVLCCodeRecord_32s* table, int n, Layout* out) {
 }
 
 void build(const nrxsVLCCodeRecord_32s* table, int n, const Layout& layout, void* block, int32_t owned) {
-  EncodeHeader* h = new (audio::contextAt<kContextAlign>(static_cast<uint8_t*>(block))) EncodeHeader;
+  EncodeHeader* h = new (context::placeAt<kContextAlign>(static_cast<uint8_t*>(block))) EncodeHeader;
   int32_t* lengths = reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(h) + kHeaderBytes);
   const size_t entries = size_t{1} << layout.bits;
   uint32_t* codes = reinterpret_cast<uint32_t*>(lengths + entries);
@@ -297,8 +297,11 @@ nrxStatus nrxsVLCEncodeInitAlloc_32s(const nrxsVLCCodeRecord_32s* pInputTable, i
 void nrxsVLCEncodeFree_32s(nrxsVLCEncodeContext_32s* pContext) {
   if (pContext == nullptr) return;
   nrx::vlc::EncodeHeader* h = encodeHeader(pContext);
-  h->id = 0;
-  if (h->owned == 1) nrxsFree(pContext);
+  if (h->owned == 1) {
+    nrx::context::releaseOwned(&h->id, pContext);
+  } else {
+    h->id = 0;
+  }
 }
 
 nrxStatus nrxsVLCEncodeBlock_16s1u(const int16_t* pSrc, int srcLen, uint8_t** ppDst, int* pDstBitOffset,

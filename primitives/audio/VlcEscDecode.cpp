@@ -131,7 +131,7 @@ int32_t mp3Escaped(BitReader& in, int linbits) {
 
 nrxStatus checkDecoder(const nrxsVLCDecodeContext_32s* ctx, int bitOffset, Tree* tree) {
   if (nrxStatus st = checkBitOffset(bitOffset)) return st;
-  const nrxsVLCDecodeContext_32s* c = audio::contextAt<kContextAlign>(ctx);
+  const nrxsVLCDecodeContext_32s* c = context::placeAt<kContextAlign>(ctx);
   if (nrxStatus st = checkObjectId(c->id, kDecodeId)) return st;
   tree->table = c->decodeTable;
   tree->wide = c->entryBits == 32;
