@@ -6,6 +6,13 @@
 // each case's throughput as a ratio to its anchor. Targets: the counters
 // at least 1.0 from 256 values, the block encoder at least 0.8, the escape
 // encoder at least 1.0.
+//
+// Measured on an AMD EPYC with AVX2 and without AVX-512 (a shared, loaded
+// machine), at 64 / 256 / 1024 values:
+//   CountBits        book11 1.09 1.29 1.30   quad625 1.09 1.29 1.30
+//   EncodeBlock      book11 0.85 1.00 0.97   quad625 0.87 0.92 0.93
+//   CountEscBits_AAC        2.27 2.72 2.91
+//   EncodeEscBlock_AAC      1.08 1.17 1.12
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>
