@@ -21,7 +21,6 @@
 
 namespace {
 
-using nrx::stats::addLow1;
 using nrx::stats::addLow2;
 using nrx::stats::aligned;
 using nrx::stats::ld4;
@@ -59,8 +58,12 @@ float pairSums32f(const float* a, const float* b, int len, bool lastToOdd) {
 // single product into lane 0; then (v0 + v1) + (v2 + v3) and
 // (lane 1 + lane 3) + (lane 0 + lane 2).
 float finish32f(__m128 v0, __m128 v1, __m128 v2, __m128 v3, const float* a, const float* b, int n) {
-  for (; n >= 2; n -= 2, a += 2, b += 2) v0 = addLow2(v0, _mm_mul_ps(ldPair(a), ldPair(b)));
-  if (n == 1) v0 = addLow1(v0, _mm_set_ss(load(a) * load(b)));
+  // Lanes 0 and 1 run in low and go back into v0 once, so the blend that
+  // keeps lanes 2 and 3 untouched is off the chain of additions.
+  __m128 low = v0;
+  for (; n >= 2; n -= 2, a += 2, b += 2) low = _mm_add_ps(low, _mm_mul_ps(ldPair(a), ldPair(b)));
+  if (n == 1) low = _mm_add_ss(low, _mm_set_ss(load(a) * load(b)));
+  v0 = _mm_blend_ps(v0, low, 0x3);
   const __m128 t = _mm_add_ps(_mm_add_ps(v0, v1), _mm_add_ps(v2, v3));
   const __m128 pairs = _mm_add_ps(t, _mm_movehl_ps(t, t));  // (l0 + l2, l1 + l3)
   return _mm_cvtss_f32(_mm_add_ss(_mm_shuffle_ps(pairs, pairs, 1), pairs));
@@ -104,12 +107,12 @@ float dot32f(const float* a, const float* b, int len) {
   if (!aligned(a, 4) || !aligned(b, 4)) return pairSums32f(a, b, len, false);
   if (aligned(a, 16) && aligned(b, 16)) return aligned32f(_mm_setzero_ps(), a, b, len);
   if (aligned(a, 16)) std::swap(a, b);
-  __m128 v0 = _mm_setzero_ps();
+  // Single products into lane 0 until b reaches its boundary.
+  float lane0 = 0.0f;
   int n = len;
-  if (!aligned(b, 16)) {
-    for (; !aligned(b, 16); ++a, ++b, --n) v0 = addLow1(v0, _mm_set_ss(load(a) * load(b)));
-    if (aligned(a, 16)) return aligned32f(v0, a, b, n);
-  }
+  for (; !aligned(b, 16); ++a, ++b, --n) lane0 += load(a) * load(b);
+  const __m128 v0 = _mm_set_ss(lane0);
+  if (aligned(a, 16)) return aligned32f(v0, a, b, n);
   return shifted32f(v0, a, b, n);
 }
 
@@ -143,9 +146,10 @@ double dot64f(const double* a, const double* b, int len) {
   if (aligned(a, 16) && aligned(b, 16)) return aligned64f(_mm_setzero_pd(), a, b, len);
   // b becomes the operand that is brought to a 16-byte boundary.
   if (aligned(a, 8) && !aligned(b, 8)) std::swap(a, b);
-  __m128d v0 = _mm_setzero_pd();
+  double lane0 = 0.0;
   int n = len;
-  for (; n > 0 && !aligned(b, 16); --n, ++a, ++b) v0 = _mm_add_sd(v0, prod1(a, b));
+  for (; n > 0 && !aligned(b, 16); --n, ++a, ++b) lane0 += load(a) * load(b);
+  __m128d v0 = _mm_set_sd(lane0);
   if (aligned(a, 16)) return aligned64f(v0, a, b, n);
   __m128d v1 = _mm_setzero_pd();
   __m128d v2 = _mm_setzero_pd();
@@ -184,17 +188,37 @@ struct ComplexSums {
   int64_t ir;  // a.im * b.re
 };
 
+// The real kernel splits each lowered pair sum into its signed upper and
+// unsigned lower 16 bits, which add up in 32-bit lanes, and recombines them
+// per chunk.
 int64_t exact16s(const int16_t* a, const int16_t* b, size_t n) {
-  __m128i acc0 = _mm_setzero_si128();
-  __m128i acc1 = _mm_setzero_si128();
+  // Over 4096 steps a lane's upper parts stay within 2^28 and its lower
+  // parts within 2^29, so even the four lanes together fit 32 bits.
+  constexpr size_t kChunkSteps = 4096;
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i low = _mm_set1_epi32(0xFFFF);
+  int64_t total = 0;
   size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    acc0 = addPairSums(acc0, _mm_madd_epi16(ldu(a + i), ldu(b + i)));
-    acc1 = addPairSums(acc1, _mm_madd_epi16(ldu(a + i + 8), ldu(b + i + 8)));
+  while (n - i >= 16) {
+    const size_t steps = (n - i) / 16 < kChunkSteps ? (n - i) / 16 : kChunkSteps;
+    const size_t end = i + 16 * steps;
+    __m128i hi = _mm_setzero_si128();
+    __m128i lo = _mm_setzero_si128();
+    for (; i < end; i += 16) {
+      const __m128i m0 = _mm_sub_epi32(_mm_madd_epi16(ldu(a + i), ldu(b + i)), one);
+      const __m128i m1 = _mm_sub_epi32(_mm_madd_epi16(ldu(a + i + 8), ldu(b + i + 8)), one);
+      hi = _mm_add_epi32(hi, _mm_add_epi32(_mm_srai_epi32(m0, 16), _mm_srai_epi32(m1, 16)));
+      lo = _mm_add_epi32(lo, _mm_add_epi32(_mm_and_si128(m0, low), _mm_and_si128(m1, low)));
+    }
+    hi = _mm_add_epi32(hi, _mm_shuffle_epi32(hi, 0x4E));
+    lo = _mm_add_epi32(lo, _mm_shuffle_epi32(lo, 0x4E));
+    hi = _mm_add_epi32(hi, _mm_shuffle_epi32(hi, 0xB1));
+    lo = _mm_add_epi32(lo, _mm_shuffle_epi32(lo, 0xB1));
+    total += static_cast<int64_t>(_mm_cvtsi128_si32(hi)) * 65536 +
+             static_cast<int64_t>(static_cast<uint32_t>(_mm_cvtsi128_si32(lo)));
   }
-  const __m128i acc = _mm_add_epi64(acc0, acc1);
   // i / 2 pair sums each lost one.
-  int64_t total = lane64(acc, 0) + lane64(acc, 1) + static_cast<int64_t>(i / 2);
+  total += static_cast<int64_t>(i / 2);
   for (; i < n; ++i) total += static_cast<int64_t>(load(a + i)) * load(b + i);
   return total;
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "primitives/core/ArgChecks.h"
 #include "primitives/core/StatsAccess.h"
@@ -25,6 +26,7 @@ namespace {
 
 using nrx::stats::address;
 using nrx::stats::aligned;
+using nrx::stats::ld4;
 using nrx::stats::leadTo16;
 using nrx::stats::load;
 using nrx::stats::misalign16;
@@ -93,26 +95,7 @@ NRX_STATS_INLINE __m128i ldi(const void* p) {
   }
 }
 
-template <bool kAligned>
-NRX_STATS_INLINE __m128 ldf(const float* p) {
-  if constexpr (kAligned) {
-    return _mm_load_ps(p);
-  } else {
-    return _mm_loadu_ps(p);
-  }
-}
-
 // ---- Integer extremes (exact, any lane order) ---------------------------------
-
-// The lanes of v reduced with the scalar rule of the direction.
-template <typename T, class D>
-NRX_STATS_INLINE T reduceLanes(__m128i v) {
-  T lanes[16 / sizeof(T)];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), v);
-  T r = lanes[0];
-  for (size_t l = 1; l < 16 / sizeof(T); ++l) r = D::keep(r, lanes[l]);
-  return r;
-}
 
 // Vector operation of the element type: signed or unsigned, 16 or 32 bits.
 template <typename T, class D>
@@ -128,11 +111,29 @@ NRX_STATS_INLINE __m128i vop(__m128i a, __m128i b) {
   }
 }
 
+// The lanes of v reduced by the direction. 16-bit lanes go through the
+// unsigned horizontal minimum (phminposuw) after a flip that maps the
+// wanted order onto the unsigned one; 32-bit lanes fold halves.
+template <typename T, class D>
+NRX_STATS_INLINE T reduceLanes(__m128i v) {
+  if constexpr (sizeof(T) == 2) {
+    constexpr bool kSigned = static_cast<T>(-1) < 0;
+    constexpr bool kMin = std::is_same_v<D, MinDir>;
+    const short flip = kSigned ? (kMin ? static_cast<short>(0x8000) : 0x7FFF) : (kMin ? 0 : static_cast<short>(0xFFFF));
+    const __m128i f = _mm_set1_epi16(flip);
+    return static_cast<T>(_mm_extract_epi16(_mm_xor_si128(_mm_minpos_epu16(_mm_xor_si128(v, f)), f), 0));
+  } else {
+    v = vop<T, D>(v, _mm_shuffle_epi32(v, 0x4E));
+    v = vop<T, D>(v, _mm_shuffle_epi32(v, 0xB1));
+    return static_cast<T>(_mm_cvtsi128_si32(v));
+  }
+}
+
 // The extreme of n elements (n >= 1), each first mapped by f (a vector and
 // a scalar form of the same map). Vectors shorter than one register go one
 // by one, so nothing past the last element is read.
 template <typename T, class D, class Map>
-T intExtreme(const T* x, size_t n, Map f) {
+NRX_STATS_INLINE T intExtreme(const T* x, size_t n, Map f) {
   constexpr size_t kL = 16 / sizeof(T);
   if (n < kL) {
     T r = f(load(x));
@@ -460,11 +461,11 @@ Running<F> shortIndx(const F* p, int len) {
 // and keep(lane 0, lane 1).
 template <class D, bool kAligned>
 float find32f(const float* x, int len) {
-  __m128 g0 = ldf<kAligned>(x);
-  __m128 g1 = ldf<kAligned>(x + 4);
+  __m128 g0 = ld4<kAligned>(x);
+  __m128 g1 = ld4<kAligned>(x + 4);
   for (int k = 8; k < len; k += 8) {
-    g0 = D::keep(g0, ldf<kAligned>(x + k));
-    g1 = D::keep(g1, ldf<kAligned>(x + k + 4));
+    g0 = D::keep(g0, ld4<kAligned>(x + k));
+    g1 = D::keep(g1, ld4<kAligned>(x + k + 4));
   }
   g0 = D::keep(g0, g1);
   const __m128 t = D::keep(g0, _mm_movehl_ps(g0, g0));

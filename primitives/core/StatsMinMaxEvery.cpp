@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "primitives/core/ArgChecks.h"
 #include "primitives/core/StatsAccess.h"
@@ -58,6 +59,14 @@ NRX_STATS_INLINE void everyOne(const typename Op::Elem* a, const typename Op::El
   store(d + i, Op::one(load(a + i), load(b + i)));
 }
 
+// One step of U registers, each stored as soon as it is formed.
+template <class Op, size_t... U>
+NRX_STATS_INLINE void everyBlock(const typename Op::Elem* a, const typename Op::Elem* b, typename Op::Elem* d,
+                                 std::index_sequence<U...>) {
+  constexpr size_t kL = 16 / sizeof(typename Op::Elem);
+  (stu(d + U * kL, Op::vec(ldu(a + U * kL), ldu(b + U * kL))), ...);
+}
+
 // kUnroll registers per step. The destination is read and written in
 // place, so the kernels first peel single elements up to its 16-byte
 // boundary when it is element-aligned and the vector is long enough.
@@ -69,11 +78,7 @@ void every(const typename Op::Elem* a, const typename Op::Elem* b, typename Op::
   if (n >= 2 * kL && aligned(d, sizeof(T))) {
     for (const size_t lead = static_cast<size_t>(leadTo16(d, sizeof(T))); i < lead; ++i) everyOne<Op>(a, b, d, i);
   }
-  for (; i + kUnroll * kL <= n; i += kUnroll * kL) {
-    __m128i r[kUnroll];
-    for (size_t u = 0; u < kUnroll; ++u) r[u] = Op::vec(ldu(a + i + u * kL), ldu(b + i + u * kL));
-    for (size_t u = 0; u < kUnroll; ++u) stu(d + i + u * kL, r[u]);
-  }
+  for (; i + kUnroll * kL <= n; i += kUnroll * kL) everyBlock<Op>(a + i, b + i, d + i, std::make_index_sequence<kUnroll>{});
   for (; i + kL <= n; i += kL) stu(d + i, Op::vec(ldu(a + i), ldu(b + i)));
   for (; i < n; ++i) everyOne<Op>(a, b, d, i);
 }

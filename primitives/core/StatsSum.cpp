@@ -82,10 +82,8 @@ NRX_STATS_INLINE const float* sumBlock(const float* x, int len, float* laneSums)
   __m128 r3 = _mm_setzero_ps();
   int n = len;
   for (; n >= 16; n -= 16, x += 16) {
-    if constexpr (kAligned) {
-      _mm_prefetch(reinterpret_cast<const char*>(x) + 128, _MM_HINT_NTA);
-      _mm_prefetch(reinterpret_cast<const char*>(x) + 160, _MM_HINT_NTA);
-    }
+    // One line ahead per step: 128 bytes on, the line after the next.
+    if constexpr (kAligned) _mm_prefetch(reinterpret_cast<const char*>(x) + 128, _MM_HINT_T0);
     r0 = _mm_add_ps(r0, ld4<kAligned>(x));
     r1 = _mm_add_ps(r1, ld4<kAligned>(x + 4));
     r2 = _mm_add_ps(r2, ld4<kAligned>(x + 8));
@@ -318,7 +316,7 @@ long double ownnrxsSum_32f_Fast(const float* pSrc, int len) {
   do {
     const int chunk = n < kFastSumChunk ? n : kFastSumChunk;
     float lanes[2];
-    x = elementAligned ? ownsSumBlock_32f(x, chunk, lanes) : ownsSumBlockU_32f(x, chunk, lanes);
+    x = elementAligned ? sumBlock<true>(x, chunk, lanes) : sumBlock<false>(x, chunk, lanes);
     total += static_cast<long double>(lanes[0]);
     total += static_cast<long double>(lanes[1]);
     n -= chunk;
@@ -372,7 +370,7 @@ void ownnrxsSum_32fc_Fast(const nrx32fc* pSrc, int len, double* pDst) {
   do {
     const int chunk = n < static_cast<size_t>(kFastSumChunk) ? static_cast<int>(n) : kFastSumChunk;
     float lanes[2];
-    x = elementAligned ? ownsSumBlock_32f(x, chunk, lanes) : ownsSumBlockU_32f(x, chunk, lanes);
+    x = elementAligned ? sumBlock<true>(x, chunk, lanes) : sumBlock<false>(x, chunk, lanes);
     total[part] += static_cast<long double>(lanes[0]);
     total[part ^ 1] += static_cast<long double>(lanes[1]);
     n -= static_cast<size_t>(chunk);

@@ -306,12 +306,6 @@ std::vector<int16_t> random16(size_t n, uint64_t seed) {
   return v;
 }
 
-struct Exact {
-  int128 real;
-  int128 re;  // complex results
-  int128 im;
-};
-
 struct Operands16 {
   std::vector<int16_t> a, b;
   std::vector<nrx16sc> ca, cb;
@@ -330,6 +324,25 @@ Operands16 makeOperands(size_t n, uint64_t seed, bool allMin) {
   return o;
 }
 
+// The exact results of the three kernels, in __int128.
+struct Exact {
+  int128 real;           // a . b
+  int128 cre, cim;       // ca . cb
+  int128 mre, mim;       // a . cb
+};
+
+Exact exactSums(const Operands16& o) {
+  Exact e{0, 0, 0, 0, 0};
+  for (size_t k = 0; k < o.a.size(); ++k) {
+    e.real += static_cast<int128>(o.a[k]) * o.b[k];
+    e.cre += static_cast<int128>(o.ca[k].re) * o.cb[k].re - static_cast<int128>(o.ca[k].im) * o.cb[k].im;
+    e.cim += static_cast<int128>(o.ca[k].re) * o.cb[k].im + static_cast<int128>(o.ca[k].im) * o.cb[k].re;
+    e.mre += static_cast<int128>(o.a[k]) * o.cb[k].re;
+    e.mim += static_cast<int128>(o.a[k]) * o.cb[k].im;
+  }
+  return e;
+}
+
 TEST(DotProd16, IntegerKernelsAreExact) {
   std::vector<size_t> lengths;
   for (size_t n = 1; n <= 70; ++n) lengths.push_back(n);
@@ -337,14 +350,8 @@ TEST(DotProd16, IntegerKernelsAreExact) {
   for (size_t n : lengths) {
     for (bool allMin : {false, true}) {
       const Operands16 o = makeOperands(n, n, allMin);
-      int128 rr = 0, cre = 0, cim = 0, mre = 0, mim = 0;
-      for (size_t k = 0; k < n; ++k) {
-        rr += static_cast<int128>(o.a[k]) * o.b[k];
-        cre += static_cast<int128>(o.ca[k].re) * o.cb[k].re - static_cast<int128>(o.ca[k].im) * o.cb[k].im;
-        cim += static_cast<int128>(o.ca[k].re) * o.cb[k].im + static_cast<int128>(o.ca[k].im) * o.cb[k].re;
-        mre += static_cast<int128>(o.a[k]) * o.cb[k].re;
-        mim += static_cast<int128>(o.a[k]) * o.cb[k].im;
-      }
+      const Exact e = exactSums(o);
+      const int128 rr = e.real, cre = e.cre, cim = e.cim, mre = e.mre, mim = e.mim;
       for (const OffsetPair& off : {OffsetPair{0, 0}, OffsetPair{2, 6}, OffsetPair{1, 0}}) {
         SCOPED_TRACE(::testing::Message() << "len " << n << " all -32768 " << allMin << " offsets " << off.a);
         Placed<int16_t> a(o.a, off.a), b(o.b, off.b);
@@ -377,14 +384,8 @@ TEST(DotProd16, ScaledFormsEqualTheExactOracle) {
   for (size_t n : {1u, 2u, 5u, 16u, 17u, 33u, 300u, 70000u}) {
     for (bool allMin : {false, true}) {
       const Operands16 o = makeOperands(n, n + 40, allMin);
-      int128 rr = 0, cre = 0, cim = 0, mre = 0, mim = 0;
-      for (size_t k = 0; k < n; ++k) {
-        rr += static_cast<int128>(o.a[k]) * o.b[k];
-        cre += static_cast<int128>(o.ca[k].re) * o.cb[k].re - static_cast<int128>(o.ca[k].im) * o.cb[k].im;
-        cim += static_cast<int128>(o.ca[k].re) * o.cb[k].im + static_cast<int128>(o.ca[k].im) * o.cb[k].re;
-        mre += static_cast<int128>(o.a[k]) * o.cb[k].re;
-        mim += static_cast<int128>(o.a[k]) * o.cb[k].im;
-      }
+      const Exact e = exactSums(o);
+      const int128 rr = e.real, cre = e.cre, cim = e.cim, mre = e.mre, mim = e.mim;
       const int len = static_cast<int>(n);
       for (int sf : sfs) {
         SCOPED_TRACE(::testing::Message() << "len " << n << " sf " << sf);
