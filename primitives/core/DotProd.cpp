@@ -39,7 +39,7 @@ float pairSums32f(const float* a, const float* b, int len, bool lastToOdd) {
   float even = 0.0f;
   float odd = 0.0f;
   int k = 0;
-  for (; k + 2 <= len; k += 2) {
+  for (; len - k >= 2; k += 2) {
     even += load(a + k) * load(b + k);
     odd += load(a + k + 1) * load(b + k + 1);
   }
@@ -304,7 +304,7 @@ void DotProd_32fc(const nrx32fc* pSrc1, const nrx32fc* pSrc2, int len, nrx32fc* 
   __m128 re = _mm_setzero_ps();
   __m128 im = _mm_setzero_ps();
   int k = 0;
-  for (; k + 2 <= len; k += 2, a += 4, b += 4) {
+  for (; len - k >= 2; k += 2, a += 4, b += 4) {
     const __m128 va = _mm_loadu_ps(a);
     const __m128 vb = _mm_loadu_ps(b);
     re = _mm_add_ps(re, _mm_mul_ps(_mm_moveldup_ps(va), vb));
@@ -331,12 +331,12 @@ void DotProd_32f32fc(const float* pSrc1, const nrx32fc* pSrc2, int len, nrx32fc*
   __m128 acc0 = _mm_setzero_ps();
   __m128 acc1 = _mm_setzero_ps();
   int k = 0;
-  for (; k + 4 <= len; k += 4, a += 4, b += 8) {
+  for (; len - k >= 4; k += 4, a += 4, b += 8) {
     const __m128 va = _mm_loadu_ps(a);
     acc0 = _mm_add_ps(acc0, _mm_mul_ps(_mm_unpacklo_ps(va, va), _mm_loadu_ps(b)));
     acc1 = _mm_add_ps(acc1, _mm_mul_ps(_mm_unpackhi_ps(va, va), _mm_loadu_ps(b + 4)));
   }
-  if (k + 2 <= len) {
+  if (len - k >= 2) {
     const __m128 va = ldPair(a);
     acc0 = _mm_add_ps(acc0, _mm_mul_ps(_mm_unpacklo_ps(va, va), _mm_loadu_ps(b)));
     k += 2;
@@ -380,7 +380,7 @@ void DotProd_64f64fc(const double* pSrc1, const nrx64fc* pSrc2, int len, nrx64fc
   __m128d acc0 = _mm_setzero_pd();
   __m128d acc1 = _mm_setzero_pd();
   int k = 0;
-  for (; k + 2 <= len; k += 2, a += 2, b += 4) {
+  for (; len - k >= 2; k += 2, a += 2, b += 4) {
     acc0 = _mm_add_pd(acc0, _mm_mul_pd(_mm_set1_pd(load(a)), _mm_loadu_pd(b)));
     acc1 = _mm_add_pd(acc1, _mm_mul_pd(_mm_set1_pd(load(a + 1)), _mm_loadu_pd(b + 2)));
   }

@@ -281,7 +281,7 @@ void ownOneTwoThreeFell(int* pDstIdx, int len) {
   int k = 0;
   __m128i v = _mm_setr_epi32(0, 1, 2, 3);
   const __m128i four = _mm_set1_epi32(4);
-  for (; k + 4 <= len; k += 4, v = _mm_add_epi32(v, four)) {
+  for (; len - k >= 4; k += 4, v = _mm_add_epi32(v, four)) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pDstIdx + k), v);
   }
   for (; k < len; ++k) store(pDstIdx + k, k);

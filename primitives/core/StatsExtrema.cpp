@@ -485,8 +485,9 @@ int indx32f(const float* x, float value) {
 
 template <class D, bool kAligned>
 void blocks32f(Running<float>& r, const float* p, int from, int count) {
-  for (int off = from; off < from + count; off += kBlock32f) {
-    const int blen = from + count - off < kBlock32f ? from + count - off : kBlock32f;
+  const int end = from + count;
+  for (int off = from, blen = 0; off < end; off += blen) {
+    blen = end - off < kBlock32f ? end - off : kBlock32f;
     const float b = find32f<D, kAligned>(p + off, blen);
     if (D::better(b, r.value)) {
       r.value = b;
@@ -558,8 +559,9 @@ int16_t find16s(const int16_t* x, int len) {
 
 template <class D, bool kAligned>
 void blocks16s(Running<int16_t>& r, const int16_t* p, int from, int count) {
-  for (int off = from; off < from + count; off += kBlock16s) {
-    const int blen = from + count - off < kBlock16s ? from + count - off : kBlock16s;
+  const int end = from + count;
+  for (int off = from, blen = 0; off < end; off += blen) {
+    blen = end - off < kBlock16s ? end - off : kBlock16s;
     const int16_t b = find16s<D, kAligned>(p + off, blen);
     if (D::better(b, r.value)) {
       r.value = b;

@@ -337,7 +337,7 @@ void ownnrxsSum_32fc_Accur(const nrx32fc* pSrc, int len, double* pDst) {
   if (len >= 4) {
     long double pr[4] = {0.0L, 0.0L, 0.0L, 0.0L};
     long double pi[4] = {0.0L, 0.0L, 0.0L, 0.0L};
-    for (; k + 4 <= len; k += 4) {
+    for (; len - k >= 4; k += 4) {
       const float* b = f + 2 * static_cast<size_t>(k);
       for (int j = 0; j < 4; ++j) {
         pr[j] += static_cast<long double>(load(b + 2 * j));
@@ -492,7 +492,7 @@ void ownnrxsStdDev_32f_Accur(const float* pSrc, int len, float* pStdDev) {
   long double qOdd = 0.0L;
   const float* x = pSrc;
   int k = 0;
-  for (; k + 4 <= len; k += 4, x += 4) {
+  for (; len - k >= 4; k += 4, x += 4) {
     const long double x0 = load(x);
     const long double x1 = load(x + 1);
     const long double x2 = load(x + 2);
