@@ -180,6 +180,141 @@ nrxStatus nrxsSet_64sc(nrx64sc val, nrx64sc* pDst, int len);
 /* (sums, standard deviation, extremes and their indices, element-wise
  * extremes, dot products, sorting) */
 
+/* Sums and standard deviations. pSrc is checked first, then the result
+ * pointer (-8), then len: below 1 for sums, below 2 for standard deviations
+ * (-6). A hint of nrxAlgorithmSpeed (1) selects the fast float kernel, every
+ * other value the accurate one. Float results follow the caller's x87 and
+ * MXCSR rounding; none of these functions changes either.
+ *
+ * Left open: the sign of a zero sum whose elements are zeros of both signs,
+ * and which NaN results when several NaNs meet. */
+nrxStatus nrxsSum_32f(const float* pSrc, int len, float* pSum, nrxHintAlgorithm hint);
+nrxStatus nrxsSum_64f(const double* pSrc, int len, double* pSum);
+nrxStatus nrxsSum_32fc(const nrx32fc* pSrc, int len, nrx32fc* pSum, nrxHintAlgorithm hint);
+nrxStatus nrxsSum_64fc(const nrx64fc* pSrc, int len, nrx64fc* pSum);
+nrxStatus nrxsSum_16s32s_Sfs(const int16_t* pSrc, int len, int32_t* pSum, int scaleFactor);
+nrxStatus nrxsSum_16s_Sfs(const int16_t* pSrc, int len, int16_t* pSum, int scaleFactor);
+nrxStatus nrxsSum_16sc32sc_Sfs(const nrx16sc* pSrc, int len, nrx32sc* pSum, int scaleFactor);
+nrxStatus nrxsSum_16sc_Sfs(const nrx16sc* pSrc, int len, nrx16sc* pSum, int scaleFactor);
+nrxStatus nrxsStdDev_32f(const float* pSrc, int len, float* pStdDev, nrxHintAlgorithm hint);
+nrxStatus nrxsStdDev_64f(const double* pSrc, int len, double* pStdDev);
+nrxStatus nrxsStdDev_16s32s_Sfs(const int16_t* pSrc, int len, int32_t* pStdDev, int scaleFactor);
+nrxStatus nrxsStdDev_16s_Sfs(const int16_t* pSrc, int len, int16_t* pStdDev, int scaleFactor);
+
+/* Extremes and their first indices. pSrc, then the value pointer (-8), then
+ * len below 1 (-6); a null pIndx makes an Indx function its twin without
+ * Indx. Float Min and Max keep the current value only when it is strictly
+ * better, so a NaN met later replaces it; the float Indx functions replace
+ * only on a strictly better value, so a NaN element 0 is reported and later
+ * NaNs are not, except where a long vector's block extreme is NaN.
+ *
+ * Left open: which zero, and at which index, a float extreme reports when
+ * both signed zeros occur. */
+nrxStatus nrxsMin_16s(const int16_t* pSrc, int len, int16_t* pMin);
+nrxStatus nrxsMax_16s(const int16_t* pSrc, int len, int16_t* pMax);
+nrxStatus nrxsMin_32s(const int32_t* pSrc, int len, int32_t* pMin);
+nrxStatus nrxsMax_32s(const int32_t* pSrc, int len, int32_t* pMax);
+nrxStatus nrxsMin_32f(const float* pSrc, int len, float* pMin);
+nrxStatus nrxsMax_32f(const float* pSrc, int len, float* pMax);
+nrxStatus nrxsMin_64f(const double* pSrc, int len, double* pMin);
+nrxStatus nrxsMax_64f(const double* pSrc, int len, double* pMax);
+nrxStatus nrxsMinIndx_16s(const int16_t* pSrc, int len, int16_t* pMin, int* pIndx);
+nrxStatus nrxsMaxIndx_16s(const int16_t* pSrc, int len, int16_t* pMax, int* pIndx);
+nrxStatus nrxsMinIndx_32s(const int32_t* pSrc, int len, int32_t* pMin, int* pIndx);
+nrxStatus nrxsMaxIndx_32s(const int32_t* pSrc, int len, int32_t* pMax, int* pIndx);
+nrxStatus nrxsMinIndx_32f(const float* pSrc, int len, float* pMin, int* pIndx);
+nrxStatus nrxsMaxIndx_32f(const float* pSrc, int len, float* pMax, int* pIndx);
+nrxStatus nrxsMinIndx_64f(const double* pSrc, int len, double* pMin, int* pIndx);
+nrxStatus nrxsMaxIndx_64f(const double* pSrc, int len, double* pMax, int* pIndx);
+/* Absolute values saturate: |-32768| is 32767, |-2^31| is 2^31 - 1. */
+nrxStatus nrxsMinAbs_16s(const int16_t* pSrc, int len, int16_t* pMinAbs);
+nrxStatus nrxsMaxAbs_16s(const int16_t* pSrc, int len, int16_t* pMaxAbs);
+nrxStatus nrxsMinAbs_32s(const int32_t* pSrc, int len, int32_t* pMinAbs);
+nrxStatus nrxsMaxAbs_32s(const int32_t* pSrc, int len, int32_t* pMaxAbs);
+nrxStatus nrxsMinAbsIndx_16s(const int16_t* pSrc, int len, int16_t* pMinAbs, int* pIndx);
+nrxStatus nrxsMaxAbsIndx_16s(const int16_t* pSrc, int len, int16_t* pMaxAbs, int* pIndx);
+nrxStatus nrxsMinAbsIndx_32s(const int32_t* pSrc, int len, int32_t* pMinAbs, int* pIndx);
+nrxStatus nrxsMaxAbsIndx_32s(const int32_t* pSrc, int len, int32_t* pMaxAbs, int* pIndx);
+
+/* Element-wise extremes: min is (a < b) ? a : b and max (a > b) ? a : b,
+ * with a from the first source, so a NaN or an equal pair gives b. In place
+ * the second source is pSrcDst and len is signed (below 1 gives -6); out of
+ * place len is unsigned and only 0 gives -6. */
+nrxStatus nrxsMinEvery_8u_I(const uint8_t* pSrc, uint8_t* pSrcDst, int len);
+nrxStatus nrxsMaxEvery_8u_I(const uint8_t* pSrc, uint8_t* pSrcDst, int len);
+nrxStatus nrxsMinEvery_16u_I(const uint16_t* pSrc, uint16_t* pSrcDst, int len);
+nrxStatus nrxsMaxEvery_16u_I(const uint16_t* pSrc, uint16_t* pSrcDst, int len);
+nrxStatus nrxsMinEvery_16s_I(const int16_t* pSrc, int16_t* pSrcDst, int len);
+nrxStatus nrxsMaxEvery_16s_I(const int16_t* pSrc, int16_t* pSrcDst, int len);
+nrxStatus nrxsMinEvery_32s_I(const int32_t* pSrc, int32_t* pSrcDst, int len);
+nrxStatus nrxsMaxEvery_32s_I(const int32_t* pSrc, int32_t* pSrcDst, int len);
+nrxStatus nrxsMinEvery_32f_I(const float* pSrc, float* pSrcDst, int len);
+nrxStatus nrxsMaxEvery_32f_I(const float* pSrc, float* pSrcDst, int len);
+nrxStatus nrxsMaxEvery_64f_I(const double* pSrc, double* pSrcDst, int len);
+nrxStatus nrxsMinEvery_8u(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, uint32_t len);
+nrxStatus nrxsMaxEvery_8u(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, uint32_t len);
+nrxStatus nrxsMinEvery_16u(const uint16_t* pSrc1, const uint16_t* pSrc2, uint16_t* pDst, uint32_t len);
+nrxStatus nrxsMaxEvery_16u(const uint16_t* pSrc1, const uint16_t* pSrc2, uint16_t* pDst, uint32_t len);
+nrxStatus nrxsMinEvery_32f(const float* pSrc1, const float* pSrc2, float* pDst, uint32_t len);
+nrxStatus nrxsMaxEvery_32f(const float* pSrc1, const float* pSrc2, float* pDst, uint32_t len);
+nrxStatus nrxsMinEvery_64f(const double* pSrc1, const double* pSrc2, double* pDst, uint32_t len);
+nrxStatus nrxsMaxEvery_64f(const double* pSrc1, const double* pSrc2, double* pDst, uint32_t len);
+
+/* Dot products, complex ones not conjugated. pSrc1, pSrc2, pDp (-8), then
+ * len below 1 (-6). Integer sums are exact; the float-result forms round
+ * that exact sum once on the x87, and the Sfs forms scale it by
+ * 2^-scaleFactor, round half to even and saturate. Float sums use partial
+ * sums whose grouping follows length and alignment. */
+nrxStatus nrxsDotProd_32f(const float* pSrc1, const float* pSrc2, int len, float* pDp);
+nrxStatus nrxsDotProd_32fc(const nrx32fc* pSrc1, const nrx32fc* pSrc2, int len, nrx32fc* pDp);
+nrxStatus nrxsDotProd_32f32fc(const float* pSrc1, const nrx32fc* pSrc2, int len, nrx32fc* pDp);
+nrxStatus nrxsDotProd_64f(const double* pSrc1, const double* pSrc2, int len, double* pDp);
+nrxStatus nrxsDotProd_64fc(const nrx64fc* pSrc1, const nrx64fc* pSrc2, int len, nrx64fc* pDp);
+nrxStatus nrxsDotProd_64f64fc(const double* pSrc1, const nrx64fc* pSrc2, int len, nrx64fc* pDp);
+nrxStatus nrxsDotProd_16s64s(const int16_t* pSrc1, const int16_t* pSrc2, int len, int64_t* pDp);
+nrxStatus nrxsDotProd_16sc64sc(const nrx16sc* pSrc1, const nrx16sc* pSrc2, int len, nrx64sc* pDp);
+nrxStatus nrxsDotProd_16s16sc64sc(const int16_t* pSrc1, const nrx16sc* pSrc2, int len, nrx64sc* pDp);
+nrxStatus nrxsDotProd_16s_Sfs(const int16_t* pSrc1, const int16_t* pSrc2, int len, int16_t* pDp, int scaleFactor);
+nrxStatus nrxsDotProd_16sc_Sfs(const nrx16sc* pSrc1, const nrx16sc* pSrc2, int len, nrx16sc* pDp, int scaleFactor);
+nrxStatus nrxsDotProd_16s16sc_Sfs(const int16_t* pSrc1, const nrx16sc* pSrc2, int len, nrx16sc* pDp,
+                                  int scaleFactor);
+nrxStatus nrxsDotProd_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, int len, float* pDp);
+nrxStatus nrxsDotProd_16s16sc32fc(const int16_t* pSrc1, const nrx16sc* pSrc2, int len, nrx32fc* pDp);
+nrxStatus nrxsDotProd_16sc32fc(const nrx16sc* pSrc1, const nrx16sc* pSrc2, int len, nrx32fc* pDp);
+
+/* In-place sorts, and index sorts that also write to pDstIdx the input
+ * position of each output element. Null pointers (-8), then len below 1
+ * (-6); len 1 returns at once (an index sort writes 0 to pDstIdx[0]). Index
+ * sorts are not stable: the order of equal keys follows the fixed quicksort.
+ * Float keys use ordered compares.
+ *
+ * Left open: the order of NaNs in a float sort; the output is a permutation
+ * of the input. */
+nrxStatus nrxsSortAscend_8u_I(uint8_t* pSrcDst, int len);
+nrxStatus nrxsSortDescend_8u_I(uint8_t* pSrcDst, int len);
+nrxStatus nrxsSortAscend_16s_I(int16_t* pSrcDst, int len);
+nrxStatus nrxsSortDescend_16s_I(int16_t* pSrcDst, int len);
+nrxStatus nrxsSortAscend_16u_I(uint16_t* pSrcDst, int len);
+nrxStatus nrxsSortDescend_16u_I(uint16_t* pSrcDst, int len);
+nrxStatus nrxsSortAscend_32s_I(int32_t* pSrcDst, int len);
+nrxStatus nrxsSortDescend_32s_I(int32_t* pSrcDst, int len);
+nrxStatus nrxsSortAscend_32f_I(float* pSrcDst, int len);
+nrxStatus nrxsSortDescend_32f_I(float* pSrcDst, int len);
+nrxStatus nrxsSortAscend_64f_I(double* pSrcDst, int len);
+nrxStatus nrxsSortDescend_64f_I(double* pSrcDst, int len);
+nrxStatus nrxsSortIndexAscend_8u_I(uint8_t* pSrcDst, int* pDstIdx, int len);
+nrxStatus nrxsSortIndexDescend_8u_I(uint8_t* pSrcDst, int* pDstIdx, int len);
+nrxStatus nrxsSortIndexAscend_16s_I(int16_t* pSrcDst, int* pDstIdx, int len);
+nrxStatus nrxsSortIndexDescend_16s_I(int16_t* pSrcDst, int* pDstIdx, int len);
+nrxStatus nrxsSortIndexAscend_16u_I(uint16_t* pSrcDst, int* pDstIdx, int len);
+nrxStatus nrxsSortIndexDescend_16u_I(uint16_t* pSrcDst, int* pDstIdx, int len);
+nrxStatus nrxsSortIndexAscend_32s_I(int32_t* pSrcDst, int* pDstIdx, int len);
+nrxStatus nrxsSortIndexDescend_32s_I(int32_t* pSrcDst, int* pDstIdx, int len);
+nrxStatus nrxsSortIndexAscend_32f_I(float* pSrcDst, int* pDstIdx, int len);
+nrxStatus nrxsSortIndexDescend_32f_I(float* pSrcDst, int* pDstIdx, int len);
+nrxStatus nrxsSortIndexAscend_64f_I(double* pSrcDst, int* pDstIdx, int len);
+nrxStatus nrxsSortIndexDescend_64f_I(double* pSrcDst, int* pDstIdx, int len);
+
 
 
 /* ==== Conversions ==================================================== */
