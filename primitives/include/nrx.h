@@ -541,6 +541,12 @@ nrxStatus nrxsAbs_32s_I(int32_t* pSrcDst, int len);
 
 /* ==== Sine and cosine ================================================ */
 
+/* pDst[i] = sin(pSrc[i]) or cos(pSrc[i]) for i = 0 .. len - 1, in the
+ * high-accuracy class; pSrc may equal pDst. -6 when len < 1 (checked
+ * first), -8 for a null pointer, 19 when an element was infinite (NaN was
+ * written for it and every other element computed). */
+nrxStatus nrxsSin_32f_A24(const float* pSrc, float* pDst, int len);
+nrxStatus nrxsCos_32f_A24(const float* pSrc, float* pDst, int len);
 
 
 /* ==== FFT ============================================================ */
