@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libliquid-dev
   ffmpeg
+  libmpfr-dev libsleef-dev
 )
 
 missing=()

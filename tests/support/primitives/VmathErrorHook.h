@@ -1,0 +1,48 @@
+#ifndef QAST_TESTS_SUPPORT_PRIMITIVES_VMATHERRORHOOK_H
+#define QAST_TESTS_SUPPORT_PRIMITIVES_VMATHERRORHOOK_H
+
+// A test executable that uses ErrorHookRecorder defines own_nrxs_sError
+// itself, which interposes the library's empty hook: every kernel call of
+// the hook then lands here, as it would in a host with its own hook.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nrxtest {
+
+struct ErrorHookCall {
+  int status;
+  int index;
+  const float* src;
+  const float* src2;
+  float* dst;
+  float* dst2;
+  // The seventh argument read as a string: "vsSin" or "vsCos" from the
+  // generic kernels, empty from the vector kernels' zero word.
+  std::string name;
+  // The generic kernels' eighth argument, read only after a non-empty name.
+  bool hasMagnitude;
+  double magnitude;
+  // pDst[index] as the hook found it.
+  uint32_t dstBitsAtCall;
+};
+
+// Records the hook's calls while it lives; one at a time.
+class ErrorHookRecorder {
+ public:
+  ErrorHookRecorder();
+  ~ErrorHookRecorder();
+  ErrorHookRecorder(const ErrorHookRecorder&) = delete;
+  ErrorHookRecorder& operator=(const ErrorHookRecorder&) = delete;
+
+  std::vector<ErrorHookCall> calls() const;
+  void clear();
+};
+
+// Calls of the hook since the program started, recorded or not.
+uint64_t errorHookCallCount();
+
+}  // namespace nrxtest
+
+#endif
