@@ -46,30 +46,46 @@ constexpr uint32_t kFloatReduceFrom = 0x48000000u;  // 2^17
 // The magnitude handed to the error hook for an infinite element.
 const double kInfiniteMagnitude = __builtin_inf();
 
-// sin(q*pi/2 + r + rlo), shifted by a further quarter turn for the cosine.
-template <bool kCosine>
-long double mainPath(long double r, long double rlo, uint32_t q) {
-  const long double t = kK * r + kH;
-  const double stored = static_cast<double>(t);  // exact: t is a double value
-  uint64_t tBits;
-  std::memcpy(&tBits, &stored, sizeof tBits);
-  const uint32_t n = static_cast<uint32_t>(tBits);
-  const long double N = t - kH;
+// Steps of the main path for sin(q*pi/2 + r + rlo), or the cosine, a
+// further quarter turn on. Every value is a double held in a long double,
+// so storing one in a double and loading it back changes nothing.
 
-  const uint32_t j = (n + 16u * q + (kCosine ? 16u : 0u)) & 63u;
-  const GenericRow& row = kGenericValueTable[j];
+// The table row j of the nearest multiple N*pi/32 and the remainder y + c.
+struct Remainder {
+  uint32_t row;
+  long double y;
+  long double c;
+};
+
+template <bool kCosine>
+inline Remainder remainderOf(long double r, long double rlo, uint32_t q) {
+  const long double t = kK * r + kH;
+  // Stored as a double (exactly: t is a double value), whose low word is N.
+  const uint32_t n = static_cast<uint32_t>(nrx::vmath::patternOf(static_cast<double>(t)));
+  const long double N = t - kH;
+  const long double y1 = r - kP1 * N;
+  const long double y = y1 - kP2 * N;
+  const long double c = (((y1 - y) - kP2 * N) - N * kP3) + rlo;
+  return {(n + 16u * q + (kCosine ? 16u : 0u)) & 63u, y, c};
+}
+
+// sin y - y and cos y - 1.
+inline long double sinPolynomial(long double y) {
+  const long double u = y * y;
+  return ((((kA9 * u + kA7) * u + kA5) * u + kA3) * u) * y;
+}
+
+inline long double cosPolynomial(long double y) {
+  const long double u = y * y;
+  return u * ((((kB8 * u + kB6) * u + kB4) * u) + kB2);
+}
+
+// sin(a + y + c) from the row of a, with compensated sums.
+inline long double recombine(const GenericRow& row, long double y, long double c, long double ps, long double pc) {
   const long double t0 = row.t0;
   const long double t1 = row.t1;
   const long double t2 = row.t2;
   const long double t3 = row.t3;
-
-  const long double y1 = r - kP1 * N;
-  const long double y = y1 - kP2 * N;
-  const long double c = (((y1 - y) - kP2 * N) - N * kP3) + rlo;
-  const long double u = y * y;
-  const long double ps = ((((kA9 * u + kA7) * u + kA5) * u + kA3) * u) * y;
-  const long double pc = u * ((((kB8 * u + kB6) * u + kB4) * u) + kB2);
-
   const long double cj = t0 + t3;
   const long double h1 = t3 * y + t1;
   const long double h = h1 + t0 * y;
@@ -77,6 +93,105 @@ long double mainPath(long double r, long double rlo, uint32_t q) {
   const long double e2 = t0 * y + (h1 - h);
   const long double tail = (ps * cj + pc * t1) + ((cj - y * t1) * c + t2);
   return h + ((e1 + tail) + e2);
+}
+
+// An x87 load of a float: exact for subnormals too, whatever the caller's
+// denormals-are-zero setting, which an SSE conversion would obey.
+inline long double loadFloat(const float* p) {
+  long double v;
+  asm("flds %1" : "=t"(v) : "m"(*p));
+  return v;
+}
+
+inline uint32_t bitsOf(const float* p) {
+  uint32_t b;
+  std::memcpy(&b, p, sizeof b);
+  return b;
+}
+
+// r, rlo and q of a finite, nonzero element.
+struct Argument {
+  long double r;
+  long double rlo;
+  uint32_t q;
+};
+
+inline Argument argumentOf(const float* p) {
+  if ((bitsOf(p) & kFloatMagnitude) < kFloatReduceFrom) return {loadFloat(p), 0.0L, 0};
+  double rem[2];
+  const uint32_t q = static_cast<uint32_t>(own_nrxs_reduce_pio2d(static_cast<double>(*p), rem));
+  return {rem[0], rem[1], q};
+}
+
+// One element, in order: its result is stored before the hook hears of an
+// infinity, and nothing after it is touched.
+template <bool kCosine>
+void oneElement(const float* pSrc, float* pDst, int i, nrxStatus& status) {
+  const uint32_t xBits = bitsOf(pSrc + i);
+  const long double x = loadFloat(pSrc + i);
+  if ((xBits & kFloatExponent) == kFloatExponent) {
+    if ((xBits & 0x007FFFFFu) == 0) {
+      // Infinity: the invalid product gives the default NaN.
+      pDst[i] = static_cast<float>(x * 0.0L);
+      own_nrxs_sError(nrxStatusInfiniteInput, i, pSrc, pSrc, pDst, pDst, kCosine ? "vsCos" : "vsSin",
+                      &kInfiniteMagnitude);
+      status = nrxStatusInfiniteInput;
+    } else {
+      pDst[i] = static_cast<float>(x * x);  // the same NaN, made quiet
+    }
+    return;
+  }
+  if ((xBits & kFloatMagnitude) == 0) {
+    if (kCosine) {
+      pDst[i] = 1.0f;
+    } else {
+      std::memcpy(pDst + i, &xBits, sizeof xBits);  // keeps the sign of zero
+    }
+    return;
+  }
+  const Argument a = argumentOf(pSrc + i);
+  const Remainder rm = remainderOf<kCosine>(a.r, a.rlo, a.q);
+  pDst[i] = static_cast<float>(
+      recombine(kGenericValueTable[rm.row], rm.y, rm.c, sinPolynomial(rm.y), cosPolynomial(rm.y)));
+}
+
+// The x87 unit finishes about one operation per cycle, and one element is a
+// chain of some fifty dependent ones; so a block of ordinary elements goes
+// through each step for all of its elements before the next step, which
+// keeps many independent operations in flight. The values between the steps
+// are doubles, so every element gets exactly the bits it gets alone.
+constexpr int kBlock = 8;
+
+inline bool ordinaryBlock(const float* p) {
+  bool ordinary = true;
+  for (int k = 0; k < kBlock; ++k) {
+    const uint32_t b = bitsOf(p + k);
+    ordinary &= (b & kFloatExponent) != kFloatExponent && (b & kFloatMagnitude) != 0;
+  }
+  return ordinary;
+}
+
+template <bool kCosine>
+void ordinaryBlockOf(const float* pSrc, float* pDst) {
+  uint32_t row[kBlock];
+  double y[kBlock];
+  double c[kBlock];
+  double ps[kBlock];
+  double pc[kBlock];
+  for (int k = 0; k < kBlock; ++k) {
+    const Argument a = argumentOf(pSrc + k);
+    const Remainder rm = remainderOf<kCosine>(a.r, a.rlo, a.q);
+    row[k] = rm.row;
+    y[k] = static_cast<double>(rm.y);
+    c[k] = static_cast<double>(rm.c);
+  }
+  for (int k = 0; k < kBlock; ++k) {
+    ps[k] = static_cast<double>(sinPolynomial(y[k]));
+    pc[k] = static_cast<double>(cosPolynomial(y[k]));
+  }
+  for (int k = 0; k < kBlock; ++k) {
+    pDst[k] = static_cast<float>(recombine(kGenericValueTable[row[k]], y[k], c[k], ps[k], pc[k]));
+  }
 }
 
 template <bool kCosine>
@@ -89,42 +204,15 @@ nrxStatus genericKernel(const float* pSrc, float* pDst, int len) {
   if (changed) fpenv::writeX87Control(static_cast<uint16_t>((saved & kControlKept) | kControlWanted));
 
   nrxStatus status = nrxStatusOk;
-  for (int i = 0; i < len; ++i) {
-    uint32_t xBits;
-    std::memcpy(&xBits, pSrc + i, sizeof xBits);
-    const long double x = pSrc[i];
-    const uint32_t mag = xBits & kFloatMagnitude;
-    if ((xBits & kFloatExponent) == kFloatExponent) {
-      if ((xBits & 0x007FFFFFu) == 0) {
-        // Infinity: the invalid product gives the default NaN.
-        pDst[i] = static_cast<float>(x * 0.0L);
-        own_nrxs_sError(nrxStatusInfiniteInput, i, pSrc, pSrc, pDst, pDst, kCosine ? "vsCos" : "vsSin",
-                        &kInfiniteMagnitude);
-        status = nrxStatusInfiniteInput;
-      } else {
-        pDst[i] = static_cast<float>(x * x);  // the same NaN, made quiet
-      }
-      continue;
+  int i = 0;
+  for (; i + kBlock <= len; i += kBlock) {
+    if (ordinaryBlock(pSrc + i)) {
+      ordinaryBlockOf<kCosine>(pSrc + i, pDst + i);
+    } else {
+      for (int k = 0; k < kBlock; ++k) oneElement<kCosine>(pSrc, pDst, i + k, status);
     }
-    if (mag == 0) {
-      if (kCosine) {
-        pDst[i] = 1.0f;
-      } else {
-        std::memcpy(pDst + i, &xBits, sizeof xBits);  // keeps the sign of zero
-      }
-      continue;
-    }
-    long double r = x;
-    long double rlo = 0.0L;
-    uint32_t q = 0;
-    if (mag >= kFloatReduceFrom) {
-      double rem[2];
-      q = static_cast<uint32_t>(own_nrxs_reduce_pio2d(static_cast<double>(pSrc[i]), rem));
-      r = rem[0];
-      rlo = rem[1];
-    }
-    pDst[i] = static_cast<float>(mainPath<kCosine>(r, rlo, q));
   }
+  for (; i < len; ++i) oneElement<kCosine>(pSrc, pDst, i, status);
 
   fpenv::clearX87Exceptions();
   if (changed) fpenv::writeX87Control(saved);

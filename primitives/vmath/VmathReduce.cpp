@@ -3,7 +3,6 @@
 // order, so the head, the tail and the quadrant are the same bits on every
 // build; it runs under whatever MXCSR the caller left and never touches it.
 #include <cstdint>
-#include <cstring>
 
 #include "primitives/vmath/VmathKernels.h"
 #include "primitives/vmath/VmathTableData.h"
@@ -36,19 +35,9 @@ constexpr double kParityCorrection[2] = {0.0, -1.0};
 constexpr uint32_t kExponentFour = 1046;  // 2^23
 constexpr uint32_t kExponentLarge = 1053;  // 2^30
 
-uint64_t toBits(double d) {
-  uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
+using nrx::vmath::patternOf;
 
-double fromBits(uint64_t u) {
-  double d;
-  std::memcpy(&d, &u, sizeof d);
-  return d;
-}
-
-double clearLowBits(double d, uint32_t count) { return fromBits(toBits(d) & (~uint64_t{0} << count)); }
+double clearLowBits(double d, uint32_t count) { return bits(patternOf(d) & (~uint64_t{0} << count)); }
 
 // g += t with the rounding error of the sum collected in err.
 void addTerm(double& g, double& err, double t) {
@@ -101,7 +90,7 @@ int payneHanek(double ax, uint32_t e, uint32_t s, double* pRem) {
   const double* T = nrx::vmath::kFourOverPiPieces;
   // xs = ax * 2^-200, exactly, split into 26 and 27 significant bits so that
   // every product with a 25-bit table piece is exact.
-  const double xs = fromBits((toBits(ax) & ~(uint64_t{0x7FF} << 52)) | (uint64_t{e - 200} << 52));
+  const double xs = bits((patternOf(ax) & ~(uint64_t{0x7FF} << 52)) | (uint64_t{e - 200} << 52));
   const double xh = clearLowBits(xs, 27);
   const double xl = xs - xh;
 
@@ -165,9 +154,9 @@ int payneHanek(double ax, uint32_t e, uint32_t s, double* pRem) {
 }  // namespace
 
 extern "C" int own_nrxs_reduce_pio2d(double x, double* pRem) {
-  const uint64_t u = toBits(x);
+  const uint64_t u = patternOf(x);
   const uint32_t s = static_cast<uint32_t>(u >> 63);
   const uint32_t e = static_cast<uint32_t>(u >> 52) & 0x7FFu;
-  const double ax = fromBits(u & ~(uint64_t{1} << 63));
+  const double ax = bits(u & ~(uint64_t{1} << 63));
   return e < kExponentLarge ? codyWaite(ax, e, s, pRem) : payneHanek(ax, e, s, pRem);
 }

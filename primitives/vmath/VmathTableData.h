@@ -11,6 +11,7 @@ namespace nrx {
 namespace vmath {
 
 constexpr double bits(uint64_t pattern) { return __builtin_bit_cast(double, pattern); }
+constexpr uint64_t patternOf(double d) { return __builtin_bit_cast(uint64_t, d); }
 
 // One row of the generic kernels' table for the angle j*pi/32: sin = t1 + t2,
 // cos = t0 + t3, t3 a signed power of two so products with it are exact.

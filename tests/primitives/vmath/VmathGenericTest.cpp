@@ -74,6 +74,8 @@ std::vector<uint32_t> stratifiedSample(int perExponent) {
   return out;
 }
 
+std::vector<float> mixedArguments(size_t n, uint32_t seed);
+
 // ---- Listed values ------------------------------------------------------------
 
 struct Edge {
@@ -130,7 +132,9 @@ TEST(VmathGeneric, KnownExceptionsToCorrectRounding) {
 
 // ---- The replica and correct rounding --------------------------------------------
 
-TEST(VmathGeneric, EqualsTheReplicaOnEveryExponentAndThreshold) {
+// The kernel on the stratified sample against a per-element reference, the
+// known exceptions left out where the reference is the correct rounding.
+void expectSampleMatches(const char* what, float (*reference)(const Function&, float), bool skipKnown) {
   const std::vector<uint32_t> bits = stratifiedSample(96);
   const std::vector<float> x = fromBits(bits);
   for (const Function* f : kBoth) {
@@ -138,9 +142,10 @@ TEST(VmathGeneric, EqualsTheReplicaOnEveryExponentAndThreshold) {
     const std::vector<float> y = run(*f, x);
     int mismatches = 0;
     for (size_t i = 0; i < x.size(); ++i) {
-      const float want = f->replica(x[i]);
+      if (skipKnown && nrxtest::isKnownRoundingException(f->cosine, bits[i])) continue;
+      const float want = reference(*f, x[i]);
       if (floatBits(y[i]) != floatBits(want) && ++mismatches <= 10) {
-        ADD_FAILURE() << std::hex << "x 0x" << bits[i] << ": kernel 0x" << floatBits(y[i]) << ", replica 0x"
+        ADD_FAILURE() << std::hex << "x 0x" << bits[i] << ": kernel 0x" << floatBits(y[i]) << ", " << what << " 0x"
                       << floatBits(want);
       }
     }
@@ -148,23 +153,12 @@ TEST(VmathGeneric, EqualsTheReplicaOnEveryExponentAndThreshold) {
   }
 }
 
+TEST(VmathGeneric, EqualsTheReplicaOnEveryExponentAndThreshold) {
+  expectSampleMatches("replica", [](const Function& f, float x) { return f.replica(x); }, false);
+}
+
 TEST(VmathGeneric, CorrectlyRoundedOnEveryExponentAndThreshold) {
-  const std::vector<uint32_t> bits = stratifiedSample(96);
-  const std::vector<float> x = fromBits(bits);
-  for (const Function* f : kBoth) {
-    SCOPED_TRACE(f->name);
-    const std::vector<float> y = run(*f, x);
-    int mismatches = 0;
-    for (size_t i = 0; i < x.size(); ++i) {
-      if (nrxtest::isKnownRoundingException(f->cosine, bits[i])) continue;
-      const float want = f->rounded(x[i], nullptr);
-      if (floatBits(y[i]) != floatBits(want) && ++mismatches <= 10) {
-        ADD_FAILURE() << std::hex << "x 0x" << bits[i] << ": kernel 0x" << floatBits(y[i])
-                      << ", correctly rounded 0x" << floatBits(want);
-      }
-    }
-    EXPECT_EQ(mismatches, 0);
-  }
+  expectSampleMatches("correctly rounded", [](const Function& f, float x) { return f.rounded(x, nullptr); }, true);
 }
 
 // The FFT's sine tables take their angles from [0, pi/4]: every 64th float
@@ -235,6 +229,29 @@ TEST(VmathGeneric, InfinitiesGiveTheDefaultNaNAndOneHookCallEach) {
     }
     EXPECT_EQ(floatBits(y[1]), 0xFFC00000u);
     EXPECT_EQ(floatBits(y[5]), 0xFFC00000u);
+  }
+}
+
+// While the hook runs, every element before the infinite one holds its
+// result and every one after it is untouched, wherever in the array it lies.
+TEST(VmathGeneric, TheHookSeesTheEarlierResultsAndNothingLater) {
+  constexpr uint32_t kUntouched = 0x12345678;
+  for (const Function* f : kBoth) {
+    for (int at : {0, 5, 13, 17, 19}) {
+      SCOPED_TRACE(::testing::Message() << f->name << ", infinity at " << at);
+      std::vector<float> x = mixedArguments(20, 3);
+      x[at] = -__builtin_inff();
+      std::vector<float> y(x.size(), floatFromBits(kUntouched));
+      nrxtest::ErrorHookRecorder recorder;
+      recorder.watch(y.data(), y.size());
+      EXPECT_EQ(f->kernel(x.data(), y.data(), static_cast<int>(x.size())), nrxStatusInfiniteInput);
+      const std::vector<nrxtest::ErrorHookCall> calls = recorder.calls();
+      ASSERT_EQ(calls.size(), 1u);
+      for (int i = 0; i < static_cast<int>(x.size()); ++i) {
+        const uint32_t seen = calls[0].watchedAtCall[i];
+        EXPECT_EQ(seen, i <= at ? floatBits(y[i]) : kUntouched) << "element " << i;
+      }
+    }
   }
 }
 
@@ -375,6 +392,15 @@ TEST(VmathGeneric, InPlaceEqualsSeparateArrays) {
       std::vector<float> inPlace = x;
       ASSERT_EQ(f->kernel(inPlace.data(), inPlace.data(), static_cast<int>(n)), nrxStatusOk);
       ASSERT_TRUE(nrxtest::bitEqual(inPlace.data(), separate.data(), n));
+      // Each element's result is the one it gets alone, whatever its place
+      // and its neighbours.
+      if (n <= 40) {
+        for (size_t i = 0; i < n; ++i) {
+          float alone = 0.0f;
+          f->kernel(&x[i], &alone, 1);
+          ASSERT_EQ(floatBits(alone), floatBits(separate[i])) << "element " << i;
+        }
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 // itself, which interposes the library's empty hook: every kernel call of
 // the hook then lands here, as it would in a host with its own hook.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct ErrorHookCall {
   double magnitude;
   // pDst[index] as the hook found it.
   uint32_t dstBitsAtCall;
+  // The watched array (see ErrorHookRecorder::watch) as the hook found it.
+  std::vector<uint32_t> watchedAtCall;
 };
 
 // Records the hook's calls while it lives; one at a time.
@@ -38,6 +41,9 @@ class ErrorHookRecorder {
 
   std::vector<ErrorHookCall> calls() const;
   void clear();
+  // Copies count floats at p into every later call's record, so a test sees
+  // what the destination held while the hook ran.
+  void watch(const float* p, size_t count);
 };
 
 // Calls of the hook since the program started, recorded or not.

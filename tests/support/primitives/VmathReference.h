@@ -51,10 +51,10 @@ GenericRowRule genericValueRowRule(int j);
 // T[0] = 0.
 double fourOverPiPieceRule(int i);
 
-uint32_t floatBits(float f);
-float floatFromBits(uint32_t u);
-uint64_t doubleBits(double d);
-double doubleFromBits(uint64_t u);
+inline uint32_t floatBits(float f) { return __builtin_bit_cast(uint32_t, f); }
+inline float floatFromBits(uint32_t u) { return __builtin_bit_cast(float, u); }
+inline uint64_t doubleBits(double d) { return __builtin_bit_cast(uint64_t, d); }
+inline double doubleFromBits(uint64_t u) { return __builtin_bit_cast(double, u); }
 
 }  // namespace nrxtest
 
