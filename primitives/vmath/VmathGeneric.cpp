@@ -155,10 +155,10 @@ void oneElement(const float* pSrc, float* pDst, int i, nrxStatus& status) {
       recombine(kGenericValueTable[rm.row], rm.y, rm.c, sinPolynomial(rm.y), cosPolynomial(rm.y)));
 }
 
-// The x87 unit finishes about one operation per cycle, and one element is a
-// chain of some fifty dependent ones; so a block of ordinary elements goes
-// through each step for all of its elements before the next step, which
-// keeps many independent operations in flight. The values between the steps
+// The x87 unit finishes about one operation per cycle, and one element is
+// some fifty operations in long dependent chains; so a block of ordinary
+// elements goes through each step for all of its elements before the next
+// step, which keeps many independent operations in flight. The values between the steps
 // are doubles, so every element gets exactly the bits it gets alone.
 constexpr int kBlock = 8;
 
@@ -205,7 +205,7 @@ nrxStatus genericKernel(const float* pSrc, float* pDst, int len) {
 
   nrxStatus status = nrxStatusOk;
   int i = 0;
-  for (; i + kBlock <= len; i += kBlock) {
+  for (; i <= len - kBlock; i += kBlock) {
     if (ordinaryBlock(pSrc + i)) {
       ordinaryBlockOf<kCosine>(pSrc + i, pDst + i);
     } else {
