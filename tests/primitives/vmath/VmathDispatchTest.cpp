@@ -23,7 +23,6 @@ namespace {
 
 using nrx::vmath::Kernel;
 using nrxtest::floatBits;
-using nrxtest::floatFromBits;
 
 struct Named {
   const char* name;
