@@ -35,7 +35,9 @@ status_t LPCMEncoder::start(MetaData*) { return OK; }
 status_t LPCMEncoder::stop() { return OK; }
 
 sp<MetaData> LPCMEncoder::getFormat() {
-  sp<MetaData> meta = new MetaData;
+  // The source's own format carries the sample rate that the writer needs.
+  sp<MetaData> sourceFormat = mSource != nullptr ? mSource->getFormat() : nullptr;
+  sp<MetaData> meta = sourceFormat != nullptr ? sourceFormat : new MetaData;
   meta->setCString(kKeyMIMEType, android::MEDIA_MIMETYPE_AUDIO_RAW);
   meta->setInt32(kKeyPMT_stream_type, mUseWfd ? kWfdStreamType : kOtherStreamType);
   meta->setInt32(kKeyPES_stream_id, mUseWfd ? kWfdStreamId : kOtherStreamId);

@@ -199,6 +199,8 @@ status_t QastMediaPipeline::init(const QastRtspSinkInfo& info, sp<IQastMediaList
   // The components are replaced from here on: until this init succeeds,
   // start finds nothing to run.
   mInitialized = false;
+  // A writer that still runs would go on sending to the old sink.
+  if (mWriter != nullptr) mWriter->stop();
   mWriter.clear();
   mVideoAdded = false;
   mMediaListener = listener;

@@ -1,6 +1,9 @@
 #include "tests/support/MediaTestPeers.h"
 
 #include <utils/Mutex.h>
+#include <utils/String8.h>
+
+#include "media/PacketSender.h"
 
 namespace norla {
 namespace qast {
@@ -11,8 +14,9 @@ using android::sp;
 
 sp<MediaSource> NorlaMP2TSWriterTestPeer::source(const sp<NorlaMP2TSWriter>& writer,
                                                  NorlaMP2TSWriter::StreamType type) {
-  Mutex::Autolock l(writer->mLock);
-  return writer->mSources[type];
+  Mutex::Autolock l(writer->mStreamLock);
+  const sp<NorlaMP2TSWriter::SourceInfo>& info = writer->mStreams[type].source;
+  return info != nullptr ? info->source() : nullptr;
 }
 
 bool NorlaMP2TSWriterTestPeer::markUnitEnd(const sp<NorlaMP2TSWriter>& writer) {
@@ -26,6 +30,61 @@ sp<SyncedClock> NorlaMP2TSWriterTestPeer::clock(const sp<NorlaMP2TSWriter>& writ
 sp<QastMediaInterface> NorlaMP2TSWriterTestPeer::mediaInterface(
     const sp<NorlaMP2TSWriter>& writer) {
   return writer->mMediaInterface;
+}
+
+void NorlaMP2TSWriterTestPeer::attachPacketSender(const sp<NorlaMP2TSWriter>& writer) {
+  writer->mPacketSender = new NorlaMP2TSWriter::PacketSender(
+      android::String8("127.0.0.1"), 0, android::wp<Rtcp::IRtcpListener>(writer.get()),
+      writer->mMediaInterface, 0, 0, writer->mRtpPacketInfo);
+}
+
+void NorlaMP2TSWriterTestPeer::flushPacketSender(const sp<NorlaMP2TSWriter>& writer) {
+  writer->mPacketSender->flush(writer->mRtpPacketInfo);
+}
+
+void NorlaMP2TSWriterTestPeer::setStream(const sp<NorlaMP2TSWriter>& writer,
+                                         NorlaMP2TSWriter::StreamType type, bool active,
+                                         uint16_t pmtStreamType, uint16_t pid,
+                                         uint16_t pesStreamId, uint32_t sampleRate) {
+  Mutex::Autolock l(writer->mStreamLock);
+  NorlaMP2TSWriter::Stream& stream = writer->mStreams[type];
+  stream.active = active;
+  stream.pmtStreamType = pmtStreamType;
+  stream.pid = pid;
+  stream.pesStreamId = pesStreamId;
+  stream.sampleRate = sampleRate;
+}
+
+void NorlaMP2TSWriterTestPeer::setContinuityCounter(const sp<NorlaMP2TSWriter>& writer,
+                                                    NorlaMP2TSWriter::StreamType type,
+                                                    uint32_t cc) {
+  writer->mStreams[type].continuityCounter = cc;
+}
+
+void NorlaMP2TSWriterTestPeer::setPsiState(const sp<NorlaMP2TSWriter>& writer, uint8_t cc,
+                                           uint8_t version) {
+  writer->mPsiContinuityCounter = cc;
+  writer->mPsiVersion = version;
+}
+
+NorlaMP2TSWriter::MuxContext& NorlaMP2TSWriterTestPeer::context(
+    const sp<NorlaMP2TSWriter>& writer, NorlaMP2TSWriter::StreamType type) {
+  return writer->mQueues[type].context;
+}
+
+uint8_t NorlaMP2TSWriterTestPeer::psiVersion(const sp<NorlaMP2TSWriter>& writer) {
+  return writer->mPsiVersion;
+}
+
+void NorlaMP2TSWriterTestPeer::broadcastDrainCondition(const sp<NorlaMP2TSWriter>& writer,
+                                                       int queue) {
+  Mutex::Autolock l(writer->mMuxLock);
+  writer->mQueues[queue].drained.broadcast();
+}
+
+size_t NorlaMP2TSWriterTestPeer::queued(const sp<NorlaMP2TSWriter>& writer, int queue) {
+  Mutex::Autolock l(writer->mMuxLock);
+  return writer->mQueues[queue].buffers.size();
 }
 
 int32_t NorlaAACEncoderTestPeer::bitRate(const sp<NorlaAACEncoder>& encoder) {

@@ -24,6 +24,27 @@ class NorlaMP2TSWriterTestPeer {
   static android::sp<SyncedClock> clock(const android::sp<NorlaMP2TSWriter>& writer);
   static android::sp<QastMediaInterface> mediaInterface(
       const android::sp<NorlaMP2TSWriter>& writer);
+
+  // For packetising without the mux thread: gives a stopped writer a packet
+  // sender of its own and sets what start and addSource would set.
+  static void attachPacketSender(const android::sp<NorlaMP2TSWriter>& writer);
+  static void flushPacketSender(const android::sp<NorlaMP2TSWriter>& writer);
+  static void setStream(const android::sp<NorlaMP2TSWriter>& writer,
+                        NorlaMP2TSWriter::StreamType type, bool active, uint16_t pmtStreamType,
+                        uint16_t pid, uint16_t pesStreamId, uint32_t sampleRate);
+  static void setContinuityCounter(const android::sp<NorlaMP2TSWriter>& writer,
+                                   NorlaMP2TSWriter::StreamType type, uint32_t cc);
+  static void setPsiState(const android::sp<NorlaMP2TSWriter>& writer, uint8_t cc,
+                          uint8_t version);
+  static NorlaMP2TSWriter::MuxContext& context(const android::sp<NorlaMP2TSWriter>& writer,
+                                               NorlaMP2TSWriter::StreamType type);
+  static uint8_t psiVersion(const android::sp<NorlaMP2TSWriter>& writer);
+
+  // Wakes every waiter of the queue's drain condition without taking a
+  // marker, as a foreign or spurious wake-up would.
+  static void broadcastDrainCondition(const android::sp<NorlaMP2TSWriter>& writer, int queue);
+  // Entries in the queue, drain markers included.
+  static size_t queued(const android::sp<NorlaMP2TSWriter>& writer, int queue);
 };
 
 class NorlaAACEncoderTestPeer {
