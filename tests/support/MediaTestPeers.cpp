@@ -32,9 +32,11 @@ sp<QastMediaInterface> NorlaMP2TSWriterTestPeer::mediaInterface(
   return writer->mMediaInterface;
 }
 
-void NorlaMP2TSWriterTestPeer::attachPacketSender(const sp<NorlaMP2TSWriter>& writer) {
+void NorlaMP2TSWriterTestPeer::attachPacketSender(const sp<NorlaMP2TSWriter>& writer,
+                                                  const android::String8& sinkIp,
+                                                  uint16_t rtpPort) {
   writer->mPacketSender = new NorlaMP2TSWriter::PacketSender(
-      android::String8("127.0.0.1"), 0, android::wp<Rtcp::IRtcpListener>(writer.get()),
+      sinkIp, rtpPort, android::wp<Rtcp::IRtcpListener>(writer.get()),
       writer->mMediaInterface, 0, 0, writer->mRtpPacketInfo);
 }
 

@@ -5,6 +5,7 @@
 
 #include <mediafw/MediaSource.h>
 #include <utils/RefBase.h>
+#include <utils/String8.h>
 
 #include "media/FrameRepeater.h"
 #include "media/NorlaAACEncoder.h"
@@ -27,7 +28,8 @@ class NorlaMP2TSWriterTestPeer {
 
   // For packetising without the mux thread: gives a stopped writer a packet
   // sender of its own and sets what start and addSource would set.
-  static void attachPacketSender(const android::sp<NorlaMP2TSWriter>& writer);
+  static void attachPacketSender(const android::sp<NorlaMP2TSWriter>& writer,
+                                 const android::String8& sinkIp, uint16_t rtpPort);
   static void flushPacketSender(const android::sp<NorlaMP2TSWriter>& writer);
   static void setStream(const android::sp<NorlaMP2TSWriter>& writer,
                         NorlaMP2TSWriter::StreamType type, bool active, uint16_t pmtStreamType,
