@@ -13,6 +13,7 @@
 #include <rtsp/IRenegotiationProvider.h>
 #include <utils/Log.h>
 #include <utils/String16.h>
+#include <utils/String8.h>
 #include <utils/testing/LogCapture.h>
 #include <utils/testing/Properties.h>
 #include <utils/testing/Time.h>
@@ -607,6 +608,19 @@ TEST_F(QastMediaPipelineTest, InitWiresTheComponentsTogether) {
   EXPECT_NE(Peer::surfaceSource(pipeline), source);
   EXPECT_EQ(surfaceInfo.producer, Peer::surfaceSource(pipeline)->getProducer());
   EXPECT_EQ(surfaceInfo.width, 640);
+}
+
+TEST_F(QastMediaPipelineTest, SecondInitStopsTheEarlierWriter) {
+  ASSERT_EQ(init(sinkInfo()), 0);
+  sp<NorlaMP2TSWriter> first = Peer::writer(pipeline);
+  ASSERT_NE(first, nullptr);
+  // As the first video chain would have started it.
+  ASSERT_EQ(first->start(android::String8("127.0.0.1"), 19000, 0, 0), 0);
+  EXPECT_TRUE(qast_test::eventually([] { return qast_test::threadsNamed("qast_mux") == 1; }));
+  ASSERT_EQ(init(sinkInfo()), 0);
+  EXPECT_NE(Peer::writer(pipeline), first);
+  EXPECT_FALSE(NorlaMP2TSWriterTestPeer::started(first));
+  EXPECT_TRUE(qast_test::eventually([] { return qast_test::threadsNamed("qast_mux") == 0; }));
 }
 
 TEST_F(QastMediaPipelineTest, StartRestartsTheTimeLine) {

@@ -78,6 +78,25 @@ uint8_t NorlaMP2TSWriterTestPeer::psiVersion(const sp<NorlaMP2TSWriter>& writer)
   return writer->mPsiVersion;
 }
 
+NorlaMP2TSWriter::Stream NorlaMP2TSWriterTestPeer::stream(const sp<NorlaMP2TSWriter>& writer,
+                                                         NorlaMP2TSWriter::StreamType type) {
+  // The fields of the stream lock only: the counter is the mux thread's.
+  Mutex::Autolock l(writer->mStreamLock);
+  const NorlaMP2TSWriter::Stream& stream = writer->mStreams[type];
+  NorlaMP2TSWriter::Stream copy;
+  copy.source = stream.source;
+  copy.active = stream.active;
+  copy.pmtStreamType = stream.pmtStreamType;
+  copy.pid = stream.pid;
+  copy.pesStreamId = stream.pesStreamId;
+  copy.sampleRate = stream.sampleRate;
+  return copy;
+}
+
+bool NorlaMP2TSWriterTestPeer::started(const sp<NorlaMP2TSWriter>& writer) {
+  return writer->mStarted;
+}
+
 void NorlaMP2TSWriterTestPeer::broadcastDrainCondition(const sp<NorlaMP2TSWriter>& writer,
                                                        int queue) {
   Mutex::Autolock l(writer->mMuxLock);

@@ -41,6 +41,10 @@ class NorlaMP2TSWriterTestPeer {
   static NorlaMP2TSWriter::MuxContext& context(const android::sp<NorlaMP2TSWriter>& writer,
                                                NorlaMP2TSWriter::StreamType type);
   static uint8_t psiVersion(const android::sp<NorlaMP2TSWriter>& writer);
+  // The stream's record, without its continuity counter.
+  static NorlaMP2TSWriter::Stream stream(const android::sp<NorlaMP2TSWriter>& writer,
+                                         NorlaMP2TSWriter::StreamType type);
+  static bool started(const android::sp<NorlaMP2TSWriter>& writer);
 
   // Wakes every waiter of the queue's drain condition without taking a
   // marker, as a foreign or spurious wake-up would.
