@@ -1,21 +1,11 @@
 #include "media/CBitstream.h"
 
-#include <string.h>
-
 namespace norla {
 namespace qast {
 
-CBitstream::CBitstream(uint8_t* data, int32_t size)
-    : mData(data), mSize(size), mBytePos(0), mBitPos(0) {}
-
-CBitstream::~CBitstream() {}
-
-CTSPacket::~CTSPacket() {}
-
-void CBitstream::Add(uint64_t value, int bits) {
-  if (bits <= 0 || bits > 64 || bitsLeft() < bits) return;
-  // Whole bytes at a time where the field is aligned, the partial bytes at
-  // its ends otherwise: never one bit at a time.
+void CBitstream::AddUnaligned(uint64_t value, int bits) {
+  // As many bits as the current byte takes at each step, never one bit at a
+  // time.
   while (bits > 0) {
     int room = 8 - mBitPos;
     int n = bits < room ? bits : room;
@@ -28,18 +18,6 @@ void CBitstream::Add(uint64_t value, int bits) {
       mBytePos++;
     }
   }
-}
-
-void CBitstream::AddBytes(const uint8_t* bytes, int32_t count) {
-  if (count <= 0 || mBitPos != 0 || bitsLeft() < int64_t(count) * 8) return;
-  memcpy(mData + mBytePos, bytes, size_t(count));
-  mBytePos += count;
-}
-
-void CBitstream::Fill(uint8_t byte, int32_t count) {
-  if (count <= 0 || mBitPos != 0 || bitsLeft() < int64_t(count) * 8) return;
-  memset(mData + mBytePos, byte, size_t(count));
-  mBytePos += count;
 }
 
 }  // namespace qast

@@ -46,17 +46,15 @@ const uint16_t kLpcmStreamType = 0x83;
 const int32_t kMaxAudioAccessUnit = 0xFFFF - 10;
 const uint64_t kPts33Mask = (uint64_t(1) << 33) - 1;
 
-// The first four bytes of a TS packet.
+// The first four bytes of a TS packet, in one aligned field: sync byte,
+// transport_error_indicator 0, payload_unit_start_indicator,
+// transport_priority, PID, transport_scrambling_control 00,
+// adaptation_field_control and continuity_counter.
 void addTsHeader(CTSPacket& packet, bool unitStart, bool priority, uint16_t pid,
                  uint32_t adaptationFieldControl, uint32_t cc) {
-  packet.Add(0x47, 8);
-  packet.Add(0, 1);  // transport_error_indicator
-  packet.Add(unitStart ? 1 : 0, 1);
-  packet.Add(priority ? 1 : 0, 1);
-  packet.Add(pid, 13);
-  packet.Add(0, 2);  // transport_scrambling_control
-  packet.Add(adaptationFieldControl, 2);
-  packet.Add(cc, 4);
+  uint32_t header = 0x47u << 24 | uint32_t(unitStart) << 22 | uint32_t(priority) << 21 |
+                    uint32_t(pid & 0x1FFF) << 8 | (adaptationFieldControl & 3) << 4 | (cc & 0xF);
+  packet.Add(header, 32);
 }
 
 // The version byte of PAT and PMT: reserved bits, version, current_next 1.
@@ -562,20 +560,17 @@ bool NorlaMP2TSWriter::writeAccessUnit(MuxContext& context) {
   if (context.firstPacket) {
     const int64_t pts = ((context.timestamp + kPtsOffsetUs) * 9 + 50) / 100;
     const uint64_t pts33 = uint64_t(pts) & kPts33Mask;
-    packet.Add(0x000001, 24);
-    packet.Add(stream.pesStreamId & 0xFF, 8);
+    // packet_start_code_prefix and stream_id; PES_packet_length; the
+    // marker bits '10' with no flags, PTS only, PES_header_data_length 7.
+    packet.Add(0x00000100u | (stream.pesStreamId & 0xFF), 32);
     packet.Add(stream.pid == kAudioPid ? uint64_t(length + 10) : 0, 16);
-    packet.Add(0x80, 8);  // marker bits '10', no flags
-    packet.Add(0x80, 8);  // PTS only
-    packet.Add(7, 8);     // PES_header_data_length
-    packet.Add(0x2, 4);
-    packet.Add(pts33 >> 30, 3);
-    packet.Add(1, 1);
-    packet.Add((pts33 >> 15) & 0x7FFF, 15);
-    packet.Add(1, 1);
-    packet.Add(pts33 & 0x7FFF, 15);
-    packet.Add(1, 1);
-    packet.Add(0xFFFF, 16);
+    packet.Add(0x808007, 24);
+    // '0010', PTS[32..30], marker, PTS[29..15], marker, PTS[14..0], marker.
+    const uint64_t ptsField = uint64_t(0x2) << 36 | (pts33 >> 30) << 33 | uint64_t(1) << 32 |
+                              ((pts33 >> 15) & 0x7FFF) << 17 | uint64_t(1) << 16 |
+                              (pts33 & 0x7FFF) << 1 | 1;
+    packet.Add(ptsField, 40);
+    packet.Add(0xFFFF, 16);  // stuffing
   }
 
   int32_t left = payload;
