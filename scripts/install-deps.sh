@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libliquid-dev
-  ffmpeg
+  ffmpeg libavformat-dev pkg-config
   libmpfr-dev libsleef-dev
 )
 
