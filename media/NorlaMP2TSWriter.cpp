@@ -104,6 +104,11 @@ NorlaMP2TSWriter::~NorlaMP2TSWriter() {
   if (mStarted) stop();
 }
 
+sp<NorlaMP2TSWriter::SourceInfo> NorlaMP2TSWriter::sourceRecord(int type) {
+  Mutex::Autolock l(mStreamLock);
+  return mStreams[type].source;
+}
+
 void NorlaMP2TSWriter::resetSessionVariables() {
   mNextPsiTimeUs = 0;
   mPsiContinuityCounter = 0;
@@ -126,11 +131,7 @@ status_t NorlaMP2TSWriter::start(const android::String8& sinkIp, uint16_t rtpPor
                                    mMediaInterface, sinkRtcpPort, localRtcpPort, mRtpPacketInfo);
   mMuxThread->run("qast_mux", android::PRIORITY_DEFAULT);
   for (int type = StreamAudio; type <= StreamVideo; type++) {
-    sp<SourceInfo> info;
-    {
-      Mutex::Autolock l(mStreamLock);
-      info = mStreams[type].source;
-    }
+    sp<SourceInfo> info = sourceRecord(type);
     if (info != nullptr) info->start();
   }
   return OK;
@@ -171,11 +172,7 @@ status_t NorlaMP2TSWriter::stop() {
   }
 
   for (int type = StreamAudio; type <= StreamVideo; type++) {
-    sp<SourceInfo> info;
-    {
-      Mutex::Autolock l(mStreamLock);
-      info = mStreams[type].source;
-    }
+    sp<SourceInfo> info = sourceRecord(type);
     if (info == nullptr) continue;
     ALOGI("Stopping src %d", type);
     info->stopDataFlow();
@@ -187,11 +184,7 @@ status_t NorlaMP2TSWriter::stop() {
 status_t NorlaMP2TSWriter::resume() {
   CHECK(mStarted);
   for (int type = StreamAudio; type <= StreamVideo; type++) {
-    sp<SourceInfo> info;
-    {
-      Mutex::Autolock l(mStreamLock);
-      info = mStreams[type].source;
-    }
+    sp<SourceInfo> info = sourceRecord(type);
     if (info == nullptr) continue;
     ALOGI("Resuming src %d", type);
     info->resume();
@@ -259,11 +252,7 @@ status_t NorlaMP2TSWriter::addSource(const sp<android::MediaSource>& source) {
 status_t NorlaMP2TSWriter::removeSource(StreamType type) {
   if (type != StreamAudio && type != StreamVideo) return android::BAD_VALUE;
   ALOGI("remove Source");
-  sp<SourceInfo> info;
-  {
-    Mutex::Autolock l(mStreamLock);
-    info = mStreams[type].source;
-  }
+  sp<SourceInfo> info = sourceRecord(type);
   if (mStarted && info != nullptr) {
     info->stopDataFlow();
     if (waitForDrain(info->queueIndex()) == ERROR_END_OF_STREAM) return ERROR_END_OF_STREAM;

@@ -195,6 +195,8 @@ class NorlaMP2TSWriter : public Rtcp::IRtcpListener, public TcpMetrics::ITcpMetr
   NorlaMP2TSWriter(const NorlaMP2TSWriter&) = delete;
   NorlaMP2TSWriter& operator=(const NorlaMP2TSWriter&) = delete;
 
+  // The stream's source record, or null; taken under the stream lock.
+  android::sp<SourceInfo> sourceRecord(int type);
   // Continuity counters, PSI time, counter and version back to their start.
   void resetSessionVariables();
   // The next audio buffer that fits in a PES packet; the mux lock is held.

@@ -222,14 +222,26 @@ BENCHMARK(BM_WholeWriter)->Apply(sizes)->UseRealTime();
 
 }  // namespace
 
-// The span that the callgrind script counts. Prints the TS packets made.
-extern "C" __attribute__((noinline)) uint64_t profileRun(int anchor, size_t size, int units) {
+// The span that the callgrind script counts: the units alone, without the
+// set-up around them.
+template <typename Packer>
+__attribute__((noinline)) void packUnits(Packer& packer, int units) {
+  for (int i = 0; i < units; i++) packer.unit();
+  packer.flush();
+}
+
+extern "C" __attribute__((noinline)) void profileRun(void (*pack)(void*, int), void* packer,
+                                                     int units) {
+  pack(packer, units);
+}
+
+// Prints the TS packets made by the profiled units.
+uint64_t profile(bool anchor, size_t size, int units) {
   if (anchor) {
 #ifdef QAST_HAVE_LIBAVFORMAT
     Anchor a(size);
     uint64_t before = a.packets();
-    for (int i = 0; i < units; i++) a.unit();
-    a.flush();
+    profileRun([](void* p, int n) { packUnits(*static_cast<Anchor*>(p), n); }, &a, units);
     return a.packets() - before;
 #else
     return 0;
@@ -237,16 +249,15 @@ extern "C" __attribute__((noinline)) uint64_t profileRun(int anchor, size_t size
   }
   Packetiser p(size);
   gTsPackets = 0;
-  for (int i = 0; i < units; i++) p.unit();
-  p.flush();
+  profileRun([](void* q, int n) { packUnits(*static_cast<Packetiser*>(q), n); }, &p, units);
   return gTsPackets;
 }
 
 int main(int argc, char** argv) {
   if (argc == 5 && strcmp(argv[1], "--profile") == 0) {
-    int anchor = strcmp(argv[2], "anchor") == 0;
+    bool anchor = strcmp(argv[2], "anchor") == 0;
     countPackets();
-    uint64_t packets = profileRun(anchor, size_t(atol(argv[3])), atoi(argv[4]));
+    uint64_t packets = profile(anchor, size_t(atol(argv[3])), atoi(argv[4]));
     printf("%llu\n", static_cast<unsigned long long>(packets));
     return packets > 0 ? 0 : 1;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -83,6 +84,13 @@ class NorlaMP2TSWriterTest : public ::testing::Test {
 
   void start() {
     ASSERT_EQ(writer->start(capture.sinkIp(), capture.rtpPort(), 0, 0), 0);
+  }
+
+  // A fresh writer with these sources, started.
+  void startWith(std::initializer_list<sp<ScriptedSource>> sources) {
+    makeWriter();
+    for (const sp<ScriptedSource>& source : sources) ASSERT_EQ(writer->addSource(source), 0);
+    start();
   }
 
   // Waits for the stream to hold count PES packets and returns it.
@@ -182,10 +190,7 @@ TEST_F(NorlaMP2TSWriterTest, FormatWithoutItsKeysIsFatal) {
 }
 
 TEST_F(NorlaMP2TSWriterTest, FirstPassWritesPsiAndPcrBeforeTheFirstUnit) {
-  makeWriter();
-  ASSERT_EQ(writer->addSource(audio), 0);
-  ASSERT_EQ(writer->addSource(video), 0);
-  start();
+  startWith({audio, video});
   // Nothing to send: nothing is sent, not even PSI.
   EXPECT_TRUE(eventually([&] { return video->reads() > 3 && audio->reads() > 3; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -208,9 +213,7 @@ TEST_F(NorlaMP2TSWriterTest, FirstPassWritesPsiAndPcrBeforeTheFirstUnit) {
 }
 
 TEST_F(NorlaMP2TSWriterTest, PsiComesAgainAtTheFirstPassFiftyMillisecondsLater) {
-  makeWriter();
-  ASSERT_EQ(writer->addSource(video), 0);
-  start();
+  startWith({video});
   video->pushUnit(patternBytes(50, 1), 0);
   waitForPes(1);
   clock->adjust(49999);
@@ -238,9 +241,7 @@ TEST_F(NorlaMP2TSWriterTest, PsiComesAgainAtTheFirstPassFiftyMillisecondsLater) 
 }
 
 TEST_F(NorlaMP2TSWriterTest, ChangesBetweenTwoPassesStepTheVersionOnce) {
-  makeWriter();
-  ASSERT_EQ(writer->addSource(video), 0);
-  start();
+  startWith({video});
   video->pushUnit(patternBytes(50, 1), 0);
   waitForPes(1);
   // A stream that comes and goes, then comes back, between two units.
@@ -257,10 +258,7 @@ TEST_F(NorlaMP2TSWriterTest, ChangesBetweenTwoPassesStepTheVersionOnce) {
 }
 
 TEST_F(NorlaMP2TSWriterTest, AudioPreemptsVideoAndVideoNeverInterruptsAudio) {
-  makeWriter();
-  ASSERT_EQ(writer->addSource(audio), 0);
-  ASSERT_EQ(writer->addSource(video), 0);
-  start();
+  startWith({audio, video});
   // A unit long enough that audio comes in while it is being written.
   std::vector<uint8_t> big = patternBytes(2 << 20, 1);
   video->pushUnit(big, 0);
@@ -285,9 +283,7 @@ TEST_F(NorlaMP2TSWriterTest, AudioPreemptsVideoAndVideoNeverInterruptsAudio) {
 }
 
 TEST_F(NorlaMP2TSWriterTest, ZeroLengthBufferIsReleasedAndNotQueued) {
-  makeWriter();
-  ASSERT_EQ(writer->addSource(video), 0);
-  start();
+  startWith({video});
   video->pushUnit({}, 0);
   video->pushUnit(patternBytes(10, 1), 1000);
   TsReport report = waitForPes(1);
@@ -331,9 +327,7 @@ TEST_F(NorlaMP2TSWriterTest, MediaInterfaceHearsOfEveryUnitWhileEnabled) {
 }
 
 TEST_F(NorlaMP2TSWriterTest, FormatChangeDrainsRestartsAndStepsThePmtOnce) {
-  makeWriter();
-  ASSERT_EQ(writer->addSource(video), 0);
-  start();
+  startWith({video});
   video->pushUnit(patternBytes(400, 1), 0);
   video->pushUnit(patternBytes(400, 2), 1000);
   video->pushStatus(android::INFO_FORMAT_CHANGED);
@@ -362,10 +356,7 @@ TEST_F(NorlaMP2TSWriterTest, StreamThatEndsLeavesThePmtAndTheOtherGoesOn) {
     log.clear();
     sp<ScriptedSource> a = sourceOf(ScriptedSource::aac());
     sp<ScriptedSource> v = sourceOf(ScriptedSource::avc());
-    makeWriter();
-    ASSERT_EQ(writer->addSource(a), 0);
-    ASSERT_EQ(writer->addSource(v), 0);
-    start();
+    startWith({a, v});
     a->pushUnit(patternBytes(100, 1), 0);
     waitForPes(1);
     v->pushUnit(patternBytes(100, 2), 0);
@@ -384,9 +375,7 @@ TEST_F(NorlaMP2TSWriterTest, StreamThatEndsLeavesThePmtAndTheOtherGoesOn) {
 }
 
 TEST_F(NorlaMP2TSWriterTest, ReplacedSourceHasEveryQueuedUnitWrittenFirst) {
-  makeWriter();
-  ASSERT_EQ(writer->addSource(video), 0);
-  start();
+  startWith({video});
   for (int i = 0; i < 30; i++) video->pushUnit(patternBytes(3000, uint8_t(i)), i * 1000);
   EXPECT_TRUE(eventually([&] { return video->delivered() >= 5; }));
   sp<ScriptedSource> next = sourceOf(ScriptedSource::avc());
@@ -460,10 +449,7 @@ TEST_F(NorlaMP2TSWriterTest, QuirksRestartCountersAndVersionWhenTheStreamsChange
 }
 
 TEST_F(NorlaMP2TSWriterTest, StopReleasesEveryBufferAndJoinsTheThreads) {
-  makeWriter();
-  ASSERT_EQ(writer->addSource(audio), 0);
-  ASSERT_EQ(writer->addSource(video), 0);
-  start();
+  startWith({audio, video});
   // The mux thread stays inside the release of the first unit, so the
   // others wait in the queue.
   video->holdReleases();
@@ -518,9 +504,7 @@ TEST_F(NorlaMP2TSWriterTest, UnknownMessageIsFatal) {
 }
 
 TEST_F(NorlaMP2TSWriterTest, DrainWaitOutlastsForeignWakeUps) {
-  makeWriter();
-  ASSERT_EQ(writer->addSource(video), 0);
-  start();
+  startWith({video});
   // The mux thread stays inside the release of the unit, before the marker.
   video->holdReleases();
   video->pushUnit(patternBytes(100, 1), 0);
@@ -575,10 +559,7 @@ TEST_F(NorlaMP2TSWriterTest, ReplaceAndFormatChangeCyclesHoldNoBufferAtAnyStop) 
 }
 
 TEST_F(NorlaMP2TSWriterTest, WriterReleasedWhileStartedEndsItsThreadsAndSources) {
-  makeWriter();
-  ASSERT_EQ(writer->addSource(audio), 0);
-  ASSERT_EQ(writer->addSource(video), 0);
-  start();
+  startWith({audio, video});
   video->pushUnit(patternBytes(100, 1), 0);
   waitForPes(1);
   // Nothing of the writer's own holds it.
@@ -602,9 +583,7 @@ TEST_F(NorlaMP2TSWriterTest, WriterReleasedWhileStartedEndsItsThreadsAndSources)
 }
 
 TEST_F(NorlaMP2TSWriterTest, AudioUnitTooLongForItsPesLengthIsDropped) {
-  makeWriter();
-  ASSERT_EQ(writer->addSource(audio), 0);
-  start();
+  startWith({audio});
   audio->pushUnit(patternBytes(65525, 1), 0);
   audio->pushUnit(patternBytes(65526, 2), 1000);
   audio->pushUnit(patternBytes(300, 3), 2000);
