@@ -145,7 +145,7 @@ TEST_F(NorlaMP2TSWriterTest, SourcesGoToTheStreamOfTheirMimeType) {
     EXPECT_EQ(stream.sampleRate, uint32_t(c.format.sampleRate));
     start();
     EXPECT_TRUE(eventually([&] { return threadsNamed(c.looper) == 1; }));
-    EXPECT_EQ(threadsNamed("qast_mux"), 1);
+    EXPECT_TRUE(eventually([&] { return threadsNamed("qast_mux") == 1; }));
     EXPECT_TRUE(eventually([&] { return source->reads() > 0; }));
     writer->stop();
     EXPECT_TRUE(eventually([&] { return threadsNamed(c.looper) == 0; }));
@@ -466,9 +466,12 @@ TEST_F(NorlaMP2TSWriterTest, StopReleasesEveryBufferAndJoinsTheThreads) {
   EXPECT_EQ(audio->stops(), 1);
   EXPECT_EQ(video->stops(), 1);
   EXPECT_EQ(video->mostHeldAtStop(), 0u);
-  EXPECT_EQ(threadsNamed("qast_mux"), 0);
-  EXPECT_EQ(threadsNamed("qast_video_mux"), 0);
-  EXPECT_EQ(threadsNamed("qast_audio_aac"), 0);
+  // A joined thread may take a moment to leave the process's list.
+  EXPECT_TRUE(eventually([] {
+    return threadsNamed("qast_mux") + threadsNamed("qast_video_mux") +
+               threadsNamed("qast_audio_aac") ==
+           0;
+  }));
 
   EXPECT_EQ(writer->stop(), 0);
   EXPECT_EQ(log.count(ANDROID_LOG_INFO, kTag, "Muxer already stopped, returning"), 1u);
