@@ -259,14 +259,19 @@ TEST_F(NorlaMP2TSWriterTest, ChangesBetweenTwoPassesStepTheVersionOnce) {
 
 TEST_F(NorlaMP2TSWriterTest, AudioPreemptsVideoAndVideoNeverInterruptsAudio) {
   startWith({audio, video});
-  // A unit long enough that audio comes in while it is being written.
-  std::vector<uint8_t> big = patternBytes(2 << 20, 1);
+  // The mux thread stops inside the first video unit; audio and more video
+  // come in meanwhile.
+  capture.holdAt(1);
+  std::vector<uint8_t> big = patternBytes(100000, 1);
   video->pushUnit(big, 0);
-  ASSERT_TRUE(capture.waitForPackets(10));
+  ASSERT_TRUE(capture.waitHeld());
   std::vector<uint8_t> sound = patternBytes(60000, 2);
   audio->pushUnit(sound, 0);
-  EXPECT_TRUE(eventually([&] { return audio->delivered() == 1; }));
+  ASSERT_TRUE(eventually([&] { return Peer::queued(writer, 0) == 1; }));
   video->pushUnit(patternBytes(1000, 3), 1000);
+  ASSERT_TRUE(eventually([&] { return Peer::queued(writer, 1) == 1; }));
+  size_t held = capture.packets();
+  capture.resume();
   TsReport report = waitForPes(3);
   EXPECT_TRUE(report.faults.empty()) << report.faultText();
   std::vector<const qast_test::TsPes*> v = report.pesOf(kVideoPid);
@@ -279,6 +284,8 @@ TEST_F(NorlaMP2TSWriterTest, AudioPreemptsVideoAndVideoNeverInterruptsAudio) {
   EXPECT_GT(a[0]->firstPacket, v[0]->firstPacket);
   EXPECT_LT(a[0]->lastPacket, v[0]->lastPacket);
   EXPECT_EQ(a[0]->lastPacket - a[0]->firstPacket + 1, a[0]->packetCount);
+  // Right after the TS packet in progress when it came.
+  EXPECT_EQ(a[0]->firstPacket, held);
   EXPECT_GT(v[1]->firstPacket, v[0]->lastPacket);
 }
 
@@ -421,12 +428,16 @@ TEST_F(NorlaMP2TSWriterTest, QuirksRestartCountersAndVersionWhenTheStreamsChange
   for (int i = 0; i < 3; i++) video->pushUnit(patternBytes(400, uint8_t(i)), i * 1000);
   TsReport report = waitForPes(3);
   EXPECT_EQ(outline(report), "PAT PMT0:V PCR V V V");
-  std::vector<uint8_t> big = patternBytes(1 << 20, 9);
+  // The streams change while a long unit is being written, and audio comes
+  // in before the rest of it.
+  capture.holdAt(capture.packets() + 1);
+  std::vector<uint8_t> big = patternBytes(100000, 9);
   video->pushUnit(big, 10000);
-  // The streams change while the big unit is being written.
-  ASSERT_TRUE(capture.waitForPackets(12 + 300));
+  ASSERT_TRUE(capture.waitHeld());
   ASSERT_EQ(writer->addSource(audio), 0);
   audio->pushUnit(patternBytes(100, 1), 20000);
+  ASSERT_TRUE(eventually([&] { return Peer::queued(writer, 0) == 1; }));
+  capture.resume();
   report = waitForPes(5);
   // The video unit in progress is finished before the tables restart. The
   // new PAT repeats the first to the byte, counter included, so the reader

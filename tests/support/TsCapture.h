@@ -39,6 +39,13 @@ class TsCapture {
   TsReport report() const { return readTransportStream(bytes()); }
   void clear();
 
+  // Keeps the writer's mux thread inside the delivery that brings the
+  // capture to at least count packets, until resume(); the writer is then
+  // stopped between two TS packets of whatever it was writing.
+  void holdAt(size_t count);
+  bool waitHeld(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  void resume();
+
  private:
   void take(const uint8_t* packets, size_t count);
 
@@ -46,6 +53,8 @@ class TsCapture {
   mutable std::condition_variable mChanged;
   std::vector<uint8_t> mBytes;
   size_t mBatches = 0;
+  size_t mHoldAt = 0;  // 0: no hold
+  bool mHeld = false;
 };
 
 }  // namespace qast_test
