@@ -57,8 +57,32 @@ void addTsHeader(CTSPacket& packet, bool unitStart, bool priority, uint16_t pid,
   packet.Add(header, 32);
 }
 
-// The version byte of PAT and PMT: reserved bits, version, current_next 1.
-uint8_t versionByte(uint8_t version) { return uint8_t(0xC1 | ((version & 0x1F) << 1)); }
+// The start of a PAT or PMT packet up to last_section_number: TS header,
+// pointer_field, table_id, section_syntax_indicator with section_length,
+// the table id extension, the reserved bits with version and
+// current_next_indicator 1, and section numbers 0. Returns where the section
+// begins in the packet.
+int32_t addSectionStart(CTSPacket& packet, uint16_t pid, uint8_t cc, uint8_t tableId,
+                        int32_t sectionLength, uint16_t tableIdExtension, uint8_t version) {
+  addTsHeader(packet, true, false, pid, 1, cc);
+  packet.Add(0, 8);  // pointer_field
+  const int32_t sectionStart = packet.bytePosition();
+  packet.Add(tableId, 8);
+  packet.Add(0xB, 4);  // section_syntax_indicator, '0', reserved
+  packet.Add(uint64_t(sectionLength), 12);
+  packet.Add(tableIdExtension, 16);
+  packet.Add(0xC1 | ((version & 0x1F) << 1), 8);
+  packet.Add(0, 8);  // section_number
+  packet.Add(0, 8);  // last_section_number
+  return sectionStart;
+}
+
+// The CRC_32 over the section so far, then 0xFF to the end of the packet.
+void addSectionEnd(CTSPacket& packet, int32_t sectionStart) {
+  const uint8_t* section = packet.data() + sectionStart;
+  packet.Add(CalculateCRC(section, uint32_t(packet.bytePosition() - sectionStart)), 32);
+  packet.Fill(0xFF, TS_PACK_LEN - packet.bytePosition());
+}
 
 }  // namespace
 
@@ -400,21 +424,12 @@ void NorlaMP2TSWriter::writePATPMT() {
   const uint8_t cc = mPsiContinuityCounter;
   uint8_t* bytes = mPacketSender->startTsPacket(mRtpPacketInfo);
   CTSPacket pat(bytes);
-  addTsHeader(pat, true, false, kPatPid, 1, cc);
-  pat.Add(0, 8);  // pointer_field
-  const int32_t sectionStart = pat.bytePosition();
-  pat.Add(0x00, 8);  // table_id
-  pat.Add(0xB, 4);   // section_syntax_indicator, '0', reserved
-  pat.Add(13, 12);   // section_length
-  pat.Add(0, 16);    // transport_stream_id
-  pat.Add(versionByte(mPsiVersion), 8);
-  pat.Add(0, 8);  // section_number
-  pat.Add(0, 8);  // last_section_number
+  // transport_stream_id 0; one program and its PMT PID.
+  const int32_t sectionStart = addSectionStart(pat, kPatPid, cc, 0x00, 13, 0, mPsiVersion);
   pat.Add(kProgramNumber, 16);
   pat.Add(0x7, 3);
   pat.Add(kPmtPid, 13);
-  pat.Add(CalculateCRC(bytes + sectionStart, uint32_t(pat.bytePosition() - sectionStart)), 32);
-  pat.Fill(0xFF, TS_PACK_LEN - pat.bytePosition());
+  addSectionEnd(pat, sectionStart);
   mPacketSender->endTsPacket(mRtpPacketInfo);
 
   writePMT(cc);
@@ -430,16 +445,8 @@ void NorlaMP2TSWriter::writePMT(uint8_t cc) {
 
   uint8_t* bytes = mPacketSender->startTsPacket(mRtpPacketInfo);
   CTSPacket pmt(bytes);
-  addTsHeader(pmt, true, false, kPmtPid, 1, cc);
-  pmt.Add(0, 8);  // pointer_field
-  const int32_t sectionStart = pmt.bytePosition();
-  pmt.Add(0x02, 8);  // table_id
-  pmt.Add(0xB, 4);
-  pmt.Add(uint64_t(sectionLength), 12);
-  pmt.Add(kProgramNumber, 16);
-  pmt.Add(versionByte(mPsiVersion), 8);
-  pmt.Add(0, 8);  // section_number
-  pmt.Add(0, 8);  // last_section_number
+  const int32_t sectionStart =
+      addSectionStart(pmt, kPmtPid, cc, 0x02, sectionLength, kProgramNumber, mPsiVersion);
   pmt.Add(0x7, 3);
   pmt.Add(kPcrPid, 13);
   pmt.Add(0xF, 4);
@@ -460,8 +467,7 @@ void NorlaMP2TSWriter::writePMT(uint8_t cc) {
       pmt.AddBytes(descriptor, sizeof(descriptor));
     }
   }
-  pmt.Add(CalculateCRC(bytes + sectionStart, uint32_t(sectionLength - 1)), 32);
-  pmt.Fill(0xFF, TS_PACK_LEN - pmt.bytePosition());
+  addSectionEnd(pmt, sectionStart);
   mPacketSender->endTsPacket(mRtpPacketInfo);
 }
 
