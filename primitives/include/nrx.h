@@ -553,6 +553,76 @@ nrxStatus nrxsCos_32f_A24(const float* pSrc, float* pDst, int len);
 /* (complex and real transforms, power spectra, products of packed
  * spectra) */
 
+/* Contexts hold a header and the tables of one length N = 2^order; they
+ * live in the caller's memory from its address rounded up to 64 (Init) or
+ * in memory they own (InitAlloc, released by Free), and are read-only once
+ * built, so threads may share one when each passes its own work buffer or
+ * none. The split type is the interleaved one for separate real and
+ * imaginary arrays. Orders: complex 0..17, real 0..18. */
+typedef struct nrxsFFTContext_C_32fc nrxsFFTContext_C_32fc;
+typedef struct nrxsFFTContext_C_32f nrxsFFTContext_C_32f;
+typedef struct nrxsFFTContext_R_32f nrxsFFTContext_R_32f;
+
+/* Scaling, fixed in the context: forward by 1/N, inverse by 1/N, both by
+ * 1/sqrt(N), or none. */
+enum {
+  nrxFftScaleForward = 1,
+  nrxFftScaleInverse = 2,
+  nrxFftScaleSqrt = 4,
+  nrxFftNoScale = 8
+};
+
+/* Context, init-buffer and work-buffer bytes, each with 64 bytes of
+ * alignment slack where not zero. The hint is stored and never used. */
+nrxStatus nrxsFFTGetSize_C_32fc(int order, int flag, nrxHintAlgorithm hint, int* pContextSize, int* pInitBufSize,
+                                int* pBufSize);
+nrxStatus nrxsFFTGetSize_C_32f(int order, int flag, nrxHintAlgorithm hint, int* pContextSize, int* pInitBufSize,
+                               int* pBufSize);
+nrxStatus nrxsFFTGetSize_R_32f(int order, int flag, nrxHintAlgorithm hint, int* pContextSize, int* pInitBufSize,
+                               int* pBufSize);
+
+/* Builds a context in pMemContext; pMemInit (needed from order 11) is
+ * scratch for the call only. */
+nrxStatus nrxsFFTInit_C_32fc(nrxsFFTContext_C_32fc** ppContext, int order, int flag, nrxHintAlgorithm hint,
+                             uint8_t* pMemContext, uint8_t* pMemInit);
+nrxStatus nrxsFFTInit_C_32f(nrxsFFTContext_C_32f** ppContext, int order, int flag, nrxHintAlgorithm hint,
+                            uint8_t* pMemContext, uint8_t* pMemInit);
+nrxStatus nrxsFFTInit_R_32f(nrxsFFTContext_R_32f** ppContext, int order, int flag, nrxHintAlgorithm hint,
+                            uint8_t* pMemContext, uint8_t* pMemInit);
+nrxStatus nrxsFFTInitAlloc_C_32fc(nrxsFFTContext_C_32fc** ppContext, int order, int flag, nrxHintAlgorithm hint);
+nrxStatus nrxsFFTInitAlloc_C_32f(nrxsFFTContext_C_32f** ppContext, int order, int flag, nrxHintAlgorithm hint);
+nrxStatus nrxsFFTInitAlloc_R_32f(nrxsFFTContext_R_32f** ppContext, int order, int flag, nrxHintAlgorithm hint);
+
+/* The work-buffer bytes a transform with this context takes (0: none). */
+nrxStatus nrxsFFTGetBufSize_C_32fc(const nrxsFFTContext_C_32fc* pContext, int* pBufSize);
+nrxStatus nrxsFFTGetBufSize_C_32f(const nrxsFFTContext_C_32f* pContext, int* pBufSize);
+nrxStatus nrxsFFTGetBufSize_R_32f(const nrxsFFTContext_R_32f* pContext, int* pBufSize);
+
+/* Invalidates the context and releases what InitAlloc allocated. */
+nrxStatus nrxsFFTFree_C_32fc(nrxsFFTContext_C_32fc* pContext);
+nrxStatus nrxsFFTFree_C_32f(nrxsFFTContext_C_32f* pContext);
+nrxStatus nrxsFFTFree_R_32f(nrxsFFTContext_R_32f* pContext);
+
+/* Forward: X[k] = s sum x[n] exp(-2 pi i nk/N); inverse with +2 pi i; s
+ * is the context's scale when its flag scales that direction, else 1.
+ * Data need no alignment; the destination may be the source. pBuffer
+ * holds at least GetBufSize bytes, or is null: then the call allocates
+ * its own (nrxStatusNoMemory, nothing written, when that fails). */
+nrxStatus nrxsFFTFwd_CToC_32fc(const nrx32fc* pSrc, nrx32fc* pDst, const nrxsFFTContext_C_32fc* pContext,
+                               uint8_t* pBuffer);
+nrxStatus nrxsFFTInv_CToC_32fc(const nrx32fc* pSrc, nrx32fc* pDst, const nrxsFFTContext_C_32fc* pContext,
+                               uint8_t* pBuffer);
+nrxStatus nrxsFFTFwd_CToC_32fc_I(nrx32fc* pSrcDst, const nrxsFFTContext_C_32fc* pContext, uint8_t* pBuffer);
+nrxStatus nrxsFFTInv_CToC_32fc_I(nrx32fc* pSrcDst, const nrxsFFTContext_C_32fc* pContext, uint8_t* pBuffer);
+nrxStatus nrxsFFTFwd_CToC_32f(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstIm,
+                              const nrxsFFTContext_C_32f* pContext, uint8_t* pBuffer);
+nrxStatus nrxsFFTInv_CToC_32f(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstIm,
+                              const nrxsFFTContext_C_32f* pContext, uint8_t* pBuffer);
+nrxStatus nrxsFFTFwd_CToC_32f_I(float* pSrcDstRe, float* pSrcDstIm, const nrxsFFTContext_C_32f* pContext,
+                                uint8_t* pBuffer);
+nrxStatus nrxsFFTInv_CToC_32f_I(float* pSrcDstRe, float* pSrcDstIm, const nrxsFFTContext_C_32f* pContext,
+                                uint8_t* pBuffer);
+
 
 
 /* ==== Audio coding: IIR, MDCT and VLC ================================ */

@@ -1,0 +1,322 @@
+// FFT contexts: their sizes, construction in caller memory or in memory
+// they allocate, the work-buffer size and release.
+#include <immintrin.h>
+#include <nrx.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "primitives/core/ArgChecks.h"
+#include "primitives/fft/FftContext.h"
+#include "primitives/fft/FftTables.h"
+
+namespace {
+
+using nrx::fft::alignUp64;
+using nrx::fft::ContextHeader;
+using nrx::fft::header;
+using nrx::fft::kHeaderBytes;
+
+enum class Kind { kComplex, kReal };
+
+struct Sizes {
+  int32_t context;
+  int32_t init;
+  int32_t work;
+};
+
+constexpr size_t rup64(size_t x) { return (x + 63) & ~static_cast<size_t>(63); }
+
+// The header and the 64 bytes by which the context may start after the
+// caller's address.
+constexpr size_t kHeaderAndSlack = kHeaderBytes + 64;
+
+// Norm bit-reversal and radix-4 tables of n points: both rounded up to 64.
+constexpr size_t radix4TablesBytes(size_t n) { return rup64(8 * n + 8) + rup64(n + 4); }
+// The computed sine table of an order, and its alignment slack.
+constexpr size_t sineTableBytes(size_t n) { return rup64(n + 4) + 64; }
+// The real and CCS recombination tables: N/4 entries of 8 bytes each,
+// rounded to 128.
+constexpr size_t recombinationBytes(size_t n) { return ((n / 4) * 16 + 126) & ~static_cast<size_t>(127); }
+
+bool validFlag(int flag) {
+  return flag == nrx::fft::kFlagNoScale || flag == nrx::fft::kFlagScaleSqrt || flag == nrx::fft::kFlagScaleForward ||
+         flag == nrx::fft::kFlagScaleInverse;
+}
+
+Sizes sizesOf(Kind kind, int order) {
+  const size_t n = static_cast<size_t>(1) << order;
+  const bool computedSine = order > nrx::fft::kFixedSineOrder;
+  const size_t init = computedSine ? sineTableBytes(n) : 0;
+  size_t context = kHeaderAndSlack;
+  size_t work = 0;
+  if (kind == Kind::kComplex) {
+    if (order > nrx::fft::kMaxSmallOrder) {
+      context = radix4TablesBytes(n) + kHeaderAndSlack;
+      work = rup64(8 * n) + 64;
+    }
+  } else if (order > nrx::fft::kMaxSmallRealOrder) {
+    const size_t half = n / 2;
+    context = recombinationBytes(n) + kHeaderAndSlack;
+    if (order > 6) {
+      context += radix4TablesBytes(half);
+      work = rup64(8 * half) + 64;
+    }
+  }
+  return {static_cast<int32_t>(context), static_cast<int32_t>(init), static_cast<int32_t>(work)};
+}
+
+nrxStatus getSize(Kind kind, int order, int flag, int* pContextSize, int* pInitBufSize, int* pBufSize) {
+  if (static_cast<uint32_t>(order) > 30) return nrxStatusBadFftOrder;
+  if (nrxStatus st = nrx::checkPointers(pContextSize, pInitBufSize, pBufSize)) return st;
+  if (!validFlag(flag)) return nrxStatusBadFftFlag;
+  const int maxOrder = kind == Kind::kComplex ? nrx::fft::kMaxComplexOrder : nrx::fft::kMaxRealOrder;
+  if (order > maxOrder) return nrxStatusBadFftOrder;
+  // The large-order plan takes the orders above the radix-4 path; until it
+  // exists they are refused here.
+  const int maxRadix4 = kind == Kind::kComplex ? nrx::fft::kMaxRadix4Order : nrx::fft::kMaxRadix4Order + 1;
+  if (order > maxRadix4) return nrxStatusBadFftOrder;
+  const Sizes s = sizesOf(kind, order);
+  *pContextSize = s.context;
+  *pInitBufSize = s.init;
+  *pBufSize = s.work;
+  return nrxStatusOk;
+}
+
+// rsqrtss followed by one Newton step, in exactly this order: the last
+// bits follow the processor's approximation.
+float reciprocalSqrt(float x) {
+  const float r = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
+  return (r * -0.5f) * ((x * r) * r - 3.0f);
+}
+
+// Words 0, 2, 3 and 4 for a flag; false for a flag that is none of the four.
+bool applyFlag(ContextHeader* h, int32_t id, int flag, int order) {
+  const float x = static_cast<float>(static_cast<size_t>(1) << order);
+  switch (flag) {
+    case nrx::fft::kFlagNoScale:
+      h->scaleForward = 0;
+      h->scaleInverse = 0;
+      break;
+    case nrx::fft::kFlagScaleSqrt:
+      h->scaleForward = 1;
+      h->scaleInverse = 1;
+      h->scale = reciprocalSqrt(x);
+      break;
+    case nrx::fft::kFlagScaleForward:
+      h->scaleForward = 1;
+      h->scaleInverse = 0;
+      h->scale = 1.0f / x;
+      break;
+    case nrx::fft::kFlagScaleInverse:
+      h->scaleForward = 0;
+      h->scaleInverse = 1;
+      h->scale = 1.0f / x;
+      break;
+    default:
+      h->id = 0;
+      return false;
+  }
+  h->id = id;
+  return true;
+}
+
+// The Norm and radix-4 tables of `order` from ctx + 128; returns the first
+// free byte after them.
+void* buildRadix4Tables(ContextHeader* h, int order, const float* sine, int sineOrder) {
+  h->bitRev = reinterpret_cast<uint32_t*>(nrx::fft::tablesOf(h));
+  h->twiddle = static_cast<float*>(nrxs_initTabBitRevNorm(order, h->bitRev));
+  h->workBytes = static_cast<int32_t>(8 * (static_cast<size_t>(1) << order));
+  return nrxs_initTabTwd_L1_32f(order, sine, sineOrder, h->twiddle);
+}
+
+nrxStatus init(Kind kind, void** ppContext, int order, int flag, int hint, uint8_t* pMemContext, uint8_t* pMemInit) {
+  if (nrxStatus st = nrx::checkPointers(ppContext)) return st;
+  const int maxOrder = kind == Kind::kComplex ? nrx::fft::kMaxComplexOrder : nrx::fft::kMaxRealOrder;
+  if (order < 0 || order > maxOrder) return nrxStatusBadFftOrder;
+  // The large-order plan's branch belongs here; until it exists its orders
+  // are refused before anything is written.
+  const int maxRadix4 = kind == Kind::kComplex ? nrx::fft::kMaxRadix4Order : nrx::fft::kMaxRadix4Order + 1;
+  if (order > maxRadix4) return nrxStatusBadFftOrder;
+  if (nrxStatus st = nrx::checkPointers(pMemContext)) return st;
+
+  uint8_t* ctx = alignUp64(pMemContext);
+  nrxsZero_8u(ctx, static_cast<int>(kHeaderBytes));
+  ContextHeader* h = new (ctx) ContextHeader;
+  h->order = order;
+  h->hint = hint;
+  h->owned = 0;
+  const int32_t id = kind == Kind::kComplex ? nrx::fft::kIdComplex : nrx::fft::kIdReal;
+  if (!applyFlag(h, id, flag, order)) return nrxStatusBadFftFlag;
+
+  const int smallMax = kind == Kind::kComplex ? nrx::fft::kMaxSmallOrder : nrx::fft::kMaxSmallRealOrder;
+  if (order <= smallMax) {
+    h->workBytes = 0;
+    *ppContext = ctx;
+    return nrxStatusOk;
+  }
+
+  const float* sine = fft_fix_twiddle_table_32f;
+  int sineOrder = nrx::fft::kFixedSineOrder;
+  if (order > nrx::fft::kFixedSineOrder) {
+    if (pMemInit == nullptr) {
+      // A header with its id but without tables would pass every later
+      // check and crash a transform.
+      h->id = 0;
+      return nrxStatusNullPointer;
+    }
+    float* built = alignUp64(reinterpret_cast<float*>(pMemInit));
+    nrxs_initTabTwdBase_32f(order, built);
+    sine = built;
+    sineOrder = order;
+  }
+
+  if (kind == Kind::kComplex) {
+    buildRadix4Tables(h, order, sine, sineOrder);
+  } else {
+    void* rec = nullptr;
+    if (order <= 6) {
+      h->workBytes = 0;
+      rec = alignUp64(nrx::fft::tablesOf(h));
+    } else {
+      rec = buildRadix4Tables(h, order - 1, sine, sineOrder);
+    }
+    h->realRec = static_cast<float*>(rec);
+    h->ccsRec = static_cast<float*>(nrxs_initTabTwdRealRec_32f(order, sine, sineOrder, h->realRec));
+    nrxs_initTabTwdCcsRec_32f(order, sine, sineOrder, h->ccsRec);
+  }
+  *ppContext = ctx;
+  return nrxStatusOk;
+}
+
+// The split type is the interleaved one with id 5.
+template <typename Build>
+nrxStatus asSplit(void** ppContext, Build build) {
+  if (nrxStatus st = nrx::checkPointers(ppContext)) return st;
+  void* ctx = nullptr;
+  const nrxStatus st = build(&ctx);
+  if (st != nrxStatusOk) return st;
+  header(ctx)->id = nrx::fft::kIdSplit;
+  *ppContext = ctx;
+  return nrxStatusOk;
+}
+
+nrxStatus initAlloc(Kind kind, void** ppContext, int order, int flag, int hint) {
+  if (nrxStatus st = nrx::checkPointers(ppContext)) return st;
+  int contextBytes = 0;
+  int initBytes = 0;
+  int workBytes = 0;
+  if (nrxStatus st = getSize(kind, order, flag, &contextBytes, &initBytes, &workBytes)) return st;
+  uint8_t* mem = nrxsMalloc_8u(contextBytes);
+  if (mem == nullptr) return nrxStatusNoMemory;
+  uint8_t* scratch = nullptr;
+  if (initBytes >= 1) {
+    scratch = nrxsMalloc_8u(initBytes);
+    if (scratch == nullptr) {
+      nrxsFree(mem);
+      return nrxStatusNoMemory;
+    }
+  }
+  void* ctx = nullptr;
+  const nrxStatus st = init(kind, &ctx, order, flag, hint, mem, scratch);
+  if (scratch != nullptr) nrxsFree(scratch);
+  if (st != nrxStatusOk) {
+    nrxsFree(mem);
+    return st;
+  }
+  header(ctx)->owned = 1;
+  header(ctx)->allocation = mem;
+  *ppContext = ctx;
+  return nrxStatusOk;
+}
+
+nrxStatus getBufSize(const void* pContext, int32_t id, int* pBufSize) {
+  if (nrxStatus st = nrx::checkPointers(pBufSize, pContext)) return st;
+  const ContextHeader* h = header(pContext);
+  if (nrxStatus st = nrx::checkObjectId(static_cast<uint32_t>(h->id), static_cast<uint32_t>(id))) return st;
+  *pBufSize = h->workBytes >= 1 ? h->workBytes + 64 : 0;
+  return nrxStatusOk;
+}
+
+nrxStatus release(void* pContext, int32_t id) {
+  if (nrxStatus st = nrx::checkPointers(pContext)) return st;
+  ContextHeader* h = header(pContext);
+  if (nrxStatus st = nrx::checkObjectId(static_cast<uint32_t>(h->id), static_cast<uint32_t>(id))) return st;
+  h->id = 0;
+  if (h->owned == 1) nrxsFree(h->allocation);
+  return nrxStatusOk;
+}
+
+template <typename T>
+void** asVoid(T** pp) {
+  return reinterpret_cast<void**>(pp);
+}
+
+}  // namespace
+
+extern "C" {
+
+nrxStatus nrxsFFTGetSize_C_32fc(int order, int flag, nrxHintAlgorithm, int* pContextSize, int* pInitBufSize,
+                                int* pBufSize) {
+  return getSize(Kind::kComplex, order, flag, pContextSize, pInitBufSize, pBufSize);
+}
+
+nrxStatus nrxsFFTGetSize_C_32f(int order, int flag, nrxHintAlgorithm hint, int* pContextSize, int* pInitBufSize,
+                               int* pBufSize) {
+  return nrxsFFTGetSize_C_32fc(order, flag, hint, pContextSize, pInitBufSize, pBufSize);
+}
+
+nrxStatus nrxsFFTGetSize_R_32f(int order, int flag, nrxHintAlgorithm, int* pContextSize, int* pInitBufSize,
+                               int* pBufSize) {
+  return getSize(Kind::kReal, order, flag, pContextSize, pInitBufSize, pBufSize);
+}
+
+nrxStatus nrxsFFTInit_C_32fc(nrxsFFTContext_C_32fc** ppContext, int order, int flag, nrxHintAlgorithm hint,
+                             uint8_t* pMemContext, uint8_t* pMemInit) {
+  return init(Kind::kComplex, asVoid(ppContext), order, flag, hint, pMemContext, pMemInit);
+}
+
+nrxStatus nrxsFFTInit_C_32f(nrxsFFTContext_C_32f** ppContext, int order, int flag, nrxHintAlgorithm hint,
+                            uint8_t* pMemContext, uint8_t* pMemInit) {
+  return asSplit(asVoid(ppContext), [&](void** ctx) {
+    return init(Kind::kComplex, ctx, order, flag, hint, pMemContext, pMemInit);
+  });
+}
+
+nrxStatus nrxsFFTInit_R_32f(nrxsFFTContext_R_32f** ppContext, int order, int flag, nrxHintAlgorithm hint,
+                            uint8_t* pMemContext, uint8_t* pMemInit) {
+  return init(Kind::kReal, asVoid(ppContext), order, flag, hint, pMemContext, pMemInit);
+}
+
+nrxStatus nrxsFFTInitAlloc_C_32fc(nrxsFFTContext_C_32fc** ppContext, int order, int flag, nrxHintAlgorithm hint) {
+  return initAlloc(Kind::kComplex, asVoid(ppContext), order, flag, hint);
+}
+
+nrxStatus nrxsFFTInitAlloc_C_32f(nrxsFFTContext_C_32f** ppContext, int order, int flag, nrxHintAlgorithm hint) {
+  return asSplit(asVoid(ppContext), [&](void** ctx) { return initAlloc(Kind::kComplex, ctx, order, flag, hint); });
+}
+
+nrxStatus nrxsFFTInitAlloc_R_32f(nrxsFFTContext_R_32f** ppContext, int order, int flag, nrxHintAlgorithm hint) {
+  return initAlloc(Kind::kReal, asVoid(ppContext), order, flag, hint);
+}
+
+nrxStatus nrxsFFTGetBufSize_C_32fc(const nrxsFFTContext_C_32fc* pContext, int* pBufSize) {
+  return getBufSize(pContext, nrx::fft::kIdComplex, pBufSize);
+}
+
+nrxStatus nrxsFFTGetBufSize_C_32f(const nrxsFFTContext_C_32f* pContext, int* pBufSize) {
+  return getBufSize(pContext, nrx::fft::kIdSplit, pBufSize);
+}
+
+nrxStatus nrxsFFTGetBufSize_R_32f(const nrxsFFTContext_R_32f* pContext, int* pBufSize) {
+  return getBufSize(pContext, nrx::fft::kIdReal, pBufSize);
+}
+
+nrxStatus nrxsFFTFree_C_32fc(nrxsFFTContext_C_32fc* pContext) { return release(pContext, nrx::fft::kIdComplex); }
+
+nrxStatus nrxsFFTFree_C_32f(nrxsFFTContext_C_32f* pContext) { return release(pContext, nrx::fft::kIdSplit); }
+
+nrxStatus nrxsFFTFree_R_32f(nrxsFFTContext_R_32f* pContext) { return release(pContext, nrx::fft::kIdReal); }
+
+}  // extern "C"
