@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libliquid-dev
   ffmpeg libavformat-dev pkg-config
-  libmpfr-dev libsleef-dev
+  libmpfr-dev libsleef-dev libfftw3-dev libkissfft-dev
 )
 
 missing=()
