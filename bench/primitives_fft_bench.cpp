@@ -31,7 +31,9 @@ namespace {
 
 enum class Place { kAligned, kUnaligned, kInPlace };
 
-const char* placeName(Place p) { return p == Place::kAligned ? "aligned" : p == Place::kUnaligned ? "unaligned" : "inplace"; }
+const char* placeName(Place p) {
+  return p == Place::kAligned ? "aligned" : p == Place::kUnaligned ? "unaligned" : "inplace";
+}
 
 // 64-aligned memory, pre-touched, with room for an 8-byte shift.
 struct Block {
@@ -70,7 +72,8 @@ void runLib(benchmark::State& s, int order, bool forward, Place place, bool null
   Block src(8 * n), dst(8 * n), buf(static_cast<size_t>(bufSize) + 64);
   fillRandom(reinterpret_cast<float*>(src.data), 2 * n);
   auto* in = reinterpret_cast<nrx32fc*>(src.data);
-  auto* out = place == Place::kInPlace ? in : reinterpret_cast<nrx32fc*>(dst.data + (place == Place::kUnaligned ? 8 : 0));
+  auto* out =
+      place == Place::kInPlace ? in : reinterpret_cast<nrx32fc*>(dst.data + (place == Place::kUnaligned ? 8 : 0));
   uint8_t* pBuffer = nullBuffer ? nullptr : buf.data;
   auto fn = forward ? nrxsFFTFwd_CToC_32fc : nrxsFFTInv_CToC_32fc;
   for (auto _ : s) {
@@ -108,7 +111,8 @@ void runFftw(benchmark::State& s, int order, bool forward, Place place) {
   const size_t n = static_cast<size_t>(1) << order;
   Block src(8 * n), dst(8 * n);
   auto* in = reinterpret_cast<fftwf_complex*>(src.data);
-  auto* out = place == Place::kInPlace ? in : reinterpret_cast<fftwf_complex*>(dst.data + (place == Place::kUnaligned ? 8 : 0));
+  auto* out =
+      place == Place::kInPlace ? in : reinterpret_cast<fftwf_complex*>(dst.data + (place == Place::kUnaligned ? 8 : 0));
   const unsigned flags = FFTW_MEASURE | (place == Place::kUnaligned ? FFTW_UNALIGNED : 0);
   fftwf_plan p = fftwf_plan_dft_1d(static_cast<int>(n), in, out, forward ? FFTW_FORWARD : FFTW_BACKWARD, flags);
   fillRandom(reinterpret_cast<float*>(src.data), 2 * n);  // planning overwrote it
@@ -195,14 +199,16 @@ int main(int argc, char** argv) {
       reporter.addPair(name("lib", order, fwd, "aligned"), kiss, 3.0);
     }
     const std::string nullBuf = name("lib", order, true, "nullbuffer");
-    benchmark::RegisterBenchmark(nullBuf.c_str(), [=](benchmark::State& s) { runLib(s, order, true, Place::kAligned, true); });
+    benchmark::RegisterBenchmark(nullBuf.c_str(),
+                                 [=](benchmark::State& s) { runLib(s, order, true, Place::kAligned, true); });
     reporter.addPair(nullBuf, name("fftw", order, true, "aligned"), fftwTarget);
   }
   // The system's configurations, unscaled forward out of place: the same
   // cases as above, listed once more under their use.
   for (int order : {4, 6, 7, 9}) {
     const std::string sys = name("system", order, true, "aligned");
-    benchmark::RegisterBenchmark(sys.c_str(), [=](benchmark::State& s) { runLib(s, order, true, Place::kAligned, false); });
+    benchmark::RegisterBenchmark(sys.c_str(),
+                                 [=](benchmark::State& s) { runLib(s, order, true, Place::kAligned, false); });
     reporter.addPair(sys, name("fftw", order, true, "aligned"), order <= 5 ? 1.0 / 1.5 : 1.0 / 3.0);
   }
   for (int order : {3, 5, 9, 12}) {

@@ -279,9 +279,8 @@ nrxStatus nrxsFFTInit_C_32fc(nrxsFFTContext_C_32fc** ppContext, int order, int f
 
 nrxStatus nrxsFFTInit_C_32f(nrxsFFTContext_C_32f** ppContext, int order, int flag, nrxHintAlgorithm hint,
                             uint8_t* pMemContext, uint8_t* pMemInit) {
-  return asSplit(asVoid(ppContext), [&](void** ctx) {
-    return init(Kind::kComplex, ctx, order, flag, hint, pMemContext, pMemInit);
-  });
+  return asSplit(asVoid(ppContext),
+                 [&](void** ctx) { return init(Kind::kComplex, ctx, order, flag, hint, pMemContext, pMemInit); });
 }
 
 nrxStatus nrxsFFTInit_R_32f(nrxsFFTContext_R_32f** ppContext, int order, int flag, nrxHintAlgorithm hint,

@@ -19,10 +19,10 @@ using nrx::fft::Cs;
 using nrx::fft::Dir;
 using nrx::fft::Sv;
 
-constexpr size_t kRun = 8;             // floats of one run
-constexpr size_t kRecord = 24;         // floats of one radix-4 twiddle record
-constexpr size_t kRadix2Record = 8;    // floats of one radix-2 record
-constexpr size_t kChunk = 2048;        // points of a chunk of the early stages
+constexpr size_t kRun = 8;           // floats of one run
+constexpr size_t kRecord = 24;       // floats of one radix-4 twiddle record
+constexpr size_t kRadix2Record = 8;  // floats of one radix-2 record
+constexpr size_t kChunk = 2048;      // points of a chunk of the early stages
 constexpr size_t kLargestChunkStage = 1024;
 
 inline bool aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
@@ -193,8 +193,7 @@ template <Dir D>
 void stage16(float* work, size_t len, const float* section) {
   for (float* blk = work; blk < work + 2 * len; blk += 4 * kRun) {
     Sv o[4];
-    radix4Butterfly<D>(loadRun(blk), loadRun(blk + kRun), loadRun(blk + 2 * kRun), loadRun(blk + 3 * kRun), section,
-                       o);
+    radix4Butterfly<D>(loadRun(blk), loadRun(blk + kRun), loadRun(blk + 2 * kRun), loadRun(blk + 3 * kRun), section, o);
 #pragma GCC unroll 4
     for (size_t q = 0; q < 4; ++q) storeRun(blk + q * kRun, o[q]);
   }
@@ -211,7 +210,7 @@ void stageL(float* work, size_t len, size_t blockLen, const float* section) {
       Sv o[4];
       radix4Butterfly<D>(loadRun(p), loadRun(p + qstride), loadRun(p + 2 * qstride), loadRun(p + 3 * qstride), rec, o);
 #pragma GCC unroll 4
-    for (size_t q = 0; q < 4; ++q) storeRun(p + q * qstride, o[q]);
+      for (size_t q = 0; q < 4; ++q) storeRun(p + q * qstride, o[q]);
     }
   }
 }
@@ -382,21 +381,25 @@ void split(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstI
 
 extern "C" {
 
+// Re and Im W_8^k with c = 0x3F3504F4, one ulp above the nearest float to
+// sqrt(1/2), then the sign masks of lane 2, lane 3 and lanes 0 and 2.
+// clang-format off
 alignas(16) const float nrxs_cRadix4Consts[20] = {
-    1.0f,  0x1.6a09e8p-1f,  0.0f,  -0x1.6a09e8p-1f,   // Re W_8^k; c = 0x3F3504F4, one ulp above the nearest
-    0.0f,  -0x1.6a09e8p-1f, -1.0f, -0x1.6a09e8p-1f,   // Im W_8^k
-    0.0f,  0.0f,            -0.0f, 0.0f,              // sign of lane 2
-    0.0f,  0.0f,            0.0f,  -0.0f,             // sign of lane 3
-    -0.0f, 0.0f,            -0.0f, 0.0f,              // signs of lanes 0 and 2
+    1.0f,  0x1.6a09e8p-1f,  0.0f,  -0x1.6a09e8p-1f,
+    0.0f,  -0x1.6a09e8p-1f, -1.0f, -0x1.6a09e8p-1f,
+    0.0f,  0.0f,            -0.0f, 0.0f,
+    0.0f,  0.0f,            0.0f,  -0.0f,
+    -0.0f, 0.0f,            -0.0f, 0.0f,
 };
+// clang-format on
 
-void nrxs_cRadix4FwdNorm_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len, const float* pTwd,
-                              const int32_t* pBitRev, float* pBuffer) {
+void nrxs_cRadix4FwdNorm_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len, const float* pTwd, const int32_t* pBitRev,
+                              float* pBuffer) {
   interleaved<Dir::kForward>(pSrc, pDst, len, pTwd, pBitRev, pBuffer);
 }
 
-void nrxs_cRadix4InvNorm_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len, const float* pTwd,
-                              const int32_t* pBitRev, float* pBuffer) {
+void nrxs_cRadix4InvNorm_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len, const float* pTwd, const int32_t* pBitRev,
+                              float* pBuffer) {
   interleaved<Dir::kInverse>(pSrc, pDst, len, pTwd, pBitRev, pBuffer);
 }
 

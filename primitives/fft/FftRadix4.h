@@ -24,10 +24,10 @@ extern "C" {
 // masks of lane 2, lane 3 and lanes 0 and 2; 16-byte aligned.
 extern const float nrxs_cRadix4Consts[20];
 
-void nrxs_cRadix4FwdNorm_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len, const float* pTwd,
-                              const int32_t* pBitRev, float* pBuffer);
-void nrxs_cRadix4InvNorm_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len, const float* pTwd,
-                              const int32_t* pBitRev, float* pBuffer);
+void nrxs_cRadix4FwdNorm_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len, const float* pTwd, const int32_t* pBitRev,
+                              float* pBuffer);
+void nrxs_cRadix4InvNorm_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len, const float* pTwd, const int32_t* pBitRev,
+                              float* pBuffer);
 void nrxs_crRadix4FwdNorm_32f(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstIm, int len,
                               const float* pTwd, const int32_t* pBitRev, float* pBuffer);
 void nrxs_crRadix4InvNorm_32f(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstIm, int len,

@@ -13,7 +13,6 @@
 
 #include <smmintrin.h>
 
-
 namespace nrx {
 namespace fft {
 

@@ -12,8 +12,8 @@ namespace {
 
 using nrx::fft::b4;
 using nrx::fft::b4First;
-using nrx::fft::b4Second;
 using nrx::fft::B4Level;
+using nrx::fft::b4Second;
 using nrx::fft::cosSixteenth;
 using nrx::fft::Cv;
 using nrx::fft::cvTwiddle;
@@ -146,20 +146,20 @@ inline Cv twiddleUpper(Cv v, const nrx::fft::CvTwiddle& w) {
 template <Dir D, bool kScaled, bool kAligned>
 void sixteenBody(const float* s, float* d, float scale) {
   Cv x[8];
-  #pragma GCC unroll 16
+#pragma GCC unroll 16
   for (int p = 0; p < 8; ++p) x[p] = load<kAligned>(s + 4 * p);
   Cv y[4];  // (Y[0][k], Y[1][k])
   Cv z[4];  // (Y[2][k], Y[3][k])
   b4<D>(x[0], x[2], x[4], x[6], &y[0], &y[1], &y[2], &y[3]);
   b4<D>(x[1], x[3], x[5], x[7], &z[0], &z[1], &z[2], &z[3]);
-  #pragma GCC unroll 16
+#pragma GCC unroll 16
   for (int k = 1; k < 4; ++k) {
     y[k] = twiddleUpper(y[k], cvTwiddle<D>(1.0f, 0.0f, cosSixteenth(2 * k), sinSixteenth(2 * k)));
     z[k] = nrx::fft::twiddle(
         z[k], cvTwiddle<D>(cosSixteenth(4 * k), sinSixteenth(4 * k), cosSixteenth(6 * k), sinSixteenth(6 * k)));
   }
   const __m128 sc = _mm_set1_ps(scale);
-  #pragma GCC unroll 16
+#pragma GCC unroll 16
   for (int k = 0; k < 4; k += 2) {
     B4Level<Cv> l = b4First(lows(y[k], y[k + 1]), highs(y[k], y[k + 1]), lows(z[k], z[k + 1]), highs(z[k], z[k + 1]));
     l.a = maybeScaled<kScaled>(l.a, sc);
@@ -189,33 +189,35 @@ void sixteen(const nrx32fc* src, nrx32fc* dst, float scale) {
 template <Dir D, bool kScaled, bool kAligned>
 void thirtyTwoBody(const float* s, float* d, float scale) {
   Cv x[16];
-  #pragma GCC unroll 16
+#pragma GCC unroll 16
   for (int p = 0; p < 16; ++p) x[p] = load<kAligned>(s + 4 * p);
   Cv y[4][4];  // y[jp][k] = (Y[2jp][k], Y[2jp + 1][k])
-  #pragma GCC unroll 16
-  for (int jp = 0; jp < 4; ++jp) b4<D>(x[jp], x[4 + jp], x[8 + jp], x[12 + jp], &y[jp][0], &y[jp][1], &y[jp][2], &y[jp][3]);
-  #pragma GCC unroll 16
+#pragma GCC unroll 16
+  for (int jp = 0; jp < 4; ++jp)
+    b4<D>(x[jp], x[4 + jp], x[8 + jp], x[12 + jp], &y[jp][0], &y[jp][1], &y[jp][2], &y[jp][3]);
+#pragma GCC unroll 16
   for (int k = 1; k < 4; ++k) {
     y[0][k] = twiddleUpper(y[0][k], cvTwiddle<D>(1.0f, 0.0f, cosSixteenth(k), sinSixteenth(k)));
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int jp = 1; jp < 4; ++jp) {
       const int m0 = 2 * jp * k;
       const int m1 = (2 * jp + 1) * k;
-      y[jp][k] = nrx::fft::twiddle(y[jp][k], cvTwiddle<D>(cosSixteenth(m0), sinSixteenth(m0), cosSixteenth(m1), sinSixteenth(m1)));
+      y[jp][k] = nrx::fft::twiddle(
+          y[jp][k], cvTwiddle<D>(cosSixteenth(m0), sinSixteenth(m0), cosSixteenth(m1), sinSixteenth(m1)));
     }
   }
   const __m128 sc = _mm_set1_ps(scale);
-  #pragma GCC unroll 16
+#pragma GCC unroll 16
   for (int k = 0; k < 4; k += 2) {
     Cv z[8];
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int jp = 0; jp < 4; ++jp) {
       z[2 * jp] = lows(y[jp][k], y[jp][k + 1]);
       z[2 * jp + 1] = highs(y[jp][k], y[jp][k + 1]);
     }
     Cv out[8];
     nrx::fft::eightPointOddFactored<D>(z, out);
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
     for (int m = 0; m < 8; ++m) store<kAligned>(d + 2 * (k + 4 * m), maybeScaled<kScaled>(out[m], sc));
   }
 }
@@ -269,13 +271,13 @@ void nrxs_cFFTinv_32_scale_32fc(const nrx32fc* pSrc, nrx32fc* pDst, float scale)
 
 const nrxsFftSmall_32fc nrxs_cFFTfwd_tab_32fc[6] = {nrxs_cFFT_1_32fc,    nrxs_cFFT_2_32fc,     nrxs_cFFTfwd_4_32fc,
                                                     nrxs_cFFTfwd_8_32fc, nrxs_cFFTfwd_16_32fc, nrxs_cFFTfwd_32_32fc};
-const nrxsFftSmallScale_32fc nrxs_cFFTfwd_scale_tab_32fc[6] = {
-    nrxs_cFFT_1_scale_32fc,    nrxs_cFFT_2_scale_32fc,     nrxs_cFFTfwd_4_scale_32fc,
-    nrxs_cFFTfwd_8_scale_32fc, nrxs_cFFTfwd_16_scale_32fc, nrxs_cFFTfwd_32_scale_32fc};
+const nrxsFftSmallScale_32fc nrxs_cFFTfwd_scale_tab_32fc[6] = {nrxs_cFFT_1_scale_32fc,     nrxs_cFFT_2_scale_32fc,
+                                                               nrxs_cFFTfwd_4_scale_32fc,  nrxs_cFFTfwd_8_scale_32fc,
+                                                               nrxs_cFFTfwd_16_scale_32fc, nrxs_cFFTfwd_32_scale_32fc};
 const nrxsFftSmall_32fc nrxs_cFFTinv_tab_32fc[6] = {nrxs_cFFT_1_32fc,    nrxs_cFFT_2_32fc,     nrxs_cFFTinv_4_32fc,
                                                     nrxs_cFFTinv_8_32fc, nrxs_cFFTinv_16_32fc, nrxs_cFFTinv_32_32fc};
-const nrxsFftSmallScale_32fc nrxs_cFFTinv_scale_tab_32fc[6] = {
-    nrxs_cFFT_1_scale_32fc,    nrxs_cFFT_2_scale_32fc,     nrxs_cFFTinv_4_scale_32fc,
-    nrxs_cFFTinv_8_scale_32fc, nrxs_cFFTinv_16_scale_32fc, nrxs_cFFTinv_32_scale_32fc};
+const nrxsFftSmallScale_32fc nrxs_cFFTinv_scale_tab_32fc[6] = {nrxs_cFFT_1_scale_32fc,     nrxs_cFFT_2_scale_32fc,
+                                                               nrxs_cFFTinv_4_scale_32fc,  nrxs_cFFTinv_8_scale_32fc,
+                                                               nrxs_cFFTinv_16_scale_32fc, nrxs_cFFTinv_32_scale_32fc};
 
 }  // extern "C"

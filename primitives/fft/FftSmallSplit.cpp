@@ -13,8 +13,8 @@ namespace {
 
 using nrx::fft::b4;
 using nrx::fft::b4First;
-using nrx::fft::b4Second;
 using nrx::fft::B4Level;
+using nrx::fft::b4Second;
 using nrx::fft::cosSixteenth;
 using nrx::fft::Cs;
 using nrx::fft::Dir;
@@ -164,13 +164,13 @@ constexpr Dir kI = Dir::kInverse;
 }  // namespace
 
 // Each kernel forwards its four arrays and, when scaled, its scale.
-#define NRX_SPLIT_KERNEL(name, body)                                                       \
-  void name(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstIm) {     \
-    body(Split{pSrcRe, pSrcIm, pDstRe, pDstIm}, 1.0f);                                     \
+#define NRX_SPLIT_KERNEL(name, body)                                                  \
+  void name(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstIm) { \
+    body(Split{pSrcRe, pSrcIm, pDstRe, pDstIm}, 1.0f);                                \
   }
-#define NRX_SPLIT_SCALE_KERNEL(name, body)                                                             \
-  void name(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstIm, float scale) {    \
-    body(Split{pSrcRe, pSrcIm, pDstRe, pDstIm}, scale);                                                \
+#define NRX_SPLIT_SCALE_KERNEL(name, body)                                                         \
+  void name(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstIm, float scale) { \
+    body(Split{pSrcRe, pSrcIm, pDstRe, pDstIm}, scale);                                            \
   }
 
 extern "C" {
@@ -180,14 +180,14 @@ NRX_SPLIT_SCALE_KERNEL(nrxs_crFFT_1_scale_32f, one<true>)
 NRX_SPLIT_KERNEL(nrxs_crFFT_2_32f, two<false>)
 NRX_SPLIT_SCALE_KERNEL(nrxs_crFFT_2_scale_32f, two<true>)
 
-#define NRX_SPLIT_KERNEL_DIR(dir, tag)                                                  \
-  NRX_SPLIT_KERNEL(nrxs_crFFT##tag##_4_32f, (four<dir, false>))                        \
-  NRX_SPLIT_SCALE_KERNEL(nrxs_crFFT##tag##_4_scale_32f, (four<dir, true>))             \
-  NRX_SPLIT_KERNEL(nrxs_crFFT##tag##_8_32f, (eight<dir, false>))                       \
-  NRX_SPLIT_SCALE_KERNEL(nrxs_crFFT##tag##_8_scale_32f, (eight<dir, true>))            \
-  NRX_SPLIT_KERNEL(nrxs_crFFT##tag##_16_32f, (sixteen<dir, false>))                    \
-  NRX_SPLIT_SCALE_KERNEL(nrxs_crFFT##tag##_16_scale_32f, (sixteen<dir, true>))         \
-  NRX_SPLIT_KERNEL(nrxs_crFFT##tag##_32_32f, (thirtyTwo<dir, false>))                  \
+#define NRX_SPLIT_KERNEL_DIR(dir, tag)                                         \
+  NRX_SPLIT_KERNEL(nrxs_crFFT##tag##_4_32f, (four<dir, false>))                \
+  NRX_SPLIT_SCALE_KERNEL(nrxs_crFFT##tag##_4_scale_32f, (four<dir, true>))     \
+  NRX_SPLIT_KERNEL(nrxs_crFFT##tag##_8_32f, (eight<dir, false>))               \
+  NRX_SPLIT_SCALE_KERNEL(nrxs_crFFT##tag##_8_scale_32f, (eight<dir, true>))    \
+  NRX_SPLIT_KERNEL(nrxs_crFFT##tag##_16_32f, (sixteen<dir, false>))            \
+  NRX_SPLIT_SCALE_KERNEL(nrxs_crFFT##tag##_16_scale_32f, (sixteen<dir, true>)) \
+  NRX_SPLIT_KERNEL(nrxs_crFFT##tag##_32_32f, (thirtyTwo<dir, false>))          \
   NRX_SPLIT_SCALE_KERNEL(nrxs_crFFT##tag##_32_scale_32f, (thirtyTwo<dir, true>))
 
 NRX_SPLIT_KERNEL_DIR(kF, fwd)
@@ -195,13 +195,13 @@ NRX_SPLIT_KERNEL_DIR(kI, inv)
 
 const nrxsFftSmall_32f nrxs_crFFTfwd_tab_32f[6] = {nrxs_crFFT_1_32f,    nrxs_crFFT_2_32f,     nrxs_crFFTfwd_4_32f,
                                                    nrxs_crFFTfwd_8_32f, nrxs_crFFTfwd_16_32f, nrxs_crFFTfwd_32_32f};
-const nrxsFftSmallScale_32f nrxs_crFFTfwd_scale_tab_32f[6] = {
-    nrxs_crFFT_1_scale_32f,    nrxs_crFFT_2_scale_32f,     nrxs_crFFTfwd_4_scale_32f,
-    nrxs_crFFTfwd_8_scale_32f, nrxs_crFFTfwd_16_scale_32f, nrxs_crFFTfwd_32_scale_32f};
+const nrxsFftSmallScale_32f nrxs_crFFTfwd_scale_tab_32f[6] = {nrxs_crFFT_1_scale_32f,     nrxs_crFFT_2_scale_32f,
+                                                              nrxs_crFFTfwd_4_scale_32f,  nrxs_crFFTfwd_8_scale_32f,
+                                                              nrxs_crFFTfwd_16_scale_32f, nrxs_crFFTfwd_32_scale_32f};
 const nrxsFftSmall_32f nrxs_crFFTinv_tab_32f[6] = {nrxs_crFFT_1_32f,    nrxs_crFFT_2_32f,     nrxs_crFFTinv_4_32f,
                                                    nrxs_crFFTinv_8_32f, nrxs_crFFTinv_16_32f, nrxs_crFFTinv_32_32f};
-const nrxsFftSmallScale_32f nrxs_crFFTinv_scale_tab_32f[6] = {
-    nrxs_crFFT_1_scale_32f,    nrxs_crFFT_2_scale_32f,     nrxs_crFFTinv_4_scale_32f,
-    nrxs_crFFTinv_8_scale_32f, nrxs_crFFTinv_16_scale_32f, nrxs_crFFTinv_32_scale_32f};
+const nrxsFftSmallScale_32f nrxs_crFFTinv_scale_tab_32f[6] = {nrxs_crFFT_1_scale_32f,     nrxs_crFFT_2_scale_32f,
+                                                              nrxs_crFFTinv_4_scale_32f,  nrxs_crFFTinv_8_scale_32f,
+                                                              nrxs_crFFTinv_16_scale_32f, nrxs_crFFTinv_32_scale_32f};
 
 }  // extern "C"

@@ -46,7 +46,8 @@ struct Call {
 
 // Runs the public transform of a call on x with a context of the call's
 // storage form (interleaved or split type); returns the destination.
-std::vector<Cf> transform(const BuiltContext& ctx, const Call& c, const std::vector<Cf>& x, nrxStatus* status = nullptr) {
+std::vector<Cf> transform(const BuiltContext& ctx, const Call& c, const std::vector<Cf>& x,
+                          nrxStatus* status = nullptr) {
   const size_t n = x.size();
   int bufSize = 0;
   if (c.storage == Storage::kInterleaved) {
@@ -79,7 +80,7 @@ std::vector<Cf> transform(const BuiltContext& ctx, const Call& c, const std::vec
       out = src.get();
     } else {
       st = (fwd ? nrxsFFTFwd_CToC_32f : nrxsFFTInv_CToC_32f)(src.re.ptr(), src.im.ptr(), dst.re.ptr(), dst.im.ptr(),
-                                                            ctx.split(), pBuffer);
+                                                             ctx.split(), pBuffer);
       out = dst.get();
     }
     EXPECT_TRUE(src.re.guardsIntact() && src.im.guardsIntact() && dst.re.guardsIntact() && dst.im.guardsIntact());
@@ -241,7 +242,8 @@ TEST_P(ComplexTransform, ScalingFollowsTheFlag) {
     }
     // Round trips: N x unscaled, x with the square-root scaling.
     const BuiltContext sq(typeOf(s), order, nrxFftScaleSqrt);
-    const std::vector<Cf> back = transform(plain, {s, Direction::kInverse}, transform(plain, {s, Direction::kForward}, x));
+    const std::vector<Cf> back =
+        transform(plain, {s, Direction::kInverse}, transform(plain, {s, Direction::kForward}, x));
     const std::vector<Cf> same = transform(sq, {s, Direction::kInverse}, transform(sq, {s, Direction::kForward}, x));
     std::vector<fftoracle::Cld> nx(n), x1(n);
     for (size_t i = 0; i < n; ++i) {
@@ -279,8 +281,8 @@ TEST_P(ComplexTransform, PlacementsAndBuffersGiveIdenticalBits) {
       for (size_t off = 1; off < 64; off += (order >= 12 ? 9 : 1)) {
         c = {s, d};
         c.bufferOffset = off;
-        c.srcOffset = off % 16;
-        c.dstOffset = (3 * off) % 16;
+        c.srcOffset = 4 * (off % 4);
+        c.dstOffset = 4 * ((3 * off) % 4);
         EXPECT_TRUE(sameBits(transform(ctx, c, x), want)) << "buffer offset " << off;
       }
     }

@@ -135,7 +135,8 @@ void expectLayout(const BuiltContext& b, Type t) {
     EXPECT_EQ(wordAddress(ctx, 15), nullptr);
   }
   int bufSize = -1;
-  const nrxStatus st = t == Type::kReal    ? nrxsFFTGetBufSize_R_32f(static_cast<const nrxsFFTContext_R_32f*>(b.ctx()), &bufSize)
+  const nrxStatus st = t == Type::kReal
+                           ? nrxsFFTGetBufSize_R_32f(static_cast<const nrxsFFTContext_R_32f*>(b.ctx()), &bufSize)
                        : t == Type::kSplit ? nrxsFFTGetBufSize_C_32f(b.split(), &bufSize)
                                            : nrxsFFTGetBufSize_C_32fc(b.complex(), &bufSize);
   EXPECT_EQ(st, nrxStatusOk);
@@ -184,7 +185,8 @@ TEST(FftContextPlacement, EveryTypeOrderFlagAndMisalignmentStaysInsideItsMemory)
     for (int order = 0; order <= maxOrder(t); ++order) {
       for (int flag : kFlags) {
         for (size_t offset : offsetsFor(order)) {
-          SCOPED_TRACE(testing::Message() << nameOf(t) << " order " << order << " flag " << flag << " offset " << offset);
+          SCOPED_TRACE(testing::Message()
+                       << nameOf(t) << " order " << order << " flag " << flag << " offset " << offset);
           BuiltContext b(t, order, flag, offset);
           ASSERT_EQ(b.status(), nrxStatusOk);
           ASSERT_TRUE(b.memory().guardsIntact());
@@ -259,7 +261,8 @@ TEST(FftContextStatus, GetSizeChecksOrderPointersFlagAndRangeInThisOrder) {
     const char* name;
     GetSize fn;
     int top;  // highest order the type knows at all
-  } kinds[] = {{"C_32fc", nrxsFFTGetSize_C_32fc, 28}, {"C_32f", nrxsFFTGetSize_C_32f, 28}, {"R_32f", nrxsFFTGetSize_R_32f, 29}};
+  } kinds[] = {
+      {"C_32fc", nrxsFFTGetSize_C_32fc, 28}, {"C_32f", nrxsFFTGetSize_C_32f, 28}, {"R_32f", nrxsFFTGetSize_R_32f, 29}};
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.name);
     EXPECT_EQ(k.fn(-1, nrxFftNoScale, 0, nullptr, nullptr, nullptr), nrxStatusBadFftOrder);
@@ -333,11 +336,13 @@ TEST(FftContextStatus, InitFailuresLeaveTheStatesTheyDocument) {
   nrx32fc data[2048] = {};
   EXPECT_EQ(nrxsFFTFwd_CToC_32fc(data, data, bad, nullptr), nrxStatusWrongObject);
   // The same through the split and real types.
-  EXPECT_EQ(nrxsFFTInit_C_32f(reinterpret_cast<nrxsFFTContext_C_32f**>(&out), 11, nrxFftNoScale, 0, big.data(), nullptr),
-            nrxStatusNullPointer);
+  EXPECT_EQ(
+      nrxsFFTInit_C_32f(reinterpret_cast<nrxsFFTContext_C_32f**>(&out), 11, nrxFftNoScale, 0, big.data(), nullptr),
+      nrxStatusNullPointer);
   EXPECT_EQ(word32(bigCtx, 0), 0);
-  EXPECT_EQ(nrxsFFTInit_R_32f(reinterpret_cast<nrxsFFTContext_R_32f**>(&out), 11, nrxFftNoScale, 0, big.data(), nullptr),
-            nrxStatusNullPointer);
+  EXPECT_EQ(
+      nrxsFFTInit_R_32f(reinterpret_cast<nrxsFFTContext_R_32f**>(&out), 11, nrxFftNoScale, 0, big.data(), nullptr),
+      nrxStatusNullPointer);
   EXPECT_EQ(word32(bigCtx, 0), 0);
   EXPECT_EQ(out, reinterpret_cast<nrxsFFTContext_C_32fc*>(0x1234));
 }
@@ -351,9 +356,12 @@ TEST(FftContextStatus, GetBufSizeAndFreeCheckPointersThenTheId) {
   EXPECT_EQ(nrxsFFTGetBufSize_C_32fc(c.complex(), nullptr), nrxStatusNullPointer);
   EXPECT_EQ(nrxsFFTGetBufSize_C_32f(nullptr, &size), nrxStatusNullPointer);
   EXPECT_EQ(nrxsFFTGetBufSize_R_32f(nullptr, &size), nrxStatusNullPointer);
-  EXPECT_EQ(nrxsFFTGetBufSize_C_32fc(reinterpret_cast<const nrxsFFTContext_C_32fc*>(s.ctx()), &size), nrxStatusWrongObject);
-  EXPECT_EQ(nrxsFFTGetBufSize_C_32f(reinterpret_cast<const nrxsFFTContext_C_32f*>(c.ctx()), &size), nrxStatusWrongObject);
-  EXPECT_EQ(nrxsFFTGetBufSize_R_32f(reinterpret_cast<const nrxsFFTContext_R_32f*>(c.ctx()), &size), nrxStatusWrongObject);
+  EXPECT_EQ(nrxsFFTGetBufSize_C_32fc(reinterpret_cast<const nrxsFFTContext_C_32fc*>(s.ctx()), &size),
+            nrxStatusWrongObject);
+  EXPECT_EQ(nrxsFFTGetBufSize_C_32f(reinterpret_cast<const nrxsFFTContext_C_32f*>(c.ctx()), &size),
+            nrxStatusWrongObject);
+  EXPECT_EQ(nrxsFFTGetBufSize_R_32f(reinterpret_cast<const nrxsFFTContext_R_32f*>(c.ctx()), &size),
+            nrxStatusWrongObject);
   EXPECT_EQ(size, -1);
   EXPECT_EQ(nrxsFFTFree_C_32fc(nullptr), nrxStatusNullPointer);
   EXPECT_EQ(nrxsFFTFree_C_32f(nullptr), nrxStatusNullPointer);

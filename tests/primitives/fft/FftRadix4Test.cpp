@@ -37,7 +37,7 @@ struct Tables {
     const std::vector<uint32_t> b = fftmodel::bitRevNorm(order);
     twd = std::make_unique<GuardedBuffer<float>>(t.size() + 1, 0);
     rev = std::make_unique<GuardedBuffer<int32_t>>(b.size(), 0);
-    std::memcpy(twd->ptr(), t.data(), 4 * t.size());
+    if (!t.empty()) std::memcpy(twd->ptr(), t.data(), 4 * t.size());
     std::memcpy(rev->ptr(), b.data(), 4 * b.size());
     model = t;
   }
@@ -112,19 +112,6 @@ TEST_P(Radix4, BothFormsMatchTheModelBitForBit) {
   }
 }
 
-TEST_P(Radix4, IsTheTransformWithinRounding) {
-  const int order = GetParam();
-  if (order > 12) GTEST_SKIP() << "the public transforms' tests cover the large orders against FFTW";
-  const size_t n = 1u << order;
-  for (Direction d : {Direction::kForward, Direction::kInverse}) {
-    const std::vector<Cf> x = fftoracle::randomSignal(n, 9);
-    Work w(n);
-    const fftoracle::Errors e = fftoracle::compare(runInterleaved(d, x, {}, &w), fftoracle::naiveDft(x, d == Direction::kInverse));
-    EXPECT_LE(e.rmsRelative, fftoracle::rmsBound(order));
-    EXPECT_LE(e.maxAbs, 10 * fftoracle::rmsBound(order) * e.rmsRef);
-  }
-}
-
 // Out of place with an aligned destination the destination is the work
 // area; a destination at 8 mod 16, or in place, takes the buffer; every
 // placement gives the same bits.
@@ -144,13 +131,15 @@ TEST_P(Radix4, PlacementsChooseTheirWorkAreaAndKeepTheBits) {
         {{4, 0, false}, false}, {{12, 4, false}, true}, {{8, 24, false}, true},
     };
     for (const auto& c : cases) {
-      SCOPED_TRACE(testing::Message() << "src " << c.p.srcOffset << " dst " << c.p.dstOffset << (c.p.inPlace ? " in place" : ""));
+      SCOPED_TRACE(testing::Message() << "src " << c.p.srcOffset << " dst " << c.p.dstOffset
+                                      << (c.p.inPlace ? " in place" : ""));
       Work w(n);
       EXPECT_TRUE(sameBits(runInterleaved(d, x, c.p, &w), want));
       EXPECT_EQ(w.used(), c.bufferUsed && order > 3);
     }
     // The split form always works in the buffer.
-    for (const Placement& p : {Placement{0, 0, false}, Placement{4, 0, false}, Placement{0, 8, false}, Placement{0, 0, true}}) {
+    for (const Placement& p :
+         {Placement{0, 0, false}, Placement{4, 0, false}, Placement{0, 8, false}, Placement{0, 0, true}}) {
       Work w(n);
       EXPECT_TRUE(sameBits(runSplit(d, x, p, &w), want)) << "split src " << p.srcOffset << " dst " << p.dstOffset;
       EXPECT_EQ(w.used(), order > 3);
@@ -179,7 +168,8 @@ void runWithoutBuffer(int order) {
   float* none = inaccessiblePage(8 * n);
   nrxs_cRadix4FwdNorm_32fc(src.ptr(), dst.ptr(), static_cast<int>(n), t.twd->ptr(), t.rev->ptr(), none);
   nrxs_cRadix4InvNorm_32fc(src.ptr(), dst.ptr(), static_cast<int>(n), t.twd->ptr(), t.rev->ptr(), none);
-  const bool right = sameBits(ffttest::toCf(dst.ptr(), n), fftmodel::radix4Kernel(Direction::kInverse, x, t.model.data()));
+  const bool right =
+      sameBits(ffttest::toCf(dst.ptr(), n), fftmodel::radix4Kernel(Direction::kInverse, x, t.model.data()));
   std::exit(right ? 0 : 1);
 }
 
@@ -216,6 +206,22 @@ TEST(Radix4, ConstantTableHoldsTheRoundedUpConstantAndTheMasks) {
   const uint32_t want[20] = {0x3F800000, c, z, nc, z, nc, 0xBF800000, nc, z, z, nz, z, z, z, z, nz, nz, z, nz, z};
   for (int i = 0; i < 20; ++i) EXPECT_EQ(bits[i], want[i]) << "float " << i;
   EXPECT_EQ(reinterpret_cast<uintptr_t>(nrxs_cRadix4Consts) % 16, 0u);
+}
+
+// The naive DFT bounds the cost; the public transforms' tests take the
+// large orders against FFTW.
+TEST(Radix4, IsTheTransformWithinRounding) {
+  for (int order = 3; order <= 12; ++order) {
+    const size_t n = 1u << order;
+    for (Direction d : {Direction::kForward, Direction::kInverse}) {
+      const std::vector<Cf> x = fftoracle::randomSignal(n, 9);
+      Work w(n);
+      const fftoracle::Errors e =
+          fftoracle::compare(runInterleaved(d, x, {}, &w), fftoracle::naiveDft(x, d == Direction::kInverse));
+      EXPECT_LE(e.rmsRelative, fftoracle::rmsBound(order)) << "order " << order;
+      EXPECT_LE(e.maxAbs, 10 * fftoracle::rmsBound(order) * e.rmsRef) << "order " << order;
+    }
+  }
 }
 
 TEST(Radix4, InverseOfForwardReturnsLenTimesTheInput) {

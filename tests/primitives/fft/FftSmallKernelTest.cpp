@@ -239,39 +239,43 @@ TEST_P(SmallKernel, TouchesNothingPastItsElements) {
   }
 }
 
-TEST_P(SmallKernel, ScaledMembersWithOneGiveThePlainBits) {
-  const Member& m = GetParam();
-  if (!m.scaled) GTEST_SKIP() << "plain member";
-  const Member& plain = find(m.storage, m.order, m.dir, false);
-  // Where the scale falls on the results, the scaled member is the plain
-  // one times the scale, each part rounded once.
-  const bool onResults = !((m.order == 2 && m.storage == Storage::kSplit) ||
-                           (m.order == 4 && m.storage == Storage::kInterleaved));
-  for (uint32_t seed = 1; seed <= 20; ++seed) {
-    const std::vector<Cf> x = fftoracle::randomSignal(1u << m.order, seed);
-    const std::vector<Cf> p = run(plain, x, 1.0f);
-    EXPECT_TRUE(sameBits(run(m, x, 1.0f), p));
-    if (onResults) {
-      for (float s : {0.03125f, 0.3f, -3.5f}) {
-        std::vector<Cf> scaled = p;
-        for (Cf& v : scaled) v = {v.re * s, v.im * s};
-        EXPECT_TRUE(sameBits(run(m, x, s), scaled)) << "scale " << s;
+TEST(SmallKernels, ScaledMembersWithOneGiveThePlainBits) {
+  for (const Member& m : members()) {
+    if (!m.scaled) continue;
+    SCOPED_TRACE(m.name);
+    const Member& plain = find(m.storage, m.order, m.dir, false);
+    // Where the scale falls on the results, the scaled member is the plain
+    // one times the scale, each part rounded once.
+    const bool onResults =
+        !((m.order == 2 && m.storage == Storage::kSplit) || (m.order == 4 && m.storage == Storage::kInterleaved));
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+      const std::vector<Cf> x = fftoracle::randomSignal(1u << m.order, seed);
+      const std::vector<Cf> p = run(plain, x, 1.0f);
+      EXPECT_TRUE(sameBits(run(m, x, 1.0f), p));
+      if (onResults) {
+        for (float s : {0.03125f, 0.3f, -3.5f}) {
+          std::vector<Cf> scaled = p;
+          for (Cf& v : scaled) v = {v.re * s, v.im * s};
+          EXPECT_TRUE(sameBits(run(m, x, s), scaled)) << "scale " << s;
+        }
       }
     }
   }
 }
 
-TEST_P(SmallKernel, InverseIsTheMirrorOfTheForwardInValue) {
-  const Member& m = GetParam();
-  if (m.dir != Direction::kInverse) GTEST_SKIP() << "forward member";
-  const Member& fwd = find(m.storage, m.order, Direction::kForward, m.scaled);
-  auto conj = [](std::vector<Cf> v) {
-    for (Cf& c : v) c.im = -c.im;
-    return v;
-  };
-  for (uint32_t seed = 1; seed <= 20; ++seed) {
-    const std::vector<Cf> x = fftoracle::randomSignal(1u << m.order, seed);
-    EXPECT_TRUE(sameValues(run(m, x, 0.75f), conj(run(fwd, conj(x), 0.75f)))) << "seed " << seed;
+TEST(SmallKernels, InverseIsTheMirrorOfTheForwardInValue) {
+  for (const Member& m : members()) {
+    if (m.dir != Direction::kInverse) continue;
+    SCOPED_TRACE(m.name);
+    const Member& fwd = find(m.storage, m.order, Direction::kForward, m.scaled);
+    auto conj = [](std::vector<Cf> v) {
+      for (Cf& c : v) c.im = -c.im;
+      return v;
+    };
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+      const std::vector<Cf> x = fftoracle::randomSignal(1u << m.order, seed);
+      EXPECT_TRUE(sameValues(run(m, x, 0.75f), conj(run(fwd, conj(x), 0.75f)))) << "seed " << seed;
+    }
   }
 }
 
@@ -287,8 +291,9 @@ TEST(SmallKernels, SplitEqualsInterleavedExceptWhereTheirOperationsDiffer) {
     int order;
     bool scaled;
     bool equal;
-  } table[] = {{0, false, true}, {0, true, true}, {1, false, true}, {1, true, true},   {2, false, true},  {2, true, false},
-               {3, false, true}, {3, true, true}, {4, false, true}, {4, true, false}, {5, false, false}, {5, true, false}};
+  } table[] = {{0, false, true}, {0, true, true},  {1, false, true},  {1, true, true},
+               {2, false, true}, {2, true, false}, {3, false, true},  {3, true, true},
+               {4, false, true}, {4, true, false}, {5, false, false}, {5, true, false}};
   for (const auto& row : table) {
     for (Direction d : {Direction::kForward, Direction::kInverse}) {
       const Member& i = find(Storage::kInterleaved, row.order, d, row.scaled);
@@ -351,7 +356,8 @@ TEST(SmallKernels, DispatchTablesHoldTheNamedKernels) {
                 find(Storage::kInterleaved, order, d, false).interleaved);
       EXPECT_EQ((f ? nrxs_cFFTfwd_scale_tab_32fc : nrxs_cFFTinv_scale_tab_32fc)[order],
                 find(Storage::kInterleaved, order, d, true).interleavedScaled);
-      EXPECT_EQ((f ? nrxs_crFFTfwd_tab_32f : nrxs_crFFTinv_tab_32f)[order], find(Storage::kSplit, order, d, false).split);
+      EXPECT_EQ((f ? nrxs_crFFTfwd_tab_32f : nrxs_crFFTinv_tab_32f)[order],
+                find(Storage::kSplit, order, d, false).split);
       EXPECT_EQ((f ? nrxs_crFFTfwd_scale_tab_32f : nrxs_crFFTinv_scale_tab_32f)[order],
                 find(Storage::kSplit, order, d, true).splitScaled);
     }

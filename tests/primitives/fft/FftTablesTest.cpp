@@ -47,7 +47,8 @@ struct Dest {
   // No byte written at or after `from` bytes.
   ::testing::AssertionResult untouchedFrom(size_t from) const {
     for (size_t i = from; i < buf.bytes(); ++i) {
-      if (buf.data()[i] != nrxtest::GuardedBytes::kSentinel) return ::testing::AssertionFailure() << "byte " << i << " written";
+      if (buf.data()[i] != nrxtest::GuardedBytes::kSentinel)
+        return ::testing::AssertionFailure() << "byte " << i << " written";
     }
     return buf.guardsIntact();
   }
@@ -61,7 +62,8 @@ TEST(FftSineTables, FixedTableIsCorrectlyRounded) {
   const struct {
     int k;
     uint32_t bits;
-  } spots[] = {{1, 0x3BC90F88}, {64, 0x3EC3EF15}, {128, 0x3F3504F3}, {192, 0x3F6C835E}, {255, 0x3F7FFEC4}, {256, 0x3F800000}};
+  } spots[] = {{1, 0x3BC90F88},   {64, 0x3EC3EF15},  {128, 0x3F3504F3},
+               {192, 0x3F6C835E}, {255, 0x3F7FFEC4}, {256, 0x3F800000}};
   for (const auto& s : spots) EXPECT_EQ(bitsOf(fft_fix_twiddle_table_32f[s.k]), s.bits) << "entry " << s.k;
   EXPECT_EQ(reinterpret_cast<uintptr_t>(fft_fix_twiddle_table_32f) % 16, 0u);
 }
@@ -72,7 +74,8 @@ TEST(FftSineTables, LowOrdersCopyTheFixedTable) {
     Dest<float> d(4 * (q + 1));
     void* end = nrxs_initTabTwdBase_32f(order, d.ptr());
     EXPECT_EQ(end, rup64(d.ptr() + q + 1)) << "order " << order;
-    EXPECT_TRUE(sameWords(d.ptr(), fftmodel::sineTableFromFixed(order, fft_fix_twiddle_table_32f))) << "order " << order;
+    EXPECT_TRUE(sameWords(d.ptr(), fftmodel::sineTableFromFixed(order, fft_fix_twiddle_table_32f)))
+        << "order " << order;
     EXPECT_TRUE(d.untouchedFrom(4 * (q + 1)));
   }
 }
@@ -192,7 +195,7 @@ TEST(FftRecombinationTables, TellingEntries) {
   EXPECT_EQ(rec[0], 0.5f * c8);
   EXPECT_EQ(rec[1], static_cast<float>(0.5 - 0.5 * static_cast<double>(s8)));
   EXPECT_EQ(rec[2], 0.5f * fft_fix_twiddle_table_32f[224]);  // k = 1: cos(pi/16)
-  EXPECT_EQ(bitsOf(rec[12]), 0u);                             // k = 8: (0, 0)
+  EXPECT_EQ(bitsOf(rec[12]), 0u);                            // k = 8: (0, 0)
   EXPECT_EQ(bitsOf(rec[13]), 0u);
   EXPECT_EQ(rec[14], 0.5f * fft_fix_twiddle_table_32f[32]);  // k = 7
   const int order[8] = {2, 1, 4, 3, 6, 5, 8, 7};

@@ -9,10 +9,9 @@ namespace ffttest {
 
 Sizes getSizes(Type type, int order, int flag) {
   Sizes s;
-  nrxStatus st = type == Type::kReal ? nrxsFFTGetSize_R_32f(order, flag, 0, &s.context, &s.init, &s.work)
-                 : type == Type::kSplit
-                     ? nrxsFFTGetSize_C_32f(order, flag, 0, &s.context, &s.init, &s.work)
-                     : nrxsFFTGetSize_C_32fc(order, flag, 0, &s.context, &s.init, &s.work);
+  nrxStatus st = type == Type::kReal    ? nrxsFFTGetSize_R_32f(order, flag, 0, &s.context, &s.init, &s.work)
+                 : type == Type::kSplit ? nrxsFFTGetSize_C_32f(order, flag, 0, &s.context, &s.init, &s.work)
+                                        : nrxsFFTGetSize_C_32fc(order, flag, 0, &s.context, &s.init, &s.work);
   EXPECT_EQ(st, nrxStatusOk) << "order " << order << " flag " << flag;
   return s;
 }

@@ -20,7 +20,8 @@ using fftmodel::Cf;
 
 // The context header as this build lays it out: 22 words at their natural
 // alignment, the address words 8 bytes wide.
-constexpr size_t kWordOffset[22] = {0, 4, 8, 12, 16, 20, 24, 28, 32, 40, 48, 56, 64, 68, 72, 80, 88, 92, 96, 104, 112, 120};
+constexpr size_t kWordOffset[22] = {0,  4,  8,  12, 16, 20, 24, 28, 32,  40,  48,
+                                    56, 64, 68, 72, 80, 88, 92, 96, 104, 112, 120};
 constexpr size_t kHeaderBytes = 128;
 
 inline int32_t word32(const void* ctx, int w) {

@@ -33,8 +33,7 @@ Cf twiddle(Direction d, Cf v, float c, float t) {
 // kernels' table nearest in value, with the sign of the true value and
 // exact 0 and 1.
 float sixteenthConstant(long double value) {
-  static const uint32_t kBits[] = {0x3F3504F3, 0x3F6C835E, 0x3EC3EF15, 0x3F7B14BE,
-                                   0x3E47C5C2, 0x3F54DB31, 0x3F0E39DA};
+  static const uint32_t kBits[] = {0x3F3504F3, 0x3F6C835E, 0x3EC3EF15, 0x3F7B14BE, 0x3E47C5C2, 0x3F54DB31, 0x3F0E39DA};
   const long double mag = std::fabs(value);
   if (mag < 1e-9L) return 0.0f;
   float best = 1.0f;
