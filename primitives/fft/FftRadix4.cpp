@@ -17,6 +17,7 @@ namespace {
 using nrx::fft::b4;
 using nrx::fft::Cs;
 using nrx::fft::Dir;
+using nrx::fft::product;
 using nrx::fft::Sv;
 
 constexpr size_t kRun = 8;           // floats of one run
@@ -31,30 +32,6 @@ inline Sv loadRun(const float* w) { return {_mm_load_ps(w), _mm_load_ps(w + 4)};
 inline void storeRun(float* w, Sv v) {
   _mm_store_ps(w, v.re);
   _mm_store_ps(w + 4, v.im);
-}
-
-// a w forward, a conj(w) inverse: (a.re w.re - a.im w.im, a.im w.re +
-// a.re w.im) and its conjugate form, each product rounded, then summed.
-template <Dir D>
-inline Sv product(Sv a, __m128 wr, __m128 wi) {
-  const __m128 rr = _mm_mul_ps(a.re, wr);
-  const __m128 ii = _mm_mul_ps(a.im, wi);
-  const __m128 ir = _mm_mul_ps(a.im, wr);
-  const __m128 ri = _mm_mul_ps(a.re, wi);
-  if constexpr (D == Dir::kForward) {
-    return {_mm_sub_ps(rr, ii), _mm_add_ps(ir, ri)};
-  } else {
-    return {_mm_add_ps(rr, ii), _mm_sub_ps(ir, ri)};
-  }
-}
-
-template <Dir D>
-inline Cs product(Cs a, float wr, float wi) {
-  if constexpr (D == Dir::kForward) {
-    return {a.re * wr - a.im * wi, a.im * wr + a.re * wi};
-  } else {
-    return {a.re * wr + a.im * wi, a.im * wr - a.re * wi};
-  }
 }
 
 // Four values of lanes 0..3 (one per base) transposed into four runs.
@@ -187,21 +164,10 @@ inline void radix4Butterfly(Sv q0, Sv q1, Sv q2, Sv q3, const float* rec, Sv* o)
   b4<D>(q0, r2, r1, r3, &o[0], &o[1], &o[2], &o[3]);
 }
 
-// The stage of block length 16 over points [0, len): one record, one run
-// per quarter.
+// A stage of block length L over points [0, len), in place; the stage of
+// 16 points has a single record, read again for every block.
 template <Dir D>
-void stage16(float* work, size_t len, const float* section) {
-  for (float* blk = work; blk < work + 2 * len; blk += 4 * kRun) {
-    Sv o[4];
-    radix4Butterfly<D>(loadRun(blk), loadRun(blk + kRun), loadRun(blk + 2 * kRun), loadRun(blk + 3 * kRun), section, o);
-#pragma GCC unroll 4
-    for (size_t q = 0; q < 4; ++q) storeRun(blk + q * kRun, o[q]);
-  }
-}
-
-// A stage of block length L >= 64 over points [0, len), in place.
-template <Dir D>
-void stageL(float* work, size_t len, size_t blockLen, const float* section) {
+void stage(float* work, size_t len, size_t blockLen, const float* section) {
   const size_t quarterRuns = blockLen / 16;
   const size_t qstride = quarterRuns * kRun;
   for (float* blk = work; blk < work + 2 * len; blk += 4 * qstride) {
@@ -212,15 +178,6 @@ void stageL(float* work, size_t len, size_t blockLen, const float* section) {
 #pragma GCC unroll 4
       for (size_t q = 0; q < 4; ++q) storeRun(p + q * qstride, o[q]);
     }
-  }
-}
-
-template <Dir D>
-void stage(float* work, size_t len, size_t blockLen, const float* section) {
-  if (blockLen == 16) {
-    stage16<D>(work, len, section);
-  } else {
-    stageL<D>(work, len, blockLen, section);
   }
 }
 

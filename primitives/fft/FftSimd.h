@@ -138,27 +138,29 @@ NRX_FFT_INLINE void b4(V h0, V h1, V h2, V h3, V* o0, V* o1, V* o2, V* o3) {
 
 // ---- Twiddle products -------------------------------------------------------
 
-// v W_N^m with c = cos, t = sin of the angle: re = v.re c + v.im t,
-// im = v.im c + v.re (-t) forward; the inverse takes -t for t.
+// a w forward, a conj(w) inverse: (a.re w.re - a.im w.im, a.im w.re +
+// a.re w.im) and its conjugate form, each product rounded, then summed.
+// With w = (cos, -sin) of an angle this is the twiddle product v.re c +
+// v.im t, v.im c + v.re (-t) to the bit.
 template <Dir D>
-NRX_FFT_INLINE Cs twiddle(Cs v, float c, float t) {
+NRX_FFT_INLINE Cs product(Cs a, float wr, float wi) {
   if constexpr (D == Dir::kForward) {
-    return {v.re * c + v.im * t, v.im * c - v.re * t};
+    return {a.re * wr - a.im * wi, a.im * wr + a.re * wi};
   } else {
-    return {v.re * c - v.im * t, v.im * c + v.re * t};
+    return {a.re * wr + a.im * wi, a.im * wr - a.re * wi};
   }
 }
 
 template <Dir D>
-NRX_FFT_INLINE Sv twiddle(Sv v, __m128 c, __m128 t) {
-  const __m128 rc = _mm_mul_ps(v.re, c);
-  const __m128 it = _mm_mul_ps(v.im, t);
-  const __m128 ic = _mm_mul_ps(v.im, c);
-  const __m128 rt = _mm_mul_ps(v.re, t);
+NRX_FFT_INLINE Sv product(Sv a, __m128 wr, __m128 wi) {
+  const __m128 rr = _mm_mul_ps(a.re, wr);
+  const __m128 ii = _mm_mul_ps(a.im, wi);
+  const __m128 ir = _mm_mul_ps(a.im, wr);
+  const __m128 ri = _mm_mul_ps(a.re, wi);
   if constexpr (D == Dir::kForward) {
-    return {_mm_add_ps(rc, it), _mm_sub_ps(ic, rt)};
+    return {_mm_sub_ps(rr, ii), _mm_add_ps(ir, ri)};
   } else {
-    return {_mm_sub_ps(rc, it), _mm_add_ps(ic, rt)};
+    return {_mm_add_ps(rr, ii), _mm_sub_ps(ir, ri)};
   }
 }
 

@@ -105,11 +105,11 @@ inline void transpose(Sv* v) {
   _MM_TRANSPOSE4_PS(v[0].im, v[1].im, v[2].im, v[3].im);
 }
 
-// Twiddle products on lanes 1 to 3 only: lane 0 is column 0, which takes
-// none.
+// Twiddle products by (c, -s) on lanes 1 to 3 only: lane 0 is column 0,
+// which takes none.
 template <Dir D>
-inline Sv twiddleUpper(Sv v, __m128 c, __m128 t) {
-  const Sv w = nrx::fft::twiddle<D>(v, c, t);
+inline Sv twiddleUpper(Sv v, __m128 c, __m128 minusSin) {
+  const Sv w = nrx::fft::product<D>(v, c, minusSin);
   return {_mm_blend_ps(v.re, w.re, 0xE), _mm_blend_ps(v.im, w.im, 0xE)};
 }
 
@@ -122,7 +122,7 @@ void sixteen(const Split& a, float scale) {
 #pragma GCC unroll 4
   for (int k = 1; k < 4; ++k) {
     y[k] = twiddleUpper<D>(y[k], _mm_setr_ps(1.0f, cosSixteenth(2 * k), cosSixteenth(4 * k), cosSixteenth(6 * k)),
-                           _mm_setr_ps(0.0f, sinSixteenth(2 * k), sinSixteenth(4 * k), sinSixteenth(6 * k)));
+                           _mm_setr_ps(0.0f, -sinSixteenth(2 * k), -sinSixteenth(4 * k), -sinSixteenth(6 * k)));
   }
   transpose(y);
   Sv o[4];
@@ -143,10 +143,10 @@ void thirtyTwo(const Split& a, float scale) {
 #pragma GCC unroll 4
   for (int k = 1; k < 4; ++k) {
     lo[k] = twiddleUpper<D>(lo[k], _mm_setr_ps(1.0f, cosSixteenth(k), cosSixteenth(2 * k), cosSixteenth(3 * k)),
-                            _mm_setr_ps(0.0f, sinSixteenth(k), sinSixteenth(2 * k), sinSixteenth(3 * k)));
-    hi[k] = nrx::fft::twiddle<D>(
+                            _mm_setr_ps(0.0f, -sinSixteenth(k), -sinSixteenth(2 * k), -sinSixteenth(3 * k)));
+    hi[k] = nrx::fft::product<D>(
         hi[k], _mm_setr_ps(cosSixteenth(4 * k), cosSixteenth(5 * k), cosSixteenth(6 * k), cosSixteenth(7 * k)),
-        _mm_setr_ps(sinSixteenth(4 * k), sinSixteenth(5 * k), sinSixteenth(6 * k), sinSixteenth(7 * k)));
+        _mm_setr_ps(-sinSixteenth(4 * k), -sinSixteenth(5 * k), -sinSixteenth(6 * k), -sinSixteenth(7 * k)));
   }
   transpose(lo);
   transpose(hi);

@@ -56,6 +56,19 @@ inline uint32_t nextReversed(uint32_t j, uint32_t half) {
 
 inline uint32_t halfOf(int bits) { return bits > 0 ? static_cast<uint32_t>(1) << (bits - 1) : 0; }
 
+// scale * rev_bits(i) for i = 0..2^bits - 1 from dst; returns the word after.
+uint32_t* reversedRun(int bits, uint32_t scale, uint32_t* dst) {
+  const uint32_t count = static_cast<uint32_t>(1) << bits;
+  const uint32_t half = halfOf(bits);
+  uint32_t j = 0;
+  dst[0] = 0;
+  for (uint32_t i = 1; i < count; ++i) {
+    j = nextReversed(j, half);
+    dst[i] = scale * j;
+  }
+  return dst + count;
+}
+
 // The swap table of order n from dst; returns the first word after it.
 uint32_t* buildSwapTable(int order, uint32_t* dst) {
   const int bits = order - 2;
@@ -186,17 +199,9 @@ void* nrxs_initTabTwdCcsRec_32f(int order, const float* pSine, int sineOrder, fl
 
 void* nrxs_initTabBitRevNorm(int order, uint32_t* pDst) {
   if (order < 2) return pDst;
-  const int bits = order - 2;
-  const uint32_t count = static_cast<uint32_t>(1) << bits;
-  const uint32_t half = halfOf(bits);
-  uint32_t j = 0;
-  pDst[0] = 0;
-  for (uint32_t i = 1; i < count; ++i) {
-    j = nextReversed(j, half);
-    pDst[i] = 2 * j;
-  }
-  pDst[count] = 0;
-  return alignUp64(pDst + count + 1);
+  uint32_t* end = reversedRun(order - 2, 2, pDst);
+  *end = 0;
+  return alignUp64(end + 1);
 }
 
 void* nrxs_initTabBitRev(int order, uint32_t* pDst) {
@@ -205,16 +210,8 @@ void* nrxs_initTabBitRev(int order, uint32_t* pDst) {
 }
 
 void* nrxs_initTabBitRevLarge(int order, int h, uint32_t* pDst) {
-  const int bits = order - 2 * h;
-  const uint32_t blocks = static_cast<uint32_t>(1) << bits;
-  const uint32_t half = halfOf(bits);
-  uint32_t j = 0;
-  pDst[0] = 0;
-  for (uint32_t b = 1; b < blocks; ++b) {
-    j = nextReversed(j, half);
-    pDst[b] = j << h;
-  }
-  return nrxs_initTabBitRev(2 * h, pDst + blocks);
+  uint32_t* swap = reversedRun(order - 2 * h, static_cast<uint32_t>(1) << h, pDst);
+  return nrxs_initTabBitRev(2 * h, swap);
 }
 
 }  // extern "C"
