@@ -46,12 +46,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "primitives/core/Context.h"
+
 namespace nrx {
 namespace fft {
 
-constexpr int32_t kIdComplex = 4;
-constexpr int32_t kIdSplit = 5;
-constexpr int32_t kIdReal = 6;
+constexpr uint32_t kIdComplex = 4;
+constexpr uint32_t kIdSplit = 5;
+constexpr uint32_t kIdReal = 6;
 
 constexpr int32_t kFlagScaleForward = 1;
 constexpr int32_t kFlagScaleInverse = 2;
@@ -70,7 +72,7 @@ constexpr int kMaxRealOrder = 29;
 constexpr int kFixedSineOrder = 10;
 
 struct ContextHeader {
-  int32_t id;
+  uint32_t id;
   int32_t order;
   int32_t scaleForward;
   int32_t scaleInverse;
@@ -97,11 +99,11 @@ struct ContextHeader {
 constexpr size_t kHeaderBytes = sizeof(ContextHeader);
 constexpr size_t kAlign = 64;
 
-inline uintptr_t alignUp64(uintptr_t a) { return (a + (kAlign - 1)) & ~static_cast<uintptr_t>(kAlign - 1); }
-
+// Contexts, the tables after the bit-reversal table and work buffers all
+// start on 64-byte boundaries.
 template <typename T>
 inline T* alignUp64(T* p) {
-  return reinterpret_cast<T*>(alignUp64(reinterpret_cast<uintptr_t>(p)));
+  return nrx::context::placeAt<kAlign>(p);
 }
 
 inline ContextHeader* header(void* ctx) { return static_cast<ContextHeader*>(ctx); }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "primitives/core/ArgChecks.h"
+#include "primitives/core/Context.h"
 #include "primitives/fft/FftContext.h"
 #include "primitives/fft/FftTables.h"
 
@@ -20,51 +21,49 @@ using nrx::fft::kHeaderBytes;
 
 enum class Kind { kComplex, kReal };
 
-struct Sizes {
-  int32_t context;
-  int32_t init;
-  int32_t work;
-};
-
-constexpr size_t rup64(size_t x) { return (x + 63) & ~static_cast<size_t>(63); }
+constexpr int64_t rup64(int64_t x) { return nrx::context::alignUp(x, int64_t{64}); }
 
 // The header and the 64 bytes by which the context may start after the
 // caller's address.
-constexpr size_t kHeaderAndSlack = kHeaderBytes + 64;
+constexpr int64_t kHeaderAndSlack = static_cast<int64_t>(kHeaderBytes) + 64;
 
 // Norm bit-reversal and radix-4 tables of n points: both rounded up to 64.
-constexpr size_t radix4TablesBytes(size_t n) { return rup64(8 * n + 8) + rup64(n + 4); }
+constexpr int64_t radix4TablesBytes(int64_t n) { return rup64(8 * n + 8) + rup64(n + 4); }
 // The computed sine table of an order, and its alignment slack.
-constexpr size_t sineTableBytes(size_t n) { return rup64(n + 4) + 64; }
+constexpr int64_t sineTableBytes(int64_t n) { return rup64(n + 4) + 64; }
 // The real and CCS recombination tables: N/4 entries of 8 bytes each,
 // rounded to 128.
-constexpr size_t recombinationBytes(size_t n) { return ((n / 4) * 16 + 126) & ~static_cast<size_t>(127); }
+constexpr int64_t recombinationBytes(int64_t n) { return ((n / 4) * 16 + 126) & ~int64_t{127}; }
 
 bool validFlag(int flag) {
   return flag == nrx::fft::kFlagNoScale || flag == nrx::fft::kFlagScaleSqrt || flag == nrx::fft::kFlagScaleForward ||
          flag == nrx::fft::kFlagScaleInverse;
 }
 
-Sizes sizesOf(Kind kind, int order) {
-  const size_t n = static_cast<size_t>(1) << order;
+struct Sizes64 {
+  int64_t context;
+  int64_t init;
+  int64_t work;
+};
+
+Sizes64 sizesOf(Kind kind, int order) {
+  const int64_t n = int64_t{1} << order;
   const bool computedSine = order > nrx::fft::kFixedSineOrder;
-  const size_t init = computedSine ? sineTableBytes(n) : 0;
-  size_t context = kHeaderAndSlack;
-  size_t work = 0;
+  Sizes64 s{kHeaderAndSlack, computedSine ? sineTableBytes(n) : 0, 0};
   if (kind == Kind::kComplex) {
     if (order > nrx::fft::kMaxSmallOrder) {
-      context = radix4TablesBytes(n) + kHeaderAndSlack;
-      work = rup64(8 * n) + 64;
+      s.context += radix4TablesBytes(n);
+      s.work = rup64(8 * n) + 64;
     }
   } else if (order > nrx::fft::kMaxSmallRealOrder) {
-    const size_t half = n / 2;
-    context = recombinationBytes(n) + kHeaderAndSlack;
+    const int64_t half = n / 2;
+    s.context += recombinationBytes(n);
     if (order > 6) {
-      context += radix4TablesBytes(half);
-      work = rup64(8 * half) + 64;
+      s.context += radix4TablesBytes(half);
+      s.work = rup64(8 * half) + 64;
     }
   }
-  return {static_cast<int32_t>(context), static_cast<int32_t>(init), static_cast<int32_t>(work)};
+  return s;
 }
 
 nrxStatus getSize(Kind kind, int order, int flag, int* pContextSize, int* pInitBufSize, int* pBufSize) {
@@ -77,10 +76,11 @@ nrxStatus getSize(Kind kind, int order, int flag, int* pContextSize, int* pInitB
   // exists they are refused here.
   const int maxRadix4 = kind == Kind::kComplex ? nrx::fft::kMaxRadix4Order : nrx::fft::kMaxRadix4Order + 1;
   if (order > maxRadix4) return nrxStatusBadFftOrder;
-  const Sizes s = sizesOf(kind, order);
-  *pContextSize = s.context;
-  *pInitBufSize = s.init;
-  *pBufSize = s.work;
+  const Sizes64 s = sizesOf(kind, order);
+  if (!nrx::context::fits(s.context) || !nrx::context::fits(s.init)) return nrxStatusBadFftOrder;
+  *pContextSize = static_cast<int>(s.context);
+  *pInitBufSize = static_cast<int>(s.init);
+  *pBufSize = static_cast<int>(s.work);
   return nrxStatusOk;
 }
 
@@ -92,7 +92,7 @@ float reciprocalSqrt(float x) {
 }
 
 // Words 0, 2, 3 and 4 for a flag; false for a flag that is none of the four.
-bool applyFlag(ContextHeader* h, int32_t id, int flag, int order) {
+bool applyFlag(ContextHeader* h, uint32_t id, int flag, int order) {
   const float x = static_cast<float>(static_cast<size_t>(1) << order);
   switch (flag) {
     case nrx::fft::kFlagNoScale:
@@ -147,7 +147,7 @@ nrxStatus init(Kind kind, void** ppContext, int order, int flag, int hint, uint8
   h->order = order;
   h->hint = hint;
   h->owned = 0;
-  const int32_t id = kind == Kind::kComplex ? nrx::fft::kIdComplex : nrx::fft::kIdReal;
+  const uint32_t id = kind == Kind::kComplex ? nrx::fft::kIdComplex : nrx::fft::kIdReal;
   if (!applyFlag(h, id, flag, order)) return nrxStatusBadFftFlag;
 
   const int smallMax = kind == Kind::kComplex ? nrx::fft::kMaxSmallOrder : nrx::fft::kMaxSmallRealOrder;
@@ -231,20 +231,23 @@ nrxStatus initAlloc(Kind kind, void** ppContext, int order, int flag, int hint) 
   return nrxStatusOk;
 }
 
-nrxStatus getBufSize(const void* pContext, int32_t id, int* pBufSize) {
+nrxStatus getBufSize(const void* pContext, uint32_t id, int* pBufSize) {
   if (nrxStatus st = nrx::checkPointers(pBufSize, pContext)) return st;
   const ContextHeader* h = header(pContext);
-  if (nrxStatus st = nrx::checkObjectId(static_cast<uint32_t>(h->id), static_cast<uint32_t>(id))) return st;
+  if (nrxStatus st = nrx::checkObjectId(h->id, id)) return st;
   *pBufSize = h->workBytes >= 1 ? h->workBytes + 64 : 0;
   return nrxStatusOk;
 }
 
-nrxStatus release(void* pContext, int32_t id) {
+nrxStatus release(void* pContext, uint32_t id) {
   if (nrxStatus st = nrx::checkPointers(pContext)) return st;
   ContextHeader* h = header(pContext);
-  if (nrxStatus st = nrx::checkObjectId(static_cast<uint32_t>(h->id), static_cast<uint32_t>(id))) return st;
-  h->id = 0;
-  if (h->owned == 1) nrxsFree(h->allocation);
+  if (nrxStatus st = nrx::checkObjectId(h->id, id)) return st;
+  if (h->owned == 1) {
+    nrx::context::releaseOwned(&h->id, h->allocation);
+  } else {
+    h->id = 0;
+  }
   return nrxStatusOk;
 }
 

@@ -4,7 +4,8 @@
 // a zero stays +0.0); only nrxs_initTabTwdBase_32f evaluates a sine. A
 // sine table of sine order b holds sin(2*pi*e/2^b) for e = 0..2^b/4; a
 // builder reading it for length L steps through it with stride 2^b/L, so b
-// must be at least the builder's order. Each builder writes from pDst and
+// must be at least the builder's order. The computed sine table comes from
+// the vector sine and cosine, nrxsSin_32f_A24 and nrxsCos_32f_A24. Each builder writes from pDst and
 // returns the first 64-aligned address after its table (or pDst itself
 // where it writes nothing), so Init can chain them.
 #ifndef NRX_FFT_FFTTABLES_H
@@ -44,11 +45,6 @@ void* nrxs_initTabTwdCcsRec_32f(int order, const float* pSine, int sineOrder, fl
 void* nrxs_initTabBitRevNorm(int order, uint32_t* pDst);
 void* nrxs_initTabBitRev(int order, uint32_t* pDst);
 void* nrxs_initTabBitRevLarge(int order, int h, uint32_t* pDst);
-
-// Declared by the vector sine and cosine; repeated here, identically, for
-// the sine-table builder.
-nrxStatus nrxsSin_32f_A24(const float* pSrc, float* pDst, int len);
-nrxStatus nrxsCos_32f_A24(const float* pSrc, float* pDst, int len);
 
 }  // extern "C"
 

@@ -15,10 +15,10 @@ namespace nrx {
 namespace fft {
 
 // A null context, then a context of another type (or a freed one).
-inline nrxStatus checkContext(const void* pContext, int32_t id, const ContextHeader** out) {
+inline nrxStatus checkContext(const void* pContext, uint32_t id, const ContextHeader** out) {
   if (nrxStatus st = nrx::checkPointers(pContext)) return st;
   const ContextHeader* h = header(pContext);
-  if (nrxStatus st = nrx::checkObjectId(static_cast<uint32_t>(h->id), static_cast<uint32_t>(id))) return st;
+  if (nrxStatus st = nrx::checkObjectId(h->id, id)) return st;
   *out = h;
   return nrxStatusOk;
 }
