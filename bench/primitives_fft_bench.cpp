@@ -11,6 +11,28 @@
 // the caller's work buffer; forward with a null buffer; the system's
 // unscaled configurations (orders 4, 6, 7, 9); the split form at a few
 // orders.
+//
+// Measured on this machine (15-core x86-64, 2.4 GHz, RelWithDebInfo), as
+// FFTW time / library time, forward out of place aligned unless named:
+//   order        1    2    3    4    5    6    7    8    9   10   11   12
+//   forward   1.25 1.37 2.23 2.39 1.12 0.53 0.49 0.45 0.44 0.49 0.47 0.63
+//   inverse   1.32 1.45 3.23 2.30 1.06 0.66 0.48 0.46 0.50 0.47 0.44 0.61
+//   unaligned 1.36 1.31 2.31 2.82 3.44 2.32 2.69 3.32 3.02 2.28 2.48 2.71
+//   in place  1.19 1.13 1.29 1.57 2.57 1.15 1.03 0.81 0.63 0.61 0.57 0.66
+//   KissFFT time / library time: 1.48 1.84 5.91 7.18 9.50 4.46 6.83 4.88
+//     5.84 5.11 4.97 6.16 (orders 1 to 12)
+//   order       13   14   15   16   17
+//   forward   0.66 0.92 0.84 0.88 0.93
+//   inverse   0.76 0.80 0.89 0.99 0.93
+//   unaligned 2.77 2.58 2.46 2.67 2.86
+//   in place  0.90 0.85 0.89 0.87 1.02
+//   KissFFT   5.21 5.88 5.20 5.51 6.24
+// Every FFTW target holds; against KissFFT orders 1 and 2 stay below 3
+// (5.6 ns against 8 to 11 ns: the call's checks and dispatch are most of
+// the time). The system's orders 4, 6, 7, 9: 2.37, 0.59, 0.46, 0.44; the
+// split form at orders 3, 5, 9, 12: 1.12, 1.00, 0.47, 0.56; a null buffer
+// (allocated per call) at orders 6, 9, 12, 17: 0.51, 0.43, 0.63, 0.90.
+// About 23 to 33 GFlop/s from order 4 up.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <kissfft/kiss_fft.h>
