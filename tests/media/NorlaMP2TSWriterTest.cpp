@@ -576,6 +576,8 @@ TEST_F(NorlaMP2TSWriterTest, WriterReleasedWhileStartedEndsItsThreadsAndSources)
   startWith({audio, video});
   video->pushUnit(patternBytes(100, 1), 0);
   waitForPes(1);
+  // Each source is started on its own looper; the audio one may not be yet.
+  ASSERT_TRUE(eventually([&] { return audio->started(); }));
   // Nothing of the writer's own holds it.
   EXPECT_EQ(writer->getStrongCount(), 1);
   android::wp<NorlaMP2TSWriter> weak = writer;
