@@ -48,6 +48,15 @@ void initRecord(T* record, uint32_t type) {
   record->header.size = sizeof(T);
 }
 
+// The common record also carries the headers of its 32 layer records.
+void initCommonRecord(android::VideoParamsCommon* common) {
+  initRecord(common, android::VideoParamsTypeCommon);
+  for (android::VideoParamsLayer& layer : common->layers) {
+    layer.header.type = android::VideoParamsTypeLayer;
+    layer.header.size = sizeof(layer);
+  }
+}
+
 // The integer value of a property, false when it is not set.
 bool intProperty(const char* key, int* value) {
   char text[PROPERTY_VALUE_MAX];
@@ -316,7 +325,7 @@ status_t VAH264Encoder::configure() {
   const int32_t D = mVideoFrameRateD;
 
   android::VideoParamsCommon common;
-  initRecord(&common, android::VideoParamsTypeCommon);
+  initCommonRecord(&common);
   Encode_Status encStatus = mEncoder->getParameters(asConfigSet(&common));
   CHECK(encStatus == ENCODE_SUCCESS);
   ALOGI("mVideoWidth = %d , mVideoHeight = %d ", mVideoWidth, mVideoHeight);
@@ -480,7 +489,7 @@ status_t VAH264Encoder::configure() {
   encStatus = mEncoder->setParameters(asConfigSet(&hrd));
   CHECK(encStatus == ENCODE_SUCCESS);
 
-  initRecord(&common, android::VideoParamsTypeCommon);
+  initCommonRecord(&common);
   encStatus = mEncoder->getParameters(asConfigSet(&common));
   CHECK(encStatus == ENCODE_SUCCESS);
   ALOGI("getParameters from encoder: profile = %d , level = %d", common.profile,
