@@ -75,6 +75,11 @@ void TestVideoSource::pushFrame(uint64_t index, int64_t pts) {
   mChanged.notify_all();
 }
 
+void TestVideoSource::setHoldWhenEmpty(bool hold) {
+  std::lock_guard<std::mutex> l(mLock);
+  mHold = hold;
+}
+
 void TestVideoSource::pushStatus(status_t status) {
   std::lock_guard<std::mutex> l(mLock);
   mItems.push_back(Item{false, 0, 0, status});
@@ -92,6 +97,8 @@ status_t TestVideoSource::read(MediaBuffer** out, const ReadOptions*) {
   {
     std::unique_lock<std::mutex> l(mLock);
     ++mReads;
+    mChanged.notify_all();
+    if (mHold) mChanged.wait(l, [&] { return !mItems.empty(); });
     if (mItems.empty()) {
       // Like a source whose frame deadline passed without a frame.
       mChanged.wait_for(l, std::chrono::milliseconds(2), [&] { return !mItems.empty(); });
@@ -167,6 +174,11 @@ int TestVideoSource::starts() const {
 int TestVideoSource::stops() const {
   std::lock_guard<std::mutex> l(mLock);
   return mStops;
+}
+
+bool TestVideoSource::waitReads(int n, int64_t timeoutMs) {
+  std::unique_lock<std::mutex> l(mLock);
+  return mChanged.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return mReads >= n; });
 }
 
 int TestVideoSource::reads() const {

@@ -39,12 +39,18 @@ class TestVideoSource : public android::MediaSource, public android::MediaBuffer
   // Queues a frame with the moving box of index, stamped pts.
   void pushFrame(uint64_t index, int64_t pts);
   void pushStatus(android::status_t status);
+  // With hold set, a read with nothing queued waits for the next item
+  // instead of answering -61; a test that holds ends with a status that
+  // ends the reader, such as -1011.
+  void setHoldWhenEmpty(bool hold);
   // Waits until everything queued was read.
   bool waitDrained(int64_t timeoutMs);
 
   int starts() const;
   int stops() const;
   int reads() const;
+  // Waits until read was called at least n times.
+  bool waitReads(int n, int64_t timeoutMs);
   // Buffers handed out and not yet released.
   size_t outstanding() const;
 
@@ -66,6 +72,7 @@ class TestVideoSource : public android::MediaSource, public android::MediaBuffer
   std::deque<Item> mItems;
   std::map<android::MediaBuffer*, android::sp<android::GraphicBuffer>> mOut;
   int mStarts = 0, mStops = 0, mReads = 0;
+  bool mHold = false;
 };
 
 }  // namespace qast_test
