@@ -41,22 +41,6 @@ const size_t kOutputBuffers = 3;
 const int kReclaimAttempts = 200;
 const android::nsecs_t kReclaimIntervalNs = 5000000;
 
-template <typename T>
-void initRecord(T* record, uint32_t type) {
-  memset(static_cast<void*>(record), 0, sizeof(T));
-  record->header.type = type;
-  record->header.size = sizeof(T);
-}
-
-// The common record also carries the headers of its 32 layer records.
-void initCommonRecord(android::VideoParamsCommon* common) {
-  initRecord(common, android::VideoParamsTypeCommon);
-  for (android::VideoParamsLayer& layer : common->layers) {
-    layer.header.type = android::VideoParamsTypeLayer;
-    layer.header.size = sizeof(layer);
-  }
-}
-
 // The integer value of a property, false when it is not set.
 bool intProperty(const char* key, int* value) {
   char text[PROPERTY_VALUE_MAX];
@@ -310,7 +294,7 @@ status_t VAH264Encoder::initCheck() {
 
   if (mHandleMode != 0) {
     android::VideoParamsMetadataMode mode;
-    initRecord(&mode, android::VideoParamsTypeMetadataMode);
+    android::initVideoRecord(&mode, android::VideoParamsTypeMetadataMode);
     mode.enabled = 1;
     ret = mEncoder->setParameters(asConfigSet(&mode));
     CHECK(ret == OK);
@@ -325,7 +309,7 @@ status_t VAH264Encoder::configure() {
   const int32_t D = mVideoFrameRateD;
 
   android::VideoParamsCommon common;
-  initCommonRecord(&common);
+  android::initVideoRecord(&common, android::VideoParamsTypeCommon);
   Encode_Status encStatus = mEncoder->getParameters(asConfigSet(&common));
   CHECK(encStatus == ENCODE_SUCCESS);
   ALOGI("mVideoWidth = %d , mVideoHeight = %d ", mVideoWidth, mVideoHeight);
@@ -438,7 +422,7 @@ status_t VAH264Encoder::configure() {
   CHECK(encStatus == ENCODE_SUCCESS);
 
   android::VideoConfigCIR cir;
-  initRecord(&cir, android::VideoConfigTypeCIR);
+  android::initVideoRecord(&cir, android::VideoConfigTypeCIR);
   encStatus = mEncoder->getConfig(asConfigSet(&cir));
   CHECK(encStatus == ENCODE_SUCCESS);
   // Frames in two seconds; at least one, so a rate below half a frame per
@@ -456,7 +440,7 @@ status_t VAH264Encoder::configure() {
   ALOGI("CIR MBs set to %d", cirMbs);
 
   android::VideoConfigRateControl rateControl;
-  initRecord(&rateControl, android::VideoConfigTypeRateControl);
+  android::initVideoRecord(&rateControl, android::VideoConfigTypeRateControl);
   encStatus = mEncoder->getConfig(asConfigSet(&rateControl));
   CHECK(encStatus == ENCODE_SUCCESS);
   rateControl.skipFrameControl = mConfig.flags[1];
@@ -465,7 +449,7 @@ status_t VAH264Encoder::configure() {
   CHECK(encStatus == ENCODE_SUCCESS);
 
   android::VideoParamsAVC avc;
-  initRecord(&avc, android::VideoParamsTypeAVC);
+  android::initVideoRecord(&avc, android::VideoParamsTypeAVC);
   encStatus = mEncoder->getParameters(asConfigSet(&avc));
   CHECK(encStatus == ENCODE_SUCCESS);
   avc.vuiFlag = mConfig.flags[2];
@@ -481,7 +465,7 @@ status_t VAH264Encoder::configure() {
   CHECK(encStatus == ENCODE_SUCCESS);
 
   android::VideoParamsHRD hrd;
-  initRecord(&hrd, android::VideoParamsTypeHRD);
+  android::initVideoRecord(&hrd, android::VideoParamsTypeHRD);
   encStatus = mEncoder->getParameters(asConfigSet(&hrd));
   CHECK(encStatus == ENCODE_SUCCESS);
   hrd.bufferSize = uint32_t(2 * int64_t(mVideoBitRate));
@@ -489,7 +473,7 @@ status_t VAH264Encoder::configure() {
   encStatus = mEncoder->setParameters(asConfigSet(&hrd));
   CHECK(encStatus == ENCODE_SUCCESS);
 
-  initCommonRecord(&common);
+  android::initVideoRecord(&common, android::VideoParamsTypeCommon);
   encStatus = mEncoder->getParameters(asConfigSet(&common));
   CHECK(encStatus == ENCODE_SUCCESS);
   ALOGI("getParameters from encoder: profile = %d , level = %d", common.profile,
@@ -546,7 +530,7 @@ bool VAH264Encoder::threadLoop() {
   } else if (mConfig.intraPolicy == 1) {
     if (mFrameCount == 3 * int(N * 0.67 / D)) {
       android::VideoConfigAVCIntraPeriod intra;
-      initRecord(&intra, android::VideoConfigTypeAVCIntraPeriod);
+      android::initVideoRecord(&intra, android::VideoConfigTypeAVCIntraPeriod);
       Encode_Status encRet = mEncoder->getConfig(asConfigSet(&intra));
       CHECK(encRet == ENCODE_SUCCESS);
       intra.intraPeriod = unsigned(N * mConfig.longIntraPeriod / D + 0.5);
@@ -738,7 +722,7 @@ status_t VAH264Encoder::setBitRate(int bps) {
     return android::BAD_VALUE;
   }
   android::VideoConfigRateControl rateControl;
-  initRecord(&rateControl, android::VideoConfigTypeRateControl);
+  android::initVideoRecord(&rateControl, android::VideoConfigTypeRateControl);
   Encode_Status encStatus = mEncoder->getConfig(asConfigSet(&rateControl));
   if (encStatus != ENCODE_SUCCESS) {
     ALOGE("getConfig Failed");
@@ -766,7 +750,7 @@ status_t VAH264Encoder::requestIdrFrame() {
     if (!mStarted || mFrameCount < 1 || mEncoder == nullptr) return android::NO_INIT;
   }
   android::VideoConfigIDRRequest request;
-  initRecord(&request, android::VideoConfigTypeIDRRequest);
+  android::initVideoRecord(&request, android::VideoConfigTypeIDRRequest);
   Encode_Status encStatus = mEncoder->setConfig(asConfigSet(&request));
   if (encStatus != ENCODE_SUCCESS) {
     ALOGE("requestIdrFrame: setConfig failed: %d", encStatus);

@@ -43,13 +43,6 @@ std::vector<uint8_t> copyPlain(const T* t) {
 }
 
 template <typename T>
-void initRecord(T* t, uint32_t type) {
-  memset(static_cast<void*>(t), 0, sizeof(T));
-  t->header.type = type;
-  t->header.size = sizeof(T);
-}
-
-template <typename T>
 const T* as(const VideoParamConfigSet* r) {
   return reinterpret_cast<const T*>(r);
 }
@@ -168,7 +161,7 @@ AvcEncoder::AvcEncoder(uint64_t id) : mId(id), mGralloc(nullptr) {
   if (hw_get_module(GRALLOC_HARDWARE_MODULE_ID, &module) == 0) {
     mGralloc = reinterpret_cast<const gralloc_module_t*>(module);
   }
-  initRecord(&mCommon, VideoParamsTypeCommon);
+  initVideoRecord(&mCommon, VideoParamsTypeCommon);
   mCommon.profile = VAProfileH264High;
   mCommon.level = 40;
   mCommon.rawFormat = RAW_FORMAT_NV12;
@@ -182,23 +175,19 @@ AvcEncoder::AvcEncoder(uint64_t id) : mId(id), mGralloc(nullptr) {
   mCommon.maxQP = 51;
   mCommon.syncMode = 1;
   mCommon.surfaceCount = 2;
-  for (VideoParamsLayer& layer : mCommon.layers) {
-    layer.header.type = VideoParamsTypeLayer;
-    layer.header.size = sizeof(VideoParamsLayer);
-  }
-  initRecord(&mAvc, VideoParamsTypeAVC);
+  initVideoRecord(&mAvc, VideoParamsTypeAVC);
   mAvc.sliceCountFirst = 1;
   mAvc.sliceCountSecond = 1;
-  initRecord(&mHrd, VideoParamsTypeHRD);
+  initVideoRecord(&mHrd, VideoParamsTypeHRD);
   mHrd.bufferSize = 8000000;
   mHrd.initBufferFullness = 6500000;
-  initRecord(&mMetadataMode, VideoParamsTypeMetadataMode);
-  initRecord(&mRateControl, VideoConfigTypeRateControl);
+  initVideoRecord(&mMetadataMode, VideoParamsTypeMetadataMode);
+  initVideoRecord(&mRateControl, VideoConfigTypeRateControl);
   mRateControl.bitRate = mCommon.bitRate;
-  initRecord(&mIntraPeriodConfig, VideoConfigTypeAVCIntraPeriod);
+  initVideoRecord(&mIntraPeriodConfig, VideoConfigTypeAVCIntraPeriod);
   mIntraPeriodConfig.intraPeriod = mCommon.intraPeriod;
-  initRecord(&mIdrRequest, VideoConfigTypeIDRRequest);
-  initRecord(&mCir, VideoConfigTypeCIR);
+  initVideoRecord(&mIdrRequest, VideoConfigTypeIDRRequest);
+  initVideoRecord(&mCir, VideoConfigTypeCIR);
   mIntraPeriod = mCommon.intraPeriod;
 }
 

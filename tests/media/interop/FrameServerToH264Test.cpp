@@ -149,7 +149,11 @@ TEST_P(FrameServerToH264, EveryUnitDecodesToTheFrameItsIndexNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FrameServerToH264,
-                         ::testing::Values(Case{176, 144, 8, 4}, Case{320, 240, 0, 0}));
+                         ::testing::Values(Case{176, 144, 8, 4}, Case{320, 240, 0, 0}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace qast

@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include <atomic>
-#include <type_traits>
 #include <thread>
 #include <vector>
 
@@ -25,19 +24,6 @@ using qast_test::h264::EncoderHarness;
 using qast_test::h264::EncoderSetup;
 using qast_test::h264::InputKind;
 using testing::VideoEncoderCall;
-
-template <typename T>
-void initRecord(T* record, uint32_t type) {
-  memset(static_cast<void*>(record), 0, sizeof(T));
-  record->header.type = type;
-  record->header.size = sizeof(T);
-  if constexpr (std::is_same_v<T, VideoParamsCommon>) {
-    for (VideoParamsLayer& layer : record->layers) {
-      layer.header.type = VideoParamsTypeLayer;
-      layer.header.size = sizeof(layer);
-    }
-  }
-}
 
 class Encoder {
  public:
@@ -80,7 +66,7 @@ TEST(VideoEncoderRecords, RefusesUnknownTypesAndWrongSizes) {
       {VideoConfigTypeCIR, sizeof(VideoConfigCIR), false},
   };
   VideoParamsCommon storage;
-  initRecord(&storage, VideoParamsTypeCommon);
+  initVideoRecord(&storage, VideoParamsTypeCommon);
   auto* record = asConfigSet(&storage);
   for (const Case& c : cases) {
     auto get = [&] {
@@ -112,7 +98,7 @@ TEST(VideoEncoderRecords, RefusesUnknownTypesAndWrongSizes) {
 
   // The 32 layer records inside the common record carry headers of their own.
   VideoParamsCommon common;
-  initRecord(&common, VideoParamsTypeCommon);
+  initVideoRecord(&common, VideoParamsTypeCommon);
   ASSERT_EQ(encoder->getParameters(asConfigSet(&common)), ENCODE_SUCCESS);
   for (size_t i : {size_t(0), size_t(31)}) {
     VideoParamsCommon bad = common;
@@ -149,12 +135,12 @@ TEST(VideoEncoderRecords, GetReturnsDefaultsThenTheLastValuesAndLeavesTheHeader)
   common.frameSkipControl = 7;
   ASSERT_EQ(encoder->setParameters(asConfigSet(&common)), ENCODE_SUCCESS);
   VideoParamsCommon again;
-  initRecord(&again, VideoParamsTypeCommon);
+  initVideoRecord(&again, VideoParamsTypeCommon);
   ASSERT_EQ(encoder->getParameters(asConfigSet(&again)), ENCODE_SUCCESS);
   EXPECT_EQ(memcmp(&again, &common, sizeof(common)), 0);
 
   VideoConfigCIR cir;
-  initRecord(&cir, VideoConfigTypeCIR);
+  initVideoRecord(&cir, VideoConfigTypeCIR);
   cir.cirMbs = 60;
   ASSERT_EQ(encoder->setConfig(asConfigSet(&cir)), ENCODE_SUCCESS);
   cir.cirMbs = 0;
@@ -168,7 +154,7 @@ TEST(VideoEncoderRecords, GetReturnsDefaultsThenTheLastValuesAndLeavesTheHeader)
 TEST(VideoEncoderRecords, ParametersOnlyBeforeStartAndMinimumQpNotAboveMaximum) {
   Encoder encoder;
   VideoParamsCommon common;
-  initRecord(&common, VideoParamsTypeCommon);
+  initVideoRecord(&common, VideoParamsTypeCommon);
   ASSERT_EQ(encoder->getParameters(asConfigSet(&common)), ENCODE_SUCCESS);
   VideoParamsCommon bad = common;
   bad.minQP = 39;
@@ -183,7 +169,7 @@ TEST(VideoEncoderRecords, ParametersOnlyBeforeStartAndMinimumQpNotAboveMaximum) 
   bad.profile = 5;
   EXPECT_EQ(encoder->setParameters(asConfigSet(&bad)), ENCODE_INVALID_PARAMS);
   VideoParamsHRD hrd;
-  initRecord(&hrd, VideoParamsTypeHRD);
+  initVideoRecord(&hrd, VideoParamsTypeHRD);
   hrd.bufferSize = 100;
   hrd.initBufferFullness = 101;
   EXPECT_EQ(encoder->setParameters(asConfigSet(&hrd)), ENCODE_INVALID_PARAMS);
@@ -193,7 +179,7 @@ TEST(VideoEncoderRecords, ParametersOnlyBeforeStartAndMinimumQpNotAboveMaximum) 
   EXPECT_EQ(encoder->setParameters(asConfigSet(&common)), ENCODE_ALREADY_INIT);
   // Configurations change at any time.
   VideoConfigRateControl rate;
-  initRecord(&rate, VideoConfigTypeRateControl);
+  initVideoRecord(&rate, VideoConfigTypeRateControl);
   ASSERT_EQ(encoder->getConfig(asConfigSet(&rate)), ENCODE_SUCCESS);
   rate.bitRate = 3000000;
   EXPECT_EQ(encoder->setConfig(asConfigSet(&rate)), ENCODE_SUCCESS);
@@ -204,7 +190,7 @@ TEST(VideoEncoderRecords, ParametersOnlyBeforeStartAndMinimumQpNotAboveMaximum) 
 TEST(VideoEncoderRecords, CallLogKeepsACopyOfEveryRecordAndTheBitRateChanges) {
   Encoder encoder;
   VideoConfigRateControl rate;
-  initRecord(&rate, VideoConfigTypeRateControl);
+  initVideoRecord(&rate, VideoConfigTypeRateControl);
   ASSERT_EQ(encoder->getConfig(asConfigSet(&rate)), ENCODE_SUCCESS);
   uint32_t initial = rate.bitRate;
   rate.bitRate = 3000000;
@@ -343,15 +329,15 @@ TEST(VideoEncoderRecords, FailureSwitches) {
   testing::setVideoEncoderFaults(f);
   Encoder encoder;
   VideoConfigRateControl rate;
-  initRecord(&rate, VideoConfigTypeRateControl);
+  initVideoRecord(&rate, VideoConfigTypeRateControl);
   rate.bitRate = 1000000;
   EXPECT_EQ(encoder->setConfig(asConfigSet(&rate)), ENCODE_FAIL);
   EXPECT_TRUE(testing::videoEncoderBitRateChanges().empty());
   VideoConfigIDRRequest request;
-  initRecord(&request, VideoConfigTypeIDRRequest);
+  initVideoRecord(&request, VideoConfigTypeIDRRequest);
   EXPECT_EQ(encoder->setConfig(asConfigSet(&request)), ENCODE_NOT_SUPPORTED);
   VideoConfigCIR cir;
-  initRecord(&cir, VideoConfigTypeCIR);
+  initVideoRecord(&cir, VideoConfigTypeCIR);
   EXPECT_EQ(encoder->setConfig(asConfigSet(&cir)), ENCODE_SUCCESS);
 }
 
@@ -400,11 +386,11 @@ TEST(VideoEncoderRecords, ThreeThreadsAndFifoOrder) {
     uint32_t n = 0;
     while (!done) {
       VideoConfigRateControl rate;
-      initRecord(&rate, VideoConfigTypeRateControl);
+      initVideoRecord(&rate, VideoConfigTypeRateControl);
       rate.bitRate = 1000000 + (n++ % 7) * 1000;
       harness.encoder()->setConfig(asConfigSet(&rate));
       VideoConfigIDRRequest request;
-      initRecord(&request, VideoConfigTypeIDRRequest);
+      initVideoRecord(&request, VideoConfigTypeIDRRequest);
       if (n % 5 == 0) harness.encoder()->setConfig(asConfigSet(&request));
       std::this_thread::yield();
     }

@@ -26,13 +26,6 @@ using qast_test::h264::InputKind;
 using qast_test::h264::PcmDecoder;
 using qast_test::h264::Visible;
 
-template <typename T>
-void initRecord(T* record, uint32_t type) {
-  memset(static_cast<void*>(record), 0, sizeof(T));
-  record->header.type = type;
-  record->header.size = sizeof(T);
-}
-
 // Every picture of the same content after the index given: the moving box
 // stops there.
 testing::FrameRenderer frozenAt(uint64_t frozen) {
@@ -97,11 +90,9 @@ TEST_P(VideoEncoderStreamTest, DecodesBitExactlyToTheVisibleInput) {
 
 std::string sizeCaseName(const ::testing::TestParamInfo<SizeCase>& info) {
   const SizeCase& c = info.param;
-  std::string input = c.input == InputKind::kRaw      ? "Raw"
-                      : c.input == InputKind::kHandle ? "Handle"
-                                                      : "HandleWithInfo";
   return std::to_string(c.width) + "x" + std::to_string(c.height) + "_at_" +
-         std::to_string(c.cropLeft) + "_" + std::to_string(c.cropTop) + "_" + input;
+         std::to_string(c.cropLeft) + "_" + std::to_string(c.cropTop) + "_" +
+         qast_test::h264::inputKindName(c.input);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -250,12 +241,12 @@ TEST(VideoEncoderStream, IdrPicturesFollowRequestsAndTheIntraPeriod) {
   for (uint64_t i = 0; i < 24; ++i) {
     if (i == 7) {
       VideoConfigIDRRequest request;
-      initRecord(&request, VideoConfigTypeIDRRequest);
+      initVideoRecord(&request, VideoConfigTypeIDRRequest);
       ASSERT_EQ(harness.encoder()->setConfig(asConfigSet(&request)), ENCODE_SUCCESS);
     }
     if (i == 15) {
       VideoConfigAVCIntraPeriod intra;
-      initRecord(&intra, VideoConfigTypeAVCIntraPeriod);
+      initVideoRecord(&intra, VideoConfigTypeAVCIntraPeriod);
       ASSERT_EQ(harness.encoder()->getConfig(asConfigSet(&intra)), ENCODE_SUCCESS);
       EXPECT_EQ(intra.intraPeriod, 5u);
       intra.intraPeriod = 3;

@@ -9,22 +9,11 @@ namespace h264 {
 
 using android::Encode_Status;
 
-namespace {
-
-template <typename T>
-void initRecord(T* record, uint32_t type) {
-  memset(static_cast<void*>(record), 0, sizeof(T));
-  record->header.type = type;
-  record->header.size = sizeof(T);
-}
-
-}  // namespace
-
 const char* inputKindName(InputKind kind) {
   switch (kind) {
-    case InputKind::kRaw: return "raw";
-    case InputKind::kHandle: return "handle";
-    case InputKind::kHandleWithInfo: return "handle+info";
+    case InputKind::kRaw: return "Raw";
+    case InputKind::kHandle: return "Handle";
+    case InputKind::kHandleWithInfo: return "HandleWithInfo";
   }
   return "?";
 }
@@ -52,11 +41,7 @@ EncoderHarness::EncoderHarness(const EncoderSetup& setup) : mSetup(setup) {
   mEncoder = android::createVideoEncoder("video/avc");
   if (mEncoder == nullptr) return;
   android::VideoParamsCommon common;
-  initRecord(&common, android::VideoParamsTypeCommon);
-  for (android::VideoParamsLayer& layer : common.layers) {
-    layer.header.type = android::VideoParamsTypeLayer;
-    layer.header.size = sizeof(layer);
-  }
+  android::initVideoRecord(&common, android::VideoParamsTypeCommon);
   mStatus = mEncoder->getParameters(android::asConfigSet(&common));
   if (mStatus != android::ENCODE_SUCCESS) return;
   common.profile = setup.profile;
@@ -67,7 +52,7 @@ EncoderHarness::EncoderHarness(const EncoderSetup& setup) : mSetup(setup) {
   mStatus = mEncoder->setParameters(android::asConfigSet(&common));
   if (mStatus != android::ENCODE_SUCCESS) return;
   android::VideoParamsAVC avc;
-  initRecord(&avc, android::VideoParamsTypeAVC);
+  android::initVideoRecord(&avc, android::VideoParamsTypeAVC);
   mEncoder->getParameters(android::asConfigSet(&avc));
   avc.sliceCountFirst = setup.slices;
   avc.sliceCountSecond = setup.slices;
@@ -77,7 +62,7 @@ EncoderHarness::EncoderHarness(const EncoderSetup& setup) : mSetup(setup) {
   if (mStatus != android::ENCODE_SUCCESS) return;
   if (setup.input != InputKind::kRaw) {
     android::VideoParamsMetadataMode mode;
-    initRecord(&mode, android::VideoParamsTypeMetadataMode);
+    android::initVideoRecord(&mode, android::VideoParamsTypeMetadataMode);
     mode.enabled = 1;
     mStatus = mEncoder->setParameters(android::asConfigSet(&mode));
     if (mStatus != android::ENCODE_SUCCESS) return;

@@ -27,6 +27,7 @@ enum class InputKind {
   kHandleWithInfo,  // metadata type 256 with its value information
 };
 
+// A name fit for a test name.
 const char* inputKindName(InputKind kind);
 
 struct EncoderSetup {

@@ -7,6 +7,9 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
+
+#include <type_traits>
 
 namespace android {
 
@@ -198,6 +201,21 @@ struct VideoEncOutputBuffer {
   uint32_t format;         // 0: whole access units, the only form offered
   int64_t timeStamp;       // filled by getOutput: the input's time stamp
 };
+
+// Zeroes a record and sets its header, and in the common record the headers
+// of its layer records, as every get and set expects them.
+template <typename T>
+void initVideoRecord(T* record, uint32_t type) {
+  memset(static_cast<void*>(record), 0, sizeof(T));
+  record->header.type = type;
+  record->header.size = sizeof(T);
+  if constexpr (std::is_same_v<T, VideoParamsCommon>) {
+    for (VideoParamsLayer& layer : record->layers) {
+      layer.header.type = VideoParamsTypeLayer;
+      layer.header.size = sizeof(VideoParamsLayer);
+    }
+  }
+}
 
 #define QAST_RECORD_LAYOUT(type, field, offset) \
   static_assert(offsetof(type, field) == (offset), #type " layout")

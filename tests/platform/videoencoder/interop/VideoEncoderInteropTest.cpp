@@ -53,9 +53,7 @@ TEST_P(VideoEncoderInterop, FfmpegDecodesEveryFrameBitExactly) {
   for (uint64_t i = 0; i < kFrames; ++i) {
     if (i == 4) {
       VideoConfigIDRRequest request;
-      memset(&request, 0, sizeof(request));
-      request.header.type = VideoConfigTypeIDRRequest;
-      request.header.size = sizeof(request);
+      initVideoRecord(&request, VideoConfigTypeIDRRequest);
       ASSERT_EQ(harness.encoder()->setConfig(asConfigSet(&request)), ENCODE_SUCCESS);
     }
     // Frames 2 and 3 repeat frame 1, so skipped macroblocks are decoded too.
@@ -93,10 +91,8 @@ TEST_P(VideoEncoderInterop, FfmpegDecodesEveryFrameBitExactly) {
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
   const Case& c = info.param;
-  std::string input = c.input == InputKind::kRaw      ? "Raw"
-                      : c.input == InputKind::kHandle ? "Handle"
-                                                      : "HandleWithInfo";
-  return std::to_string(c.width) + "x" + std::to_string(c.height) + "_" + input +
+  return std::to_string(c.width) + "x" + std::to_string(c.height) + "_" +
+         qast_test::h264::inputKindName(c.input) +
          (c.profile == VAProfileH264High ? "_High" : "_Baseline");
 }
 
