@@ -393,6 +393,24 @@ TEST_F(HwcVideoSourceTest, FormatHoldsTheGeometryAndTheRate) {
   EXPECT_FALSE(f->findInt32(kKeyScaledWidth, &unused));
 }
 
+// A buffer that this source did not make has neither of its keys.
+TEST_F(HwcVideoSourceTest, ReturnedBufferWithoutItsKeysIsFatal) {
+  EXPECT_DEATH(
+      {
+        MediaBuffer* foreign = new MediaBuffer(size_t(4));
+        source->signalBufferReturned(foreign);
+      },
+      "CHECK\\(buffer->meta_data\\(\\)->findPointer\\(kKeyIMB, &ptr\\)\\) failed");
+  EXPECT_DEATH(
+      {
+        MediaBuffer* foreign = new MediaBuffer(size_t(4));
+        foreign->meta_data()->setPointer(kKeyIMB, nullptr);
+        source->signalBufferReturned(foreign);
+      },
+      "CHECK\\(buffer->meta_data\\(\\)->findPointer\\(kKeyHandle, \\(void \\*\\*\\)&handle\\)\\) "
+      "failed");
+}
+
 // The frame server at 120 frames per second, a reader at 60 and a third
 // thread shutting the source down and starting it again.
 TEST_F(HwcVideoSourceTest, StressWithShutdownAndStart) {
