@@ -312,7 +312,8 @@ TEST_F(VAH264EncoderRunTest, StartStopCyclesReturnEverything) {
     EXPECT_EQ(encoder->start(), android::OK);
     EXPECT_EQ(log.count(kWarn, kTag, "Call start() when encoder already started"),
               size_t(round + 1));
-    EXPECT_EQ(qast_test::threadsNamed("qast_video_enc"), 1);
+    EXPECT_TRUE(
+        qast_test::eventually([] { return qast_test::threadsNamed("qast_video_enc") == 1; }));
     for (int i = 0; i < 3; ++i) source->pushFrame(uint64_t(i), i);
     ASSERT_EQ(readUnit(), android::OK);
     // Frames still queued or in flight go back at stop.
@@ -380,7 +381,9 @@ TEST_F(VAH264EncoderRunTest, FailedStartIsUndone) {
     EXPECT_EQ(source->stops(), 1);
     EXPECT_EQ(android::testing::liveVideoEncoderCount(), 0u);
     EXPECT_EQ(android::testing::liveMediaBufferCount(), buffers);
-    EXPECT_EQ(qast_test::threadsNamed("qast_video_enc"), 0);
+    // A thread joined a moment ago may still be on its way out.
+    EXPECT_TRUE(
+        qast_test::eventually([] { return qast_test::threadsNamed("qast_video_enc") == 0; }));
     EXPECT_EQ(encoder->stop(), android::OK);
     EXPECT_EQ(log.count(kWarn, kTag, "Call stop() when encoder has not started"), 1u);
     EXPECT_EQ(encoder->setBitRate(1), android::NO_INIT);
@@ -389,7 +392,8 @@ TEST_F(VAH264EncoderRunTest, FailedStartIsUndone) {
     android::testing::setVideoEncoderFaults(android::testing::VideoEncoderFaults());
     source->getFormat()->setInt32(kKeyColorFormat, 21);
     ASSERT_EQ(encoder->start(), android::OK);
-    EXPECT_EQ(qast_test::threadsNamed("qast_video_enc"), 1);
+    EXPECT_TRUE(
+        qast_test::eventually([] { return qast_test::threadsNamed("qast_video_enc") == 1; }));
     source->pushFrame(0, 0);
     EXPECT_EQ(readUnit(), android::OK);
   }
