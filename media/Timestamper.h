@@ -42,6 +42,9 @@ class Timestamper : public android::RefBase {
   int32_t getPeriodTerm() const { return mB; }
   int32_t getFramePeriod() const { return mPeriod; }
   int32_t getIdleSkip() const { return mIdleSkip; }
+  // The rate as it was set.
+  int32_t getFrameRateNum() const { return mNum; }
+  int32_t getFrameRateDen() const { return mDen; }
   int64_t getFrameCount() const { return mCounter; }
 
  protected:
