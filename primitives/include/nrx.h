@@ -821,6 +821,44 @@ nrxStatus nrxsIIRBQ_ch2_32f(const float* pSrc1, const float* pSrc2, float* pDst1
                             nrxsIIRContext_32f* pContext1, nrxsIIRContext_32f* pContext2);
 
 
+
+/* ---- Quantisation helpers ---------------------------------------------
+ *
+ * Pow34_32f: |x|^(3/4) from two hardware reciprocal-square-root estimates
+ * (relative error about 10^-3, and the last bits differ between processor
+ * makers); +0.0 for |x| up to 1.0e-37 and for NaN, NaN for an infinity.
+ * Pow34_32f16s: the same estimate for |x| up to 1.0e6, converted in the
+ * caller's rounding mode; 31623 above it; 0 for zeros, subnormals,
+ * infinities and NaNs. Both return nrxStatusMisaligned after the full
+ * result when a pointer is not a multiple of 16, run with every exception
+ * masked and give the caller's MXCSR back as it was.
+ * Pow34_16s_Sfs: (|x| 2^inScaleFactor)^(3/4) 2^-scaleFactor in fixed point
+ * (about 2 10^-4 relative), rounded half to even, at most 32767; the length
+ * is checked before the pointers.
+ * Pow43_16s32f: sign(x) |x|^(4/3), each value the correctly rounded float;
+ * magnitudes above 8191 count as 8191; len 0 is accepted.
+ * CalcSF_16s32f: 2^((x - offset)/4) for x - offset in -512..511; in general
+ * the gain of index (x - sat16(offset + 512)) mod 1024.
+ * Scale_32f_I: elements pBandOffset[b] <= i < pBandOffset[b + 1] times
+ * pScale[b], for b = 0 .. numBands - 1 (numBands + 1 offsets). */
+nrxStatus nrxsPow34_32f(const float* pSrc, float* pDst, int len);
+nrxStatus nrxsPow34_32f16s(const float* pSrc, int16_t* pDst, int len);
+nrxStatus nrxsPow34_16s_Sfs(const int16_t* pSrc, int inScaleFactor, int16_t* pDst, int scaleFactor, int len);
+nrxStatus nrxsPow43_16s32f(const int16_t* pSrc, float* pDst, int len);
+nrxStatus nrxsCalcSF_16s32f(const int16_t* pSrc, int offset, float* pDst, int len);
+nrxStatus nrxsScale_32f_I(float* pSrcDst, const float* pScale, const int* pBandOffset, int numBands);
+
+/* ---- Deinterleaving ----------------------------------------------------
+ *
+ * ppDst[c][i] = pSrc[i * channelCount + c] for len frames, bit for bit.
+ * ppDst or pSrc null (-8), channelCount below 1 (-53), len below 1 (-6), a
+ * null ppDst[c] (-8); nrxStatusMisaligned after the copy when pSrc or a
+ * ppDst[c] is not a multiple of 16. The arrays must be separate, except
+ * that one channel may be copied onto its own source. */
+nrxStatus nrxsDeinterleave_16s(const int16_t* pSrc, int channelCount, int len, int16_t** ppDst);
+nrxStatus nrxsDeinterleave_32f(const float* pSrc, int channelCount, int len, float** ppDst);
+
+
 #ifdef __cplusplus
 }  /* extern "C" */
 #endif
