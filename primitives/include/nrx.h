@@ -859,6 +859,49 @@ nrxStatus nrxsDeinterleave_16s(const int16_t* pSrc, int channelCount, int len, i
 nrxStatus nrxsDeinterleave_32f(const float* pSrc, int channelCount, int len, float** ppDst);
 
 
+/* ---- MDCT --------------------------------------------------------------
+ *
+ * Forward: X[k] = 2 sum_{n<N} x[n] cos(2 pi/N (n + 1/2 + N/4)(k + 1/2)),
+ * N samples to N/2 coefficients; inverse: y[n] = (2/N) sum_{k<N/2} X[k]
+ * cos(...), so the inverse of the forward gives the time-domain aliasing
+ * with unit gain. N is 12, 36 or a power of two from 32 up to the largest
+ * whose sizes fit an int (2^28 with FFT orders up to 26); everything else
+ * is refused with nrxStatusBadLength. The inverse 12- and 36-point paths
+ * use six-digit constants: about 10^-5 relative.
+ *
+ * Contexts follow the usual pattern: GetSize (pointers, then the length),
+ * Init in caller memory at pMemContext rounded up to 64 (the length, then
+ * ppContext and pMemContext, then pMemInit for powers of two, needed even
+ * when its size is 0), InitAlloc, Free and GetBufSize. A built context is
+ * only read and holds absolute addresses. Transforms check the context
+ * (-8, then -17 for the wrong direction or a freed one) before pSrc and
+ * pDst; pBuffer holds at least the GetBufSize bytes, or is null and the
+ * call allocates its own (nrxStatusNoMemory, nothing written, when that
+ * fails). pSrc may equal pDst. */
+typedef struct nrxsMDCTFwdContext_32f nrxsMDCTFwdContext_32f;
+typedef struct nrxsMDCTInvContext_32f nrxsMDCTInvContext_32f;
+
+nrxStatus nrxsMDCTFwdGetSize_32f(int len, int* pContextSize, int* pInitBufSize, int* pBufSize);
+nrxStatus nrxsMDCTInvGetSize_32f(int len, int* pContextSize, int* pInitBufSize, int* pBufSize);
+nrxStatus nrxsMDCTFwdInit_32f(nrxsMDCTFwdContext_32f** ppContext, int len, uint8_t* pMemContext, uint8_t* pMemInit);
+nrxStatus nrxsMDCTInvInit_32f(nrxsMDCTInvContext_32f** ppContext, int len, uint8_t* pMemContext, uint8_t* pMemInit);
+/* *ppContext is written only on success; a failure releases what was
+ * allocated. */
+nrxStatus nrxsMDCTFwdInitAlloc_32f(nrxsMDCTFwdContext_32f** ppContext, int len);
+nrxStatus nrxsMDCTInvInitAlloc_32f(nrxsMDCTInvContext_32f** ppContext, int len);
+/* Clears the identifying word; releases the parts of an InitAlloc context
+ * and leaves caller memory otherwise as it is. */
+nrxStatus nrxsMDCTFwdFree_32f(nrxsMDCTFwdContext_32f* pContext);
+nrxStatus nrxsMDCTInvFree_32f(nrxsMDCTInvContext_32f* pContext);
+nrxStatus nrxsMDCTFwdGetBufSize_32f(const nrxsMDCTFwdContext_32f* pContext, int* pSize);
+nrxStatus nrxsMDCTInvGetBufSize_32f(const nrxsMDCTInvContext_32f* pContext, int* pSize);
+
+nrxStatus nrxsMDCTFwd_32f(const float* pSrc, float* pDst, const nrxsMDCTFwdContext_32f* pContext, uint8_t* pBuffer);
+nrxStatus nrxsMDCTFwd_32f_I(float* pSrcDst, const nrxsMDCTFwdContext_32f* pContext, uint8_t* pBuffer);
+nrxStatus nrxsMDCTInv_32f(const float* pSrc, float* pDst, const nrxsMDCTInvContext_32f* pContext, uint8_t* pBuffer);
+nrxStatus nrxsMDCTInv_32f_I(float* pSrcDst, const nrxsMDCTInvContext_32f* pContext, uint8_t* pBuffer);
+
+
 #ifdef __cplusplus
 }  /* extern "C" */
 #endif
