@@ -62,6 +62,61 @@ void oneChannel(const T* src, size_t channels, size_t frames, T* dst) {
   for (; i < frames; ++i) std::memcpy(dst + i, src + i * channels, sizeof(T));
 }
 
+// Eight frames per step: each 32-bit pair (first, second) times (1, 0) or
+// (0, 1) is one sample, exactly, so the saturating pack never saturates.
+// Both channels come from one pass over the source, which reads it once
+// and gives the same samples as a pass per channel. The remaining frames
+// one by one.
+template <bool Aligned>
+void twoShortChannels(const int16_t* src, int16_t* dst0, int16_t* dst1, size_t frames) {
+  const size_t body = frames & ~size_t{7};
+  const __m128i first = _mm_set1_epi32(1);
+  const __m128i second = _mm_set1_epi32(1 << 16);
+  for (size_t i = 0; i < body; i += 8) {
+    const __m128i a = load(src + 2 * i, Aligned);
+    const __m128i b = load(src + 2 * i + 8, Aligned);
+    store(dst0 + i, _mm_packs_epi32(_mm_madd_epi16(a, first), _mm_madd_epi16(b, first)), Aligned);
+    store(dst1 + i, _mm_packs_epi32(_mm_madd_epi16(a, second), _mm_madd_epi16(b, second)), Aligned);
+  }
+  for (size_t i = body; i < frames; ++i) {
+    dst0[i] = src[2 * i];
+    dst1[i] = src[2 * i + 1];
+  }
+}
+
+// Sixteen floats (eight frames) per step split into even and odd elements
+// by shuffles, which move bits only; then one step of eight floats, one of
+// four and a last single frame. Aligned accesses when the source and both
+// destinations are multiples of 32, unaligned ones otherwise.
+template <bool Aligned>
+void twoFloatChannels(const float* src, float* dst0, float* dst1, size_t frames) {
+  auto split = [&](size_t i) {
+    const __m128 a = _mm_castsi128_ps(load(src + 2 * i, Aligned));
+    const __m128 b = _mm_castsi128_ps(load(src + 2 * i + 4, Aligned));
+    store(dst0 + i, _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), Aligned);
+    store(dst1 + i, _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), Aligned);
+  };
+  size_t i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    split(i);
+    split(i + 4);
+  }
+  if (i + 4 <= frames) {
+    split(i);
+    i += 4;
+  }
+  if (i + 2 <= frames) {
+    const __m128i v = load(src + 2 * i, false);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst0 + i), _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst1 + i), _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 3, 1)));
+    i += 2;
+  }
+  if (i < frames) {
+    std::memcpy(dst0 + i, src + 2 * i, sizeof(float));
+    std::memcpy(dst1 + i, src + 2 * i + 1, sizeof(float));
+  }
+}
+
 template <typename T>
 nrxStatus run(const T* pSrc, int channelCount, int len, T** ppDst, void (*twoChannels)(const T*, T*, T*, int)) {
   if (nrxStatus st = nrx::checkPointers(ppDst, pSrc)) return st;
@@ -87,65 +142,25 @@ nrxStatus run(const T* pSrc, int channelCount, int len, T** ppDst, void (*twoCha
 }  // namespace nrx::deinterleave
 
 using nrx::deinterleave::alignedTo;
-using nrx::deinterleave::load;
-using nrx::deinterleave::store;
 
 extern "C" {
 
 void ownnrxsDeinterleave_16s_2(const int16_t* pSrc, int16_t* pDst0, int16_t* pDst1, int len) {
   const size_t frames = static_cast<size_t>(len);
-  const size_t body = frames & ~size_t{7};
   const bool aligned = alignedTo(pSrc, 16) && alignedTo(pDst0, 16) && alignedTo(pDst1, 16);
-  // Each 32-bit pair (first, second) times (1, 0) or (0, 1) is one sample,
-  // exactly; the saturating pack then cannot saturate.
-  const __m128i weights[2] = {_mm_set1_epi32(1), _mm_set1_epi32(1 << 16)};
-  int16_t* const dsts[2] = {pDst0, pDst1};
-  for (int c = 0; c < 2; ++c) {
-    for (size_t i = 0; i < body; i += 8) {
-      const __m128i a = _mm_madd_epi16(load(pSrc + 2 * i, aligned), weights[c]);
-      const __m128i b = _mm_madd_epi16(load(pSrc + 2 * i + 8, aligned), weights[c]);
-      store(dsts[c] + i, _mm_packs_epi32(a, b), aligned);
-    }
-  }
-  for (size_t i = body; i < frames; ++i) {
-    pDst0[i] = pSrc[2 * i];
-    pDst1[i] = pSrc[2 * i + 1];
+  if (aligned) {
+    nrx::deinterleave::twoShortChannels<true>(pSrc, pDst0, pDst1, frames);
+  } else {
+    nrx::deinterleave::twoShortChannels<false>(pSrc, pDst0, pDst1, frames);
   }
 }
 
 void ownnrxsDeinterleave_32f_2(const float* pSrc, float* pDst0, float* pDst1, int len) {
   const size_t frames = static_cast<size_t>(len);
-  const bool storeAligned0 = alignedTo(pDst0, 32);
-  const bool storeAligned1 = alignedTo(pDst1, 32);
-  const bool loadAligned = alignedTo(pSrc, 32) && storeAligned0 && storeAligned1;
-  // Shuffles move bits only; the float loads and stores are plain moves.
-  auto split = [&](size_t i, size_t quads) {
-    for (size_t q = 0; q < quads; ++q) {
-      const __m128i a = load(pSrc + 2 * i + 8 * q, loadAligned);
-      const __m128i b = load(pSrc + 2 * i + 8 * q + 4, loadAligned);
-      const __m128 fa = _mm_castsi128_ps(a);
-      const __m128 fb = _mm_castsi128_ps(b);
-      store(pDst0 + i + 4 * q, _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))), storeAligned0);
-      store(pDst1 + i + 4 * q, _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))), storeAligned1);
-    }
-  };
-  size_t i = 0;
-  for (; i + 8 <= frames; i += 8) split(i, 2);
-  if (i + 4 <= frames) {
-    split(i, 1);
-    i += 4;
-  }
-  if (i + 2 <= frames) {
-    const __m128i v = load(pSrc + 2 * i, false);
-    const __m128i even = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128i odd = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 3, 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(pDst0 + i), even);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(pDst1 + i), odd);
-    i += 2;
-  }
-  if (i < frames) {
-    std::memcpy(pDst0 + i, pSrc + 2 * i, sizeof(float));
-    std::memcpy(pDst1 + i, pSrc + 2 * i + 1, sizeof(float));
+  if (alignedTo(pSrc, 32) && alignedTo(pDst0, 32) && alignedTo(pDst1, 32)) {
+    nrx::deinterleave::twoFloatChannels<true>(pSrc, pDst0, pDst1, frames);
+  } else {
+    nrx::deinterleave::twoFloatChannels<false>(pSrc, pDst0, pDst1, frames);
   }
 }
 

@@ -64,10 +64,10 @@ void nrxs_MDCTInvPostProcPow2_32f(const float* pSrc, float* pDst, int N, const f
 
 namespace nrx::mdct {
 
-// The fixed paths: the forward ones around a 3-point or 3 x 3 DFT in the
-// 64-byte aligned work area w (Q complex values), the inverse ones without
-// table or work area. Each reads all of its input before it writes.
-void forward12or36(const float* src, float* dst, int n, const float* pairs, float* w);
+// The fixed paths: the forward ones around a 3-point or 3 x 3 DFT, the
+// inverse ones without table; none needs the work area. Each reads all of
+// its input before it writes.
+void forward12or36(const float* src, float* dst, int n, const float* pairs);
 void inverse12(const float* src, float* dst);
 void inverse36(const float* src, float* dst);
 

@@ -57,11 +57,12 @@ void dft9(Cx* z) {
   }
 }
 
-}  // namespace
-
-void forward12or36(const float* x, float* X, int n, const float* pairs, float* w) {
-  const size_t q = static_cast<size_t>(n) / 4;
-  Cx* z = reinterpret_cast<Cx*>(w);
+// The forward path for Q = N/4 = 3 or 9, with Q fixed so the loops unroll.
+// The sequence stays in locals rather than in the work area: no store of
+// the output can alias it, so it lives in registers, with the same values.
+template <size_t q>
+void forwardFixed(const float* x, float* X, const float* pairs) {
+  Cx z[q];
   for (size_t k = 0; k < q; ++k) {
     const float s = pairs[2 * k];
     const float c = pairs[2 * k + 1];
@@ -76,7 +77,7 @@ void forward12or36(const float* x, float* X, int n, const float* pairs, float* w
     }
     z[k] = {c * u + s * v, c * v - s * u};
   }
-  if (q == 3) {
+  if constexpr (q == 3) {
     dft3(&z[0], &z[1], &z[2]);
   } else {
     dft9(z);
@@ -88,6 +89,16 @@ void forward12or36(const float* x, float* X, int n, const float* pairs, float* w
     const float wi = c * z[k].im - s * z[k].re;
     X[2 * k] = wr;
     X[2 * q - 1 - 2 * k] = -wi;
+  }
+}
+
+}  // namespace
+
+void forward12or36(const float* x, float* X, int n, const float* pairs) {
+  if (n == 12) {
+    forwardFixed<3>(x, X, pairs);
+  } else {
+    forwardFixed<9>(x, X, pairs);
   }
 }
 

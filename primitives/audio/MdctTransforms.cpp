@@ -19,7 +19,9 @@ class WorkBuffer {
  public:
   WorkBuffer(uint8_t* given, int32_t workSize)
       : mOwned(given == nullptr ? nrxsMalloc_8u(workSize) : nullptr), mBase(given != nullptr ? given : mOwned) {}
-  ~WorkBuffer() { nrxsFree(mOwned); }
+  ~WorkBuffer() {
+    if (mOwned != nullptr) nrxsFree(mOwned);
+  }
   WorkBuffer(const WorkBuffer&) = delete;
   WorkBuffer& operator=(const WorkBuffer&) = delete;
 
@@ -54,7 +56,7 @@ nrxStatus forward(const float* src, float* dst, const void* pContext, uint8_t* p
   const WorkBuffer work(pBuffer, h.workSize);
   if (!work.ok()) return nrxStatusNoMemory;
   if (isFixedLength(h.len)) {
-    forward12or36(src, dst, h.len, h.twiddles, work.sequence());
+    forward12or36(src, dst, h.len, h.twiddles);
     return nrxStatusOk;
   }
   return powerOfTwo(h, src, dst, work.sequence(), nrxs_MDCTFwdPreProcPow2_32f, nrxs_MDCTFwdPostProcPow2_32f);

@@ -52,36 +52,31 @@ inline uint32_t gainBits(int16_t x, int16_t base) {
   return kGainBits[static_cast<uint16_t>(x - base) & 1023u];
 }
 
-// Multiplies n floats at p by g: singles up to the first 16-byte boundary,
-// then sixteen, eight and four per step, singles at the end. Every element
-// is one single-precision product whichever step takes it.
+// Multiplies n floats at p by g: sixteen, eight and four per step with
+// unaligned accesses (bands start anywhere), then single ones. Every
+// element is one single-precision product whichever step takes it.
 void scaleBand(float* p, size_t n, float g) {
-  size_t head = ((16 - (reinterpret_cast<uintptr_t>(p) & 15)) & 15) / sizeof(float);
-  // A float array that is not even 4-byte aligned never reaches a boundary.
-  if ((reinterpret_cast<uintptr_t>(p) & 3) != 0) head = n;
-  head = head < n ? head : n;
-  size_t i = 0;
-  for (; i < head; ++i) p[i] *= g;
   const __m128 vg = _mm_set1_ps(g);
+  size_t i = 0;
   for (; i + 16 <= n; i += 16) {
-    const __m128 a = _mm_mul_ps(_mm_load_ps(p + i), vg);
-    const __m128 b = _mm_mul_ps(_mm_load_ps(p + i + 4), vg);
-    const __m128 c = _mm_mul_ps(_mm_load_ps(p + i + 8), vg);
-    const __m128 d = _mm_mul_ps(_mm_load_ps(p + i + 12), vg);
-    _mm_store_ps(p + i, a);
-    _mm_store_ps(p + i + 4, b);
-    _mm_store_ps(p + i + 8, c);
-    _mm_store_ps(p + i + 12, d);
+    const __m128 a = _mm_mul_ps(_mm_loadu_ps(p + i), vg);
+    const __m128 b = _mm_mul_ps(_mm_loadu_ps(p + i + 4), vg);
+    const __m128 c = _mm_mul_ps(_mm_loadu_ps(p + i + 8), vg);
+    const __m128 d = _mm_mul_ps(_mm_loadu_ps(p + i + 12), vg);
+    _mm_storeu_ps(p + i, a);
+    _mm_storeu_ps(p + i + 4, b);
+    _mm_storeu_ps(p + i + 8, c);
+    _mm_storeu_ps(p + i + 12, d);
   }
   if (i + 8 <= n) {
-    const __m128 a = _mm_mul_ps(_mm_load_ps(p + i), vg);
-    const __m128 b = _mm_mul_ps(_mm_load_ps(p + i + 4), vg);
-    _mm_store_ps(p + i, a);
-    _mm_store_ps(p + i + 4, b);
+    const __m128 a = _mm_mul_ps(_mm_loadu_ps(p + i), vg);
+    const __m128 b = _mm_mul_ps(_mm_loadu_ps(p + i + 4), vg);
+    _mm_storeu_ps(p + i, a);
+    _mm_storeu_ps(p + i + 4, b);
     i += 8;
   }
   if (i + 4 <= n) {
-    _mm_store_ps(p + i, _mm_mul_ps(_mm_load_ps(p + i), vg));
+    _mm_storeu_ps(p + i, _mm_mul_ps(_mm_loadu_ps(p + i), vg));
     i += 4;
   }
   for (; i < n; ++i) p[i] *= g;
