@@ -13,6 +13,18 @@
 // O(N^2) loop. FFTW picks its code by the processor (AVX2, AVX-512) while
 // these kernels are fixed 128-bit SSE, so the ratio to FFTW moves between
 // machines; the context records the processor.
+//
+// Measured on an AMD EPYC with AVX2 and without AVX-512 (FFTW ran its AVX2
+// code; a shared machine under heavy load), anchor (a)'s time over ours,
+// forward / inverse:
+//   N = 2048  1.67 / 1.86    256  1.95 / 2.1    512  2.1 / 2.3
+//   N = 64    2.4 / 2.7      8192 1.43 / 1.56
+//   twiddle kernels against the plain loops: 3.5 / 4.0 at 2048, 3.5 / 3.9
+//   at 256; the FFT of N/4 points is 64% of the forward transform at
+//   2048, 52% at 256, 58% at 512, 47% at 64, 69% at 8192
+//   12 points 2.1 / 3.6, 36 points 7.5 / 5.2 against the O(N^2) loop (the
+//   forward 12-point path is bound by the latency of its chain of a
+//   3-point DFT between two twiddles)
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>

@@ -8,8 +8,14 @@
 //   Scale_32f_I      >= 1 against a plain loop (49 bands of 1024 lines)
 //   Deinterleave     >= 1 against a plain loop (two channels, 1024 and
 //                    2048 frames)
-// Figures measured on this project's machines are in the closing note of
-// the change that added this file.
+//
+// Measured on an AMD EPYC with AVX2 and without AVX-512 (a shared machine
+// under heavy load, so a few percent either way), anchor time over ours:
+//   Pow34_32f        25 (powf), 13 (sqrt)
+//   Pow43_16s32f     14.6 (powf), 2.0 (table); zeros 5x faster than random
+//   CalcSF_16s32f    8.6 (exp2f), 1.4 (table)
+//   Scale_32f_I      1.16
+//   Deinterleave     16s 1.0 / 1.0, 32f 1.04 / 0.99 (1024 / 2048 frames)
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>
