@@ -33,12 +33,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/MachineContext.h"
 #include "bench/primitives_mdct/MdctAnchors.h"
 #include "primitives/audio/MdctContext.h"
 
@@ -170,21 +170,10 @@ bool anchorsAgree(int n, bool forward) {
   return worst <= 1e-4 * scale;
 }
 
-std::string cpuModel() {
-  std::ifstream in("/proc/cpuinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-  }
-  return "unknown";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::AddCustomContext("cpu_model", cpuModel());
-  benchmark::AddCustomContext("avx2", __builtin_cpu_supports("avx2") ? "yes" : "no");
-  benchmark::AddCustomContext("avx512f", __builtin_cpu_supports("avx512f") ? "yes" : "no");
+  qastbench::addMachineContext();
   for (int n : {2048, 256, 512, 64, 8192, 12, 36}) {
     for (bool forward : {true, false}) {
       if (!anchorsAgree(n, forward)) {

@@ -22,11 +22,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/MachineContext.h"
 #include "bench/primitives_quant/QuantAnchors.h"
 
 namespace {
@@ -142,21 +142,10 @@ void Deinterleave(benchmark::State& s, int which, int frames) {
   s.SetItemsProcessed(static_cast<int64_t>(s.iterations()) * frames);
 }
 
-std::string cpuModel() {
-  std::ifstream in("/proc/cpuinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-  }
-  return "unknown";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::AddCustomContext("cpu_model", cpuModel());
-  benchmark::AddCustomContext("avx2", __builtin_cpu_supports("avx2") ? "yes" : "no");
-  benchmark::AddCustomContext("avx512f", __builtin_cpu_supports("avx512f") ? "yes" : "no");
+  qastbench::addMachineContext();
   benchmark::RegisterBenchmark("Pow34_32f/nrxs", Pow34, 0);
   benchmark::RegisterBenchmark("Pow34_32f/anchor_powf", Pow34, 1);
   benchmark::RegisterBenchmark("Pow34_32f/anchor_sqrt", Pow34, 2);

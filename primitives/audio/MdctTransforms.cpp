@@ -48,11 +48,16 @@ nrxStatus powerOfTwo(const Header& h, const float* src, float* dst, float* w, Pa
   return nrxStatusOk;
 }
 
-nrxStatus forward(const float* src, float* dst, const void* pContext, uint8_t* pBuffer) {
+// The context and its direction before the data pointers.
+nrxStatus checkCall(const void* pContext, uint32_t id, const float* src, const float* dst) {
   if (nrxStatus st = checkPointers(pContext)) return st;
+  if (nrxStatus st = checkObjectId(static_cast<const Header*>(pContext)->id, id)) return st;
+  return checkPointers(src, dst);
+}
+
+nrxStatus forward(const float* src, float* dst, const void* pContext, uint8_t* pBuffer) {
+  if (nrxStatus st = checkCall(pContext, kForwardId, src, dst)) return st;
   const Header& h = *static_cast<const Header*>(pContext);
-  if (nrxStatus st = checkObjectId(h.id, kForwardId)) return st;
-  if (nrxStatus st = checkPointers(src, dst)) return st;
   const WorkBuffer work(pBuffer, h.workSize);
   if (!work.ok()) return nrxStatusNoMemory;
   if (isFixedLength(h.len)) {
@@ -63,10 +68,8 @@ nrxStatus forward(const float* src, float* dst, const void* pContext, uint8_t* p
 }
 
 nrxStatus inverse(const float* src, float* dst, const void* pContext, uint8_t* pBuffer) {
-  if (nrxStatus st = checkPointers(pContext)) return st;
+  if (nrxStatus st = checkCall(pContext, kInverseId, src, dst)) return st;
   const Header& h = *static_cast<const Header*>(pContext);
-  if (nrxStatus st = checkObjectId(h.id, kInverseId)) return st;
-  if (nrxStatus st = checkPointers(src, dst)) return st;
   // Also at 12 and 36, which do not use it.
   const WorkBuffer work(pBuffer, h.workSize);
   if (!work.ok()) return nrxStatusNoMemory;

@@ -154,6 +154,15 @@ bool misaligned(const void* a, const void* b) {
   return ((reinterpret_cast<uintptr_t>(a) | reinterpret_cast<uintptr_t>(b)) & 15) != 0;
 }
 
+// Runs a kernel's steps over len elements with every exception masked.
+template <typename Step, typename Out>
+void runMasked(const float* src, Out* dst, int len) {
+  const MaskedExceptions masked;
+  const size_t n = static_cast<size_t>(len);
+  const size_t head = headCount(src, n);
+  walk(n, head, Step{src, dst, aligned(src + head), aligned(dst + head)});
+}
+
 // One element of the fixed-point power: (a 2^inScaleFactor)^(3/4)
 // 2^-scaleFactor for a = |x|, rounded half to even, at most 32767.
 int16_t pow34Fixed(int16_t x, int inScaleFactor, int scaleFactor) {
@@ -183,25 +192,16 @@ int16_t pow34Fixed(int16_t x, int inScaleFactor, int scaleFactor) {
 }  // namespace
 }  // namespace nrx::quant
 
-using nrx::quant::aligned;
 using nrx::quant::misaligned;
 
 extern "C" {
 
 void ownnrxsPow34_32f(const float* pSrc, float* pDst, int len) {
-  const nrx::quant::MaskedExceptions masked;
-  const size_t n = static_cast<size_t>(len);
-  const size_t head = nrx::quant::headCount(pSrc, n);
-  const nrx::quant::FloatStep step{pSrc, pDst, aligned(pSrc + head), aligned(pDst + head)};
-  nrx::quant::walk(n, head, step);
+  nrx::quant::runMasked<nrx::quant::FloatStep>(pSrc, pDst, len);
 }
 
 void ownnrxsPow34_32f16s_2(const float* pSrc, int16_t* pDst, int len) {
-  const nrx::quant::MaskedExceptions masked;
-  const size_t n = static_cast<size_t>(len);
-  const size_t head = nrx::quant::headCount(pSrc, n);
-  const nrx::quant::ShortStep step{pSrc, pDst, aligned(pSrc + head), aligned(pDst + head)};
-  nrx::quant::walk(n, head, step);
+  nrx::quant::runMasked<nrx::quant::ShortStep>(pSrc, pDst, len);
 }
 
 nrxStatus nrxsPow34_32f(const float* pSrc, float* pDst, int len) {

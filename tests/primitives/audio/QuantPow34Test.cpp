@@ -20,22 +20,11 @@
 #include "tests/support/primitives/Compare.h"
 #include "tests/support/primitives/FpEnv.h"
 #include "tests/support/primitives/GuardedBuffer.h"
+#include "tests/support/primitives/VmathReference.h"
 
 namespace nrxtest {
 namespace quant {
 namespace {
-
-float fromBits(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, sizeof f);
-  return f;
-}
-
-uint32_t bitsOf(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
 
 // Floats spread over every exponent, both signs, no NaN or infinity.
 std::vector<float> randomFloats(size_t n, uint32_t seed) {
@@ -46,7 +35,7 @@ std::vector<float> randomFloats(size_t n, uint32_t seed) {
     do {
       u = static_cast<uint32_t>(rng());
     } while ((u & 0x7F800000u) == 0x7F800000u);
-    x = fromBits(u);
+    x = floatFromBits(u);
   }
   return v;
 }
@@ -61,7 +50,7 @@ TEST(Pow34Float, WithinAThousandthOfTheExactPowerAcrossAllExponents) {
   for (size_t i = 0; i < x.size(); ++i) {
     const long double a = std::fabs(static_cast<long double>(x[i]));
     if (a <= 1.0e-37L) {
-      if (bitsOf(y[i]) != 0) ++bad;
+      if (floatBits(y[i]) != 0) ++bad;
       continue;
     }
     const long double ref = std::pow(a, 0.75L);
@@ -76,7 +65,7 @@ TEST(Pow34Float, SpecialValues) {
     const char* what;
     enum { kPlusZero, kNonZero, kNan, kEight, kFinite } expect;
   };
-  const float tiny = fromBits(0x02081CEA);
+  const float tiny = floatFromBits(0x02081CEA);
   const Case cases[] = {
       {0.0f, "+0", Case::kPlusZero},
       {-0.0f, "-0", Case::kPlusZero},
@@ -84,7 +73,7 @@ TEST(Pow34Float, SpecialValues) {
       {tiny, "1.0e-37 itself", Case::kPlusZero},
       {-tiny, "-1.0e-37", Case::kPlusZero},
       {std::nextafter(tiny, 1.0f), "just above 1.0e-37", Case::kNonZero},
-      {fromBits(0x00000123), "a subnormal", Case::kPlusZero},
+      {floatFromBits(0x00000123), "a subnormal", Case::kPlusZero},
       {std::nanf(""), "NaN", Case::kPlusZero},
       {-std::nanf(""), "-NaN", Case::kPlusZero},
       {INFINITY, "+inf", Case::kNan},
@@ -99,7 +88,7 @@ TEST(Pow34Float, SpecialValues) {
     ASSERT_GE(nrxsPow34_32f(&c.x, &y, 1), 0);
     switch (c.expect) {
       case Case::kPlusZero:
-        EXPECT_EQ(bitsOf(y), 0u);
+        EXPECT_EQ(floatBits(y), 0u);
         break;
       case Case::kNonZero:
         EXPECT_GT(y, 0.0f);
@@ -160,8 +149,8 @@ TEST(Pow34Short, SpotAndSpecialValues) {
   const Case cases[] = {
       {81.0f, 27},           {-81.0f, 27},          {1.0e7f, 31623},          {justAbove, 31623},
       {-1.0e7f, 31623},      {FLT_MAX, 31623},      {INFINITY, 0},            {-INFINITY, 0},
-      {std::nanf(""), 0},    {0.0f, 0},             {-0.0f, 0},               {fromBits(0x00000001), 0},
-      {fromBits(0x007FFFFF), 0}, {fromBits(0x807FFFFF), 0},
+      {std::nanf(""), 0},    {0.0f, 0},             {-0.0f, 0},               {floatFromBits(0x00000001), 0},
+      {floatFromBits(0x007FFFFF), 0}, {floatFromBits(0x807FFFFF), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "x = " << c.x);
@@ -236,7 +225,7 @@ class Pow34Environment : public FpEnvTest {};
 // caller's word comes back exactly, DAZ and FTZ included; of the flags only
 // inexact may be new.
 TEST_F(Pow34Environment, UnmaskedExceptionsDoNotTrapAndTheWordComesBack) {
-  const float x[6] = {0.0f, -0.0f, INFINITY, std::nanf(""), fromBits(0x00000400), 1.0f};
+  const float x[6] = {0.0f, -0.0f, INFINITY, std::nanf(""), floatFromBits(0x00000400), 1.0f};
   for (uint32_t rc : {0x0000u, 0x2000u, 0x4000u, 0x6000u}) {
     for (uint32_t daz : {0u, 0x40u}) {
       for (uint32_t ftz : {0u, 0x8000u}) {
@@ -321,16 +310,10 @@ TEST(Pow34Fixed, StatusesLengthFirst) {
   EXPECT_EQ(y, 9);
 }
 
-std::vector<int16_t> allInt16() {
-  std::vector<int16_t> v(65536);
-  for (int i = 0; i < 65536; ++i) v[static_cast<size_t>(i)] = static_cast<int16_t>(i - 32768);
-  return v;
-}
-
 // Every input for inScaleFactor -4..4 and scaleFactor -8..16, and the
 // extreme scale factors in each place, against the second writing.
 TEST(Pow34Fixed, EveryInputMatchesTheModelOverTheScaleFactorGrid) {
-  const std::vector<int16_t> x = allInt16();
+  const std::vector<int16_t> x = everyInt16();
   std::vector<int16_t> y(x.size());
   std::vector<std::pair<int, int>> grid;
   for (int in = -4; in <= 4; ++in) {
@@ -360,7 +343,7 @@ TEST(Pow34Fixed, EveryInputMatchesTheModelOverTheScaleFactorGrid) {
 }
 
 TEST(Pow34Fixed, WithinHalfAndTwoTenThousandthsOfTheExactValue) {
-  const std::vector<int16_t> x = allInt16();
+  const std::vector<int16_t> x = everyInt16();
   std::vector<int16_t> y(x.size());
   for (int in = -4; in <= 4; in += 2) {
     for (int sf = -8; sf <= 16; sf += 3) {

@@ -16,37 +16,26 @@
 #include "tests/support/primitives/Compare.h"
 #include "tests/support/primitives/FpEnv.h"
 #include "tests/support/primitives/GuardedBuffer.h"
+#include "tests/support/primitives/VmathReference.h"
 
 namespace nrxtest {
 namespace quant {
 namespace {
-
-uint32_t bitsOf(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
-
-std::vector<int16_t> allInt16() {
-  std::vector<int16_t> v(65536);
-  for (int i = 0; i < 65536; ++i) v[static_cast<size_t>(i)] = static_cast<int16_t>(i - 32768);
-  return v;
-}
 
 // ---- Power 4/3 -------------------------------------------------------------
 
 // Every input once: magnitudes up to 8191 give the correctly rounded power
 // with the sign of x; larger ones (up to 32768) the value of 8191.
 TEST(Pow43, EveryInputIsTheNearestFloatOrTheLargestQuantisedValue) {
-  const std::vector<int16_t> x = allInt16();
+  const std::vector<int16_t> x = everyInt16();
   std::vector<float> y(x.size());
   ASSERT_EQ(nrxsPow43_16s32f(x.data(), y.data(), static_cast<int>(x.size())), nrxStatusOk);
-  const uint32_t top = bitsOf(y[32768 + 8191]);
+  const uint32_t top = floatBits(y[32768 + 8191]);
   EXPECT_TRUE(isNearestPow43(8191, top));
   for (size_t i = 0; i < x.size(); ++i) {
     const int32_t v = x[i];
     const uint32_t mag = static_cast<uint32_t>(v < 0 ? -v : v);
-    const uint32_t b = bitsOf(y[i]);
+    const uint32_t b = floatBits(y[i]);
     const uint32_t sign = v < 0 ? 0x80000000u : 0u;
     ASSERT_EQ(b & 0x80000000u, sign) << "x = " << v;
     if (mag <= 8191) {
@@ -55,7 +44,7 @@ TEST(Pow43, EveryInputIsTheNearestFloatOrTheLargestQuantisedValue) {
       ASSERT_EQ(b, top | sign) << "x = " << v;
     }
   }
-  EXPECT_EQ(bitsOf(y[32768]), 0u);                // 0 gives +0.0
+  EXPECT_EQ(floatBits(y[32768]), 0u);                // 0 gives +0.0
   EXPECT_EQ(y[32768 - 1], -1.0f);                 // -1
   EXPECT_EQ(y[32768 + 2], 2.5198421f);            // 2
   EXPECT_EQ(y[32768 + 8191], 165113.5f);          // 8191
@@ -120,7 +109,7 @@ class CalcSF : public FpEnvTest {};
 // correctly rounded 2^((idx - 512)/4) of the wrapped index, under every
 // rounding mode and with FTZ and DAZ on and off (the subnormal gains stay).
 TEST_F(CalcSF, EveryInputGivesTheNearestGainOfTheWrappedIndex) {
-  const std::vector<int16_t> x = allInt16();
+  const std::vector<int16_t> x = everyInt16();
   std::vector<float> y(x.size());
   const int offsets[] = {0, 100, -512, 511, 32255, 32256, -33280, -33281, 40000, INT_MIN, INT_MAX};
   std::vector<float> reference;
@@ -130,7 +119,7 @@ TEST_F(CalcSF, EveryInputGivesTheNearestGainOfTheWrappedIndex) {
     const int64_t base = saturatedBase(offset);
     for (size_t i = 0; i < x.size(); ++i) {
       const int64_t idx = ((int64_t{x[i]} - base) % 1024 + 1024) % 1024;
-      ASSERT_TRUE(isNearestQuarterPower(static_cast<int32_t>(idx - 512), bitsOf(y[i]))) << "x = " << x[i];
+      ASSERT_TRUE(isNearestQuarterPower(static_cast<int32_t>(idx - 512), floatBits(y[i]))) << "x = " << x[i];
     }
     if (offset == 0) reference = y;
   }
@@ -147,7 +136,7 @@ TEST(CalcSFValues, OffsetHundredAsTheEncoderUsesIt) {
   EXPECT_EQ(y[0], 1.0f);
   EXPECT_EQ(y[1], 2.0f);
   EXPECT_EQ(y[2], 0.5f);
-  EXPECT_EQ(bitsOf(y[3]), 0x00200000u);  // 2^-128: 512 wraps to index 0
+  EXPECT_EQ(floatBits(y[3]), 0x00200000u);  // 2^-128: 512 wraps to index 0
   EXPECT_EQ(y[4], static_cast<float>(std::pow(2.0, 0.25)));
   EXPECT_EQ(y[5], std::ldexp(1.0f, -128));  // -512
   EXPECT_EQ(y[6], static_cast<float>(std::pow(2.0, 511 / 4.0)));

@@ -6,18 +6,13 @@
 #include <cstring>
 
 #include "tests/support/primitives/IntOracle.h"
+#include "tests/support/primitives/VmathReference.h"
 
 namespace nrxtest {
 namespace quant {
 namespace {
 
 using u128 = unsigned __int128;
-
-float fromBits(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, sizeof f);
-  return f;
-}
 
 // A positive double as M 2^E with M odd (or M = 0).
 struct Exact {
@@ -85,8 +80,14 @@ long double roundHalfUp(long double v) { return std::floor(v + 0.5L); }
 
 }  // namespace
 
+std::vector<int16_t> everyInt16() {
+  std::vector<int16_t> v(65536);
+  for (int i = 0; i < 65536; ++i) v[static_cast<size_t>(i)] = static_cast<int16_t>(i - 32768);
+  return v;
+}
+
 bool isNearestPow43(uint32_t k, uint32_t bits) {
-  const float f = fromBits(bits);
+  const float f = floatFromBits(bits);
   if (k == 0) return bits == 0;
   if (!(f > 0) || std::isinf(f)) return false;
   const uint64_t k4 = uint64_t{k} * k * k * k;
@@ -97,7 +98,7 @@ bool isNearestPow43(uint32_t k, uint32_t bits) {
 }
 
 bool isNearestQuarterPower(int32_t j, uint32_t bits) {
-  const float f = fromBits(bits);
+  const float f = floatFromBits(bits);
   if (!(f > 0) || std::isinf(f)) return false;
   double lo;
   double hi;
@@ -183,7 +184,7 @@ int16_t pow34FixedModel(int16_t x, int inScaleFactor, int scaleFactor) {
 
 float pow34EstimateModel(float x) {
   const float a = std::fabs(x);
-  if (!(a > fromBits(0x02081CEA))) return 0.0f;
+  if (!(a > floatFromBits(0x02081CEA))) return 0.0f;
   const __m128 va = _mm_set1_ps(a);
   const __m128 r = _mm_rsqrt_ps(va);
   const __m128 s = _mm_rsqrt_ps(r);

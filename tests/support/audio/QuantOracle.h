@@ -8,9 +8,13 @@
 // power 3/4 built from the same intrinsics.
 
 #include <cstdint>
+#include <vector>
 
 namespace nrxtest {
 namespace quant {
+
+// Every int16_t value once, from -32768 up: index x + 32768 holds x.
+std::vector<int16_t> everyInt16();
 
 // True when the float with these bits is the float nearest to k^(4/3)
 // (k >= 0): k^4 lies strictly between the cubes of the midpoints to its
