@@ -821,6 +821,87 @@ nrxStatus nrxsIIRBQ_ch2_32f(const float* pSrc1, const float* pSrc2, float* pDst1
                             nrxsIIRContext_32f* pContext1, nrxsIIRContext_32f* pContext2);
 
 
+
+/* ---- Quantisation helpers ---------------------------------------------
+ *
+ * Pow34_32f: |x|^(3/4) from two hardware reciprocal-square-root estimates
+ * (relative error about 10^-3, and the last bits differ between processor
+ * makers); +0.0 for |x| up to 1.0e-37 and for NaN, NaN for an infinity.
+ * Pow34_32f16s: the same estimate for |x| up to 1.0e6, converted in the
+ * caller's rounding mode; 31623 above it; 0 for zeros, subnormals,
+ * infinities and NaNs. Both return nrxStatusMisaligned after the full
+ * result when a pointer is not a multiple of 16, run with every exception
+ * masked and give the caller's MXCSR back as it was.
+ * Pow34_16s_Sfs: (|x| 2^inScaleFactor)^(3/4) 2^-scaleFactor in fixed point
+ * (about 2 10^-4 relative), rounded half to even, at most 32767; the length
+ * is checked before the pointers.
+ * Pow43_16s32f: sign(x) |x|^(4/3), each value the correctly rounded float;
+ * magnitudes above 8191 count as 8191; len 0 is accepted.
+ * CalcSF_16s32f: 2^((x - offset)/4) for x - offset in -512..511; in general
+ * the gain of index (x - sat16(offset + 512)) mod 1024.
+ * Scale_32f_I: elements pBandOffset[b] <= i < pBandOffset[b + 1] times
+ * pScale[b], for b = 0 .. numBands - 1 (numBands + 1 offsets). */
+nrxStatus nrxsPow34_32f(const float* pSrc, float* pDst, int len);
+nrxStatus nrxsPow34_32f16s(const float* pSrc, int16_t* pDst, int len);
+nrxStatus nrxsPow34_16s_Sfs(const int16_t* pSrc, int inScaleFactor, int16_t* pDst, int scaleFactor, int len);
+nrxStatus nrxsPow43_16s32f(const int16_t* pSrc, float* pDst, int len);
+nrxStatus nrxsCalcSF_16s32f(const int16_t* pSrc, int offset, float* pDst, int len);
+nrxStatus nrxsScale_32f_I(float* pSrcDst, const float* pScale, const int* pBandOffset, int numBands);
+
+/* ---- Deinterleaving ----------------------------------------------------
+ *
+ * ppDst[c][i] = pSrc[i * channelCount + c] for len frames, bit for bit.
+ * ppDst or pSrc null (-8), channelCount below 1 (-53), len below 1 (-6), a
+ * null ppDst[c] (-8); nrxStatusMisaligned after the copy when pSrc or a
+ * ppDst[c] is not a multiple of 16. The arrays must be separate, except
+ * that one channel may be copied onto its own source. */
+nrxStatus nrxsDeinterleave_16s(const int16_t* pSrc, int channelCount, int len, int16_t** ppDst);
+nrxStatus nrxsDeinterleave_32f(const float* pSrc, int channelCount, int len, float** ppDst);
+
+
+/* ---- MDCT --------------------------------------------------------------
+ *
+ * Forward: X[k] = 2 sum_{n<N} x[n] cos(2 pi/N (n + 1/2 + N/4)(k + 1/2)),
+ * N samples to N/2 coefficients; inverse: y[n] = (2/N) sum_{k<N/2} X[k]
+ * cos(...), so the inverse of the forward gives the time-domain aliasing
+ * with unit gain. N is 12, 36 or a power of two from 32 up to the largest
+ * whose sizes fit an int (2^28 with FFT orders up to 26); everything else
+ * is refused with nrxStatusBadLength. The inverse 12- and 36-point paths
+ * use six-digit constants: about 10^-5 relative.
+ *
+ * Contexts follow the usual pattern: GetSize (pointers, then the length),
+ * Init in caller memory at pMemContext rounded up to 64 (the length, then
+ * ppContext and pMemContext, then pMemInit for powers of two, needed even
+ * when its size is 0), InitAlloc, Free and GetBufSize. A built context is
+ * only read and holds absolute addresses. Transforms check the context
+ * (-8, then -17 for the wrong direction or a freed one) before pSrc and
+ * pDst; pBuffer holds at least the GetBufSize bytes, or is null and the
+ * call allocates its own (nrxStatusNoMemory, nothing written, when that
+ * fails). pSrc may equal pDst. */
+typedef struct nrxsMDCTFwdContext_32f nrxsMDCTFwdContext_32f;
+typedef struct nrxsMDCTInvContext_32f nrxsMDCTInvContext_32f;
+
+nrxStatus nrxsMDCTFwdGetSize_32f(int len, int* pContextSize, int* pInitBufSize, int* pBufSize);
+nrxStatus nrxsMDCTInvGetSize_32f(int len, int* pContextSize, int* pInitBufSize, int* pBufSize);
+nrxStatus nrxsMDCTFwdInit_32f(nrxsMDCTFwdContext_32f** ppContext, int len, uint8_t* pMemContext, uint8_t* pMemInit);
+nrxStatus nrxsMDCTInvInit_32f(nrxsMDCTInvContext_32f** ppContext, int len, uint8_t* pMemContext, uint8_t* pMemInit);
+/* *ppContext is written only on success; a failure releases what was
+ * allocated. */
+nrxStatus nrxsMDCTFwdInitAlloc_32f(nrxsMDCTFwdContext_32f** ppContext, int len);
+nrxStatus nrxsMDCTInvInitAlloc_32f(nrxsMDCTInvContext_32f** ppContext, int len);
+/* Clears the identifying word; releases the parts of an InitAlloc context
+ * and leaves caller memory otherwise as it is. */
+nrxStatus nrxsMDCTFwdFree_32f(nrxsMDCTFwdContext_32f* pContext);
+nrxStatus nrxsMDCTInvFree_32f(nrxsMDCTInvContext_32f* pContext);
+nrxStatus nrxsMDCTFwdGetBufSize_32f(const nrxsMDCTFwdContext_32f* pContext, int* pSize);
+nrxStatus nrxsMDCTInvGetBufSize_32f(const nrxsMDCTInvContext_32f* pContext, int* pSize);
+
+nrxStatus nrxsMDCTFwd_32f(const float* pSrc, float* pDst, const nrxsMDCTFwdContext_32f* pContext, uint8_t* pBuffer);
+nrxStatus nrxsMDCTFwd_32f_I(float* pSrcDst, const nrxsMDCTFwdContext_32f* pContext, uint8_t* pBuffer);
+nrxStatus nrxsMDCTInv_32f(const float* pSrc, float* pDst, const nrxsMDCTInvContext_32f* pContext, uint8_t* pBuffer);
+nrxStatus nrxsMDCTInv_32f_I(float* pSrcDst, const nrxsMDCTInvContext_32f* pContext, uint8_t* pBuffer);
+
+
 #ifdef __cplusplus
 }  /* extern "C" */
 #endif
