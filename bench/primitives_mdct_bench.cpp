@@ -1,4 +1,5 @@
-// The MDCT beside anchor (a): the same fold, pre-twiddle and post-twiddle
+// The MDCT beside anchor (b), libavutil's float MDCT of length N/2 (the
+// inverse with its full output), and anchor (a): the same fold, pre-twiddle and post-twiddle
 // as plain loops (own translation unit, -O3 -msse4.1) around an FFTW
 // single-precision in-place plan of N/4 points, planned with FFTW_MEASURE
 // outside the timed loop. Single thread, with a caller's work buffer.
@@ -25,6 +26,10 @@
 //   12 points 2.1 / 3.6, 36 points 7.5 / 5.2 against the O(N^2) loop (the
 //   forward 12-point path is bound by the latency of its chain of a
 //   3-point DFT between two twiddles)
+// Anchor (b), libavutil 57.28 with its AVX2 code, on the same machine at
+// rest, its time over ours, forward / inverse:
+//   N = 2048  1.59 / 1.59    256  1.66 / 1.72    512  1.66 / 1.69
+//   N = 64    2.19 / 2.21    8192 1.46 / 1.46
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>
@@ -34,11 +39,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/MachineContext.h"
+#include "bench/primitives_mdct/AvtxMdct.h"
 #include "bench/primitives_mdct/MdctAnchors.h"
 #include "primitives/audio/MdctContext.h"
 
@@ -102,24 +109,40 @@ class Library {
   uint8_t* mBuffer = nullptr;
 };
 
-std::vector<float> signal(size_t n) {
+// 64-byte aligned storage: libavutil's kernels require aligned arrays.
+template <typename T>
+struct Aligned64 {
+  using value_type = T;
+  Aligned64() = default;
+  template <typename U>
+  Aligned64(const Aligned64<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+  void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+  bool operator==(const Aligned64&) const { return true; }
+  bool operator!=(const Aligned64&) const { return false; }
+};
+using Floats = std::vector<float, Aligned64<float>>;
+
+Floats signal(size_t n) {
   std::mt19937 rng(static_cast<uint32_t>(n));
-  std::vector<float> v(n);
+  Floats v(n);
   for (float& x : v) x = std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng);
   return v;
 }
 
-enum class Case { kLibrary, kAnchor, kLibraryTwiddles, kAnchorTwiddles, kLibraryFft, kDirect };
+enum class Case { kLibrary, kAnchor, kAvtx, kLibraryTwiddles, kAnchorTwiddles, kLibraryFft, kDirect };
 
 void Run(benchmark::State& state, int n, bool forward, Case c) {
   const size_t in = static_cast<size_t>(forward ? n : n / 2);
   const size_t out = static_cast<size_t>(forward ? n / 2 : n);
-  const std::vector<float> x = signal(in);
-  std::vector<float> y(out);
+  const Floats x = signal(in);
+  Floats y(out);
   const Library library(n, forward);
   std::unique_ptr<mdctbench::FftwMdct> fftw;
   std::unique_ptr<mdctbench::DirectMdct> direct;
+  std::unique_ptr<mdctbench::AvtxMdct> avtx;
   if (c == Case::kAnchor || c == Case::kAnchorTwiddles) fftw = std::make_unique<mdctbench::FftwMdct>(n, forward);
+  if (c == Case::kAvtx) avtx = std::make_unique<mdctbench::AvtxMdct>(n, forward);
   if (c == Case::kDirect) direct = std::make_unique<mdctbench::DirectMdct>(n, forward);
   for (auto _ : state) {
     switch (c) {
@@ -128,6 +151,9 @@ void Run(benchmark::State& state, int n, bool forward, Case c) {
         break;
       case Case::kAnchor:
         fftw->run(x.data(), y.data());
+        break;
+      case Case::kAvtx:
+        avtx->run(x.data(), y.data());
         break;
       case Case::kLibraryTwiddles:
         library.twiddles(x.data(), y.data());
@@ -152,8 +178,8 @@ void Run(benchmark::State& state, int n, bool forward, Case c) {
 bool anchorsAgree(int n, bool forward) {
   const size_t in = static_cast<size_t>(forward ? n : n / 2);
   const size_t out = static_cast<size_t>(forward ? n / 2 : n);
-  const std::vector<float> x = signal(in);
-  std::vector<float> a(out), b(out);
+  const Floats x = signal(in);
+  Floats a(out), b(out);
   const Library library(n, forward);
   library.run(x.data(), a.data());
   if (n == 12 || n == 36) {
@@ -167,7 +193,20 @@ bool anchorsAgree(int n, bool forward) {
     worst = std::fmax(worst, std::fabs(static_cast<double>(a[i]) - b[i]));
     scale = std::fmax(scale, std::fabs(static_cast<double>(b[i])));
   }
-  return worst <= 1e-4 * scale;
+  if (worst > 1e-4 * scale) return false;
+  if (n == 12 || n == 36) return true;
+  // libavutil scales and signs its transform its own way: it must agree
+  // with ours up to one factor, fitted by least squares.
+  mdctbench::AvtxMdct(n, forward).run(x.data(), b.data());
+  double ab = 0, bb = 0;
+  for (size_t i = 0; i < out; ++i) {
+    ab += static_cast<double>(a[i]) * b[i];
+    bb += static_cast<double>(b[i]) * b[i];
+  }
+  const double k = bb > 0 ? ab / bb : 0;
+  worst = 0;
+  for (size_t i = 0; i < out; ++i) worst = std::fmax(worst, std::fabs(a[i] - k * b[i]));
+  return k != 0 && worst <= 1e-4 * scale;
 }
 
 }  // namespace
@@ -190,6 +229,7 @@ int main(int argc, char** argv) {
         continue;
       }
       reg("anchor_fftw", Case::kAnchor);
+      reg("anchor_avtx", Case::kAvtx);
       reg("nrxs_twiddles", Case::kLibraryTwiddles);
       reg("anchor_twiddles", Case::kAnchorTwiddles);
       if (forward) reg("nrxs_fft_quarter", Case::kLibraryFft);
