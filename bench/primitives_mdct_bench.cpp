@@ -1,8 +1,8 @@
-// The MDCT beside anchor (b), libavutil's float MDCT of length N/2 (the
-// inverse with its full output), and anchor (a): the same fold, pre-twiddle and post-twiddle
-// as plain loops (own translation unit, -O3 -msse4.1) around an FFTW
-// single-precision in-place plan of N/4 points, planned with FFTW_MEASURE
-// outside the timed loop. Single thread, with a caller's work buffer.
+// The MDCT beside two anchors. (a): the same fold, pre-twiddle and
+// post-twiddle as plain loops (own translation unit, -O3 -msse4.1) around
+// an FFTW single-precision in-place plan of N/4 points, planned with
+// FFTW_MEASURE outside the timed loop. (b): libavutil's float MDCT of
+// length N/2, the inverse with its full output. Single thread, with a caller's work buffer.
 // Also timed: the library's complex FFT of N/4 points alone (its share of
 // the transform), the pre- plus post-twiddle kernels alone against the
 // anchor's loops, and the 12- and 36-point paths against an O(N^2) loop
