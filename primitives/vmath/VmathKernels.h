@@ -101,6 +101,15 @@ extern const float own_nrxs_sCos_Avx2_ctab[nrx::vmath::kKernelSlots];
 nrxStatus own_nrxs_sSin_GenHA(const float* pSrc, float* pDst, int len);
 nrxStatus own_nrxs_sCos_GenHA(const float* pSrc, float* pDst, int len);
 
+// The high-accuracy vector kernels (sincos_ha_*.cpp): SSE2 in slot 1 of the
+// SSE2, SSSE3 and SSE4.1 tables, AVX and AVX2 in slot 1 of their own.
+nrxStatus own_nrxs_sSin_Sse2HA(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sCos_Sse2HA(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sSin_AvxHA(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sCos_AvxHA(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sSin_Avx2HA(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sCos_Avx2HA(const float* pSrc, float* pDst, int len);
+
 // Error hooks, empty, there to be interposed. The generic kernels pass
 // eight arguments, the last a pointer to the magnitude of the element (+inf)
 // after the name "vsSin" or "vsCos"; the vector kernels pass seven, the

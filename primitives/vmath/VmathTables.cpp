@@ -1,9 +1,11 @@
 // The address, kernel and cost tables of the sine and cosine. They live
 // apart from the entry variants, so every call loads its slot from here.
 //
-// Until the vector kernels of a set exist, each of its slots holds the
-// generic high-accuracy kernel of the same function: every index then runs
-// correct high-accuracy code. A vector kernel takes over its slots here.
+// Slot 1 of every vector table holds its set's high-accuracy kernel. Until
+// the low-accuracy and enhanced-performance kernels exist, slots 0 and 2
+// hold the generic high-accuracy kernel of the same function, so a direct
+// call through them still gives correct results. A vector kernel takes
+// over its slots here.
 #include <cstdint>
 
 #include "primitives/vmath/VmathKernels.h"
@@ -27,17 +29,17 @@ const nrx::vmath::Kernel nrxsCos_32f_A24_arraddr[nrx::vmath::kDispatchLevels] = 
 
 // Slots LA, HA, EP.
 const nrx::vmath::Kernel own_nrxs_sSin_Gen_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA};
-const nrx::vmath::Kernel own_nrxs_sSin_Sse2_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA};
-const nrx::vmath::Kernel own_nrxs_sSin_Ssse3_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA};
-const nrx::vmath::Kernel own_nrxs_sSin_Sse41_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA};
-const nrx::vmath::Kernel own_nrxs_sSin_Avx_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA};
-const nrx::vmath::Kernel own_nrxs_sSin_Avx2_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA};
+const nrx::vmath::Kernel own_nrxs_sSin_Sse2_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_Sse2HA, own_nrxs_sSin_GenHA};
+const nrx::vmath::Kernel own_nrxs_sSin_Ssse3_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_Sse2HA, own_nrxs_sSin_GenHA};
+const nrx::vmath::Kernel own_nrxs_sSin_Sse41_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_Sse2HA, own_nrxs_sSin_GenHA};
+const nrx::vmath::Kernel own_nrxs_sSin_Avx_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_AvxHA, own_nrxs_sSin_GenHA};
+const nrx::vmath::Kernel own_nrxs_sSin_Avx2_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_Avx2HA, own_nrxs_sSin_GenHA};
 const nrx::vmath::Kernel own_nrxs_sCos_Gen_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA};
-const nrx::vmath::Kernel own_nrxs_sCos_Sse2_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA};
-const nrx::vmath::Kernel own_nrxs_sCos_Ssse3_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA};
-const nrx::vmath::Kernel own_nrxs_sCos_Sse41_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA};
-const nrx::vmath::Kernel own_nrxs_sCos_Avx_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA};
-const nrx::vmath::Kernel own_nrxs_sCos_Avx2_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA};
+const nrx::vmath::Kernel own_nrxs_sCos_Sse2_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_Sse2HA, own_nrxs_sCos_GenHA};
+const nrx::vmath::Kernel own_nrxs_sCos_Ssse3_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_Sse2HA, own_nrxs_sCos_GenHA};
+const nrx::vmath::Kernel own_nrxs_sCos_Sse41_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_Sse2HA, own_nrxs_sCos_GenHA};
+const nrx::vmath::Kernel own_nrxs_sCos_Avx_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_AvxHA, own_nrxs_sCos_GenHA};
+const nrx::vmath::Kernel own_nrxs_sCos_Avx2_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_Avx2HA, own_nrxs_sCos_GenHA};
 
 const float own_nrxs_sSin_Gen_ctab[3] = {floatBits(0x429CE148), floatBits(0x429CE148), floatBits(0x429CE148)};
 const float own_nrxs_sCos_Gen_ctab[3] = {floatBits(0x42A02E14), floatBits(0x42A02E14), floatBits(0x42A02E14)};

@@ -1,0 +1,140 @@
+// The lane policy of the four-lane vector sine and cosine kernels: a block
+// of eight floats is two SSE2 registers, four doubles are two more, and
+// every operation runs on both halves. SSE2 instructions only; included
+// only by the kernels' SSE2 sources, which are built without SSE3.
+#ifndef NRX_VMATH_SINCOS_LANES_SSE2_H
+#define NRX_VMATH_SINCOS_LANES_SSE2_H
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "primitives/vmath/sincos_vtables.h"
+
+namespace nrx {
+namespace vmath {
+namespace {
+
+struct Sse2Lanes {
+  struct F {
+    __m128 lo;
+    __m128 hi;
+  };
+  struct I {
+    __m128i lo;
+    __m128i hi;
+  };
+  struct D {  // four doubles
+    __m128d lo;
+    __m128d hi;
+  };
+
+  static constexpr bool kFma = false;
+
+  // ---- Floats ----
+  static F load(const float* p) { return {_mm_loadu_ps(p), _mm_loadu_ps(p + 4)}; }
+  static void store(float* p, F v) {
+    _mm_storeu_ps(p, v.lo);
+    _mm_storeu_ps(p + 4, v.hi);
+  }
+  static F bitsF(uint32_t b) {
+    const __m128 v = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(b)));
+    return {v, v};
+  }
+  static F add(F a, F b) { return {_mm_add_ps(a.lo, b.lo), _mm_add_ps(a.hi, b.hi)}; }
+  static F sub(F a, F b) { return {_mm_sub_ps(a.lo, b.lo), _mm_sub_ps(a.hi, b.hi)}; }
+  static F mul(F a, F b) { return {_mm_mul_ps(a.lo, b.lo), _mm_mul_ps(a.hi, b.hi)}; }
+  static F andF(F a, F b) { return {_mm_and_ps(a.lo, b.lo), _mm_and_ps(a.hi, b.hi)}; }
+  static F orF(F a, F b) { return {_mm_or_ps(a.lo, b.lo), _mm_or_ps(a.hi, b.hi)}; }
+  static F xorF(F a, F b) { return {_mm_xor_ps(a.lo, b.lo), _mm_xor_ps(a.hi, b.hi)}; }
+  // All ones where a <= b does not hold, unordered included.
+  static F cmpNotLe(F a, F b) { return {_mm_cmpnle_ps(a.lo, b.lo), _mm_cmpnle_ps(a.hi, b.hi)}; }
+  static F cmpEq(F a, F b) { return {_mm_cmpeq_ps(a.lo, b.lo), _mm_cmpeq_ps(a.hi, b.hi)}; }
+  static unsigned mask8(F m) {
+    return static_cast<unsigned>(_mm_movemask_ps(m.lo)) | (static_cast<unsigned>(_mm_movemask_ps(m.hi)) << 4);
+  }
+  static F select(F m, F a, F b) {
+    return {_mm_or_ps(_mm_and_ps(m.lo, a.lo), _mm_andnot_ps(m.lo, b.lo)),
+            _mm_or_ps(_mm_and_ps(m.hi, a.hi), _mm_andnot_ps(m.hi, b.hi))};
+  }
+  static I asI(F a) { return {_mm_castps_si128(a.lo), _mm_castps_si128(a.hi)}; }
+  static F asF(I a) { return {_mm_castsi128_ps(a.lo), _mm_castsi128_ps(a.hi)}; }
+
+  // ---- 32-bit and 64-bit integer lanes ----
+  static I bitsI(uint32_t b) {
+    const __m128i v = _mm_set1_epi32(static_cast<int>(b));
+    return {v, v};
+  }
+  static I bits64(uint64_t b) {
+    const __m128i v = _mm_set1_epi64x(static_cast<long long>(b));
+    return {v, v};
+  }
+  static I andI(I a, I b) { return {_mm_and_si128(a.lo, b.lo), _mm_and_si128(a.hi, b.hi)}; }
+  static I orI(I a, I b) { return {_mm_or_si128(a.lo, b.lo), _mm_or_si128(a.hi, b.hi)}; }
+  static I srl32(I a, int n) { return {_mm_srli_epi32(a.lo, n), _mm_srli_epi32(a.hi, n)}; }
+  static I sll32(I a, int n) { return {_mm_slli_epi32(a.lo, n), _mm_slli_epi32(a.hi, n)}; }
+  static I srl64(I a, int n) { return {_mm_srli_epi64(a.lo, n), _mm_srli_epi64(a.hi, n)}; }
+  static I sll64(I a, int n) { return {_mm_slli_epi64(a.lo, n), _mm_slli_epi64(a.hi, n)}; }
+  static I add64(I a, I b) { return {_mm_add_epi64(a.lo, b.lo), _mm_add_epi64(a.hi, b.hi)}; }
+  // The full 64-bit products of the even 32-bit lanes.
+  static I mulEven(I a, I b) { return {_mm_mul_epu32(a.lo, b.lo), _mm_mul_epu32(a.hi, b.hi)}; }
+  // The odd 32-bit lanes moved down into the even ones.
+  static I oddToEven(I a) { return {_mm_srli_epi64(a.lo, 32), _mm_srli_epi64(a.hi, 32)}; }
+  static void storeI(uint32_t* p, I a) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), a.lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + 4), a.hi);
+  }
+
+  // ---- Doubles, on lanes 0 to 3 or 4 to 7 ----
+  static D toDoubleLo(F a) { return {_mm_cvtps_pd(a.lo), _mm_cvtps_pd(_mm_movehl_ps(a.lo, a.lo))}; }
+  static D toDoubleHi(F a) { return {_mm_cvtps_pd(a.hi), _mm_cvtps_pd(_mm_movehl_ps(a.hi, a.hi))}; }
+  static F fromDoubles(D lo, D hi) {
+    return {_mm_movelh_ps(_mm_cvtpd_ps(lo.lo), _mm_cvtpd_ps(lo.hi)),
+            _mm_movelh_ps(_mm_cvtpd_ps(hi.lo), _mm_cvtpd_ps(hi.hi))};
+  }
+  static D bitsD(uint64_t b) {
+    const __m128d v = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<long long>(b)));
+    return {v, v};
+  }
+  static D addD(D a, D b) { return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)}; }
+  static D subD(D a, D b) { return {_mm_sub_pd(a.lo, b.lo), _mm_sub_pd(a.hi, b.hi)}; }
+  static D mulD(D a, D b) { return {_mm_mul_pd(a.lo, b.lo), _mm_mul_pd(a.hi, b.hi)}; }
+
+  // ---- Table rows, fetched lane by lane and transposed into columns ----
+  static void transpose(__m128i& r0, __m128i& r1, __m128i& r2, __m128i& r3) {
+    const __m128i t0 = _mm_unpacklo_epi32(r0, r1);
+    const __m128i t1 = _mm_unpacklo_epi32(r2, r3);
+    const __m128i t2 = _mm_unpackhi_epi32(r0, r1);
+    const __m128i t3 = _mm_unpackhi_epi32(r2, r3);
+    r0 = _mm_unpacklo_epi64(t0, t1);
+    r1 = _mm_unpackhi_epi64(t0, t1);
+    r2 = _mm_unpacklo_epi64(t2, t3);
+    r3 = _mm_unpackhi_epi64(t2, t3);
+  }
+  template <typename Row>
+  static void gatherRows(const Row* table, const uint32_t* idx, I& c0, I& c1, I& c2, I& c3) {
+    __m128i r[8];
+    for (int k = 0; k < 8; ++k) r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(table + idx[k]));
+    transpose(r[0], r[1], r[2], r[3]);
+    transpose(r[4], r[5], r[6], r[7]);
+    c0 = {r[0], r[4]};
+    c1 = {r[1], r[5]};
+    c2 = {r[2], r[6]};
+    c3 = {r[3], r[7]};
+  }
+  template <typename Row>
+  static void gatherRowsF(const Row* table, const uint32_t* idx, F& c0, F& c1, F& c2, F& c3) {
+    I i0, i1, i2, i3;
+    gatherRows(table, idx, i0, i1, i2, i3);
+    c0 = asF(i0);
+    c1 = asF(i1);
+    c2 = asF(i2);
+    c3 = asF(i3);
+  }
+};
+
+}  // namespace
+}  // namespace vmath
+}  // namespace nrx
+
+#endif

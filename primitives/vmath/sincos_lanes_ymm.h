@@ -1,0 +1,72 @@
+// The eight-float and four-double operations the AVX and AVX2 lane
+// policies share: every one is an AVX instruction on a whole ymm register.
+// Included only through sincos_lanes_avx.h and sincos_lanes_avx2.h, by
+// sources built with at least -mavx.
+#ifndef NRX_VMATH_SINCOS_LANES_YMM_H
+#define NRX_VMATH_SINCOS_LANES_YMM_H
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace nrx {
+namespace vmath {
+namespace {
+
+struct YmmFloatLanes {
+  using F = __m256;
+  using D = __m256d;  // four doubles
+
+  // ---- Floats ----
+  static F load(const float* p) { return _mm256_loadu_ps(p); }
+  static void store(float* p, F v) { _mm256_storeu_ps(p, v); }
+  static F bitsF(uint32_t b) { return _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(b))); }
+  static F add(F a, F b) { return _mm256_add_ps(a, b); }
+  static F sub(F a, F b) { return _mm256_sub_ps(a, b); }
+  static F mul(F a, F b) { return _mm256_mul_ps(a, b); }
+  static F andF(F a, F b) { return _mm256_and_ps(a, b); }
+  static F orF(F a, F b) { return _mm256_or_ps(a, b); }
+  static F xorF(F a, F b) { return _mm256_xor_ps(a, b); }
+  // All ones where a <= b does not hold, unordered included.
+  static F cmpNotLe(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_NLE_UQ); }
+  static F cmpEq(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
+  static unsigned mask8(F m) { return static_cast<unsigned>(_mm256_movemask_ps(m)); }
+  static F select(F m, F a, F b) { return _mm256_blendv_ps(b, a, m); }
+
+  // ---- Doubles, on lanes 0 to 3 or 4 to 7 ----
+  static D toDoubleLo(F a) { return _mm256_cvtps_pd(_mm256_castps256_ps128(a)); }
+  static D toDoubleHi(F a) { return _mm256_cvtps_pd(_mm256_extractf128_ps(a, 1)); }
+  static F fromDoubles(D lo, D hi) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(lo)), _mm256_cvtpd_ps(hi), 1);
+  }
+  static D bitsD(uint64_t b) { return _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(b))); }
+  static D addD(D a, D b) { return _mm256_add_pd(a, b); }
+  static D subD(D a, D b) { return _mm256_sub_pd(a, b); }
+  static D mulD(D a, D b) { return _mm256_mul_pd(a, b); }
+
+  // ---- Table rows, fetched lane by lane: rows k and k + 4 share a
+  // register, so the in-lane transpose gives whole columns ----
+  template <typename Row>
+  static void gatherRowsF(const Row* table, const uint32_t* idx, F& c0, F& c1, F& c2, F& c3) {
+    F r[4];
+    for (int k = 0; k < 4; ++k) {
+      const __m128 a = _mm_load_ps(reinterpret_cast<const float*>(table + idx[k]));
+      const __m128 b = _mm_load_ps(reinterpret_cast<const float*>(table + idx[k + 4]));
+      r[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(a), b, 1);
+    }
+    const F t0 = _mm256_unpacklo_ps(r[0], r[1]);
+    const F t1 = _mm256_unpacklo_ps(r[2], r[3]);
+    const F t2 = _mm256_unpackhi_ps(r[0], r[1]);
+    const F t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    c0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+    c1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+    c2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    c3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+  }
+};
+
+}  // namespace
+}  // namespace vmath
+}  // namespace nrx
+
+#endif
