@@ -1,9 +1,21 @@
-// The public sine and cosine beside glibc's sinf/cosf loop, glibc's four-lane
-// vector math (libmvec) and SLEEF's 1.0-ulp four-lane functions, on the
-// FFT's range [0, pi/4], on [-2^17, 2^17], on [2^17, 2^30) and on the whole
-// finite range, in place and out of place. After the usual table it prints
-// nanoseconds per element and each case's time as a multiple of every
-// anchor's; the target at dispatch index 0 is at most 4x glibc.
+// The sine and cosine beside glibc's sinf/cosf loop, glibc's vector math
+// (libmvec) and SLEEF's 1.0-ulp functions, in place and out of place.
+//
+// Two groups of cases, each named function/implementation/range/n/placement
+// so that ratios can be formed from one run's output:
+// - the public functions at dispatch index 0 (the generic kernels, "nrxs@0")
+//   beside glibc, libmvec and SLEEF four-lane on the FFT's range [0, pi/4],
+//   on [-2^17, 2^17], on [2^17, 2^30) and on the whole finite range, at
+//   1024 and 65536 elements; the target is at most 4x glibc;
+// - the vector high-accuracy kernels through their table slots ("Sse2HA",
+//   "AvxHA", "Avx2HA") and the public functions at indices 1, 5 and 6
+//   ("nrxs@1", ...) beside every anchor of their width, on [0, pi/4], on
+//   [-10^4, 10^4], on that range with 20000.0 in every block of eight, on
+//   all-big [10^4, 10^6] and on uniform bit patterns of the finite range,
+//   at 16 to 65536 elements.
+// After the usual table it prints, per case, nanoseconds per element and its
+// speed (elements per second) as a multiple of each anchor's on the same
+// input. Anchors the processor cannot run are not registered.
 #include <benchmark/benchmark.h>
 #include <sleef.h>
 
@@ -20,30 +32,85 @@
 #include <string>
 #include <vector>
 
+#include "bench/primitives_vmath_anchors/EightLaneAnchors.h"
+#include "primitives/vmath/VmathKernels.h"
+
 extern "C" __m128 _ZGVbN4v_sinf(__m128);
 extern "C" __m128 _ZGVbN4v_cosf(__m128);
 
 namespace {
 
-enum class Impl { kLibrary, kGlibc, kMvec, kSleef };
-const char* const kImplNames[] = {"nrxs", "glibc", "libmvec", "sleef"};
+enum class Impl {
+  kPublic0,
+  kPublic1,
+  kPublic5,
+  kPublic6,
+  kSse2HA,
+  kAvxHA,
+  kAvx2HA,
+  kGlibc,
+  kMvec4,
+  kMvecAvx,
+  kMvecAvx2,
+  kSleefSse2,
+  kSleefAvx,
+  kSleefAvx2,
+};
+const char* const kImplNames[] = {"nrxs@0",    "nrxs@1",   "nrxs@5",        "nrxs@6",       "Sse2HA",
+                                  "AvxHA",     "Avx2HA",   "glibc",         "libmvec4",     "libmvec8avx",
+                                  "libmvec8avx2", "sleef4sse2", "sleef8avx", "sleef8avx2"};
+constexpr Impl kAnchors[] = {Impl::kGlibc,     Impl::kMvec4,     Impl::kMvecAvx,  Impl::kMvecAvx2,
+                             Impl::kSleefSse2, Impl::kSleefAvx, Impl::kSleefAvx2};
 
-enum class Range { kFft, kMid, kLarge, kFull };
-const char* const kRangeNames[] = {"0..pi/4", "+-2^17", "2^17..2^30", "finite"};
+bool hasAvx() { return __builtin_cpu_supports("avx"); }
+bool hasAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
+
+bool runnable(Impl impl) {
+  switch (impl) {
+    case Impl::kPublic5:
+    case Impl::kAvxHA:
+    case Impl::kMvecAvx:
+    case Impl::kSleefAvx:
+      return hasAvx();
+    case Impl::kPublic6:
+    case Impl::kAvx2HA:
+    case Impl::kMvecAvx2:
+    case Impl::kSleefAvx2:
+      return hasAvx2();
+    default:
+      return true;
+  }
+}
+
+enum class Range { kFft, kMid17, kLarge17, kFull, kMain, kMixed, kBig };
+const char* const kRangeNames[] = {"0..pi4", "+-2^17", "2^17..2^30", "finite", "+-1e4", "mixed", "1e4..1e6"};
 
 std::vector<float> inputs(Range range, size_t n) {
   std::mt19937 rng(12345);
   std::vector<float> v(n);
-  for (float& x : v) {
+  auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  for (size_t i = 0; i < n; ++i) {
+    float& x = v[i];
     switch (range) {
       case Range::kFft:
-        x = std::uniform_real_distribution<float>(0.0f, 0.78539819f)(rng);
+        x = uniform(0.0f, 0.78539819f);
         break;
-      case Range::kMid:
-        x = std::uniform_real_distribution<float>(-131072.0f, 131072.0f)(rng);
+      case Range::kMid17:
+        x = uniform(-131072.0f, 131072.0f);
         break;
-      case Range::kLarge:
-        x = std::uniform_real_distribution<float>(131072.0f, 1073741824.0f)(rng);
+      case Range::kLarge17:
+        x = uniform(131072.0f, 1073741824.0f);
+        break;
+      case Range::kMain:
+        x = uniform(-10000.0f, 10000.0f);
+        break;
+      case Range::kMixed:
+        // One big element in every block of eight, at a varying lane.
+        x = uniform(-10000.0f, 10000.0f);
+        if (i % 8 == (i / 8) % 8) x = 20000.0f;
+        break;
+      case Range::kBig:
+        x = uniform(10000.0f, 1000000.0f);
         break;
       case Range::kFull: {
         uint32_t u;
@@ -63,31 +130,69 @@ std::vector<float> inputs(Range range, size_t n) {
 float (*volatile gSinf)(float) = sinf;
 float (*volatile gCosf)(float) = cosf;
 
+// The dispatch index a public case runs at, set through the processor codes.
+int32_t cpuCodeOf(Impl impl) {
+  switch (impl) {
+    case Impl::kPublic1:
+      return 6;
+    case Impl::kPublic5:
+      return 70;
+    case Impl::kPublic6:
+      return 74;
+    default:
+      return 0;
+  }
+}
+
 void compute(Impl impl, bool cosine, const float* src, float* dst, int n) {
   switch (impl) {
-    case Impl::kLibrary:
+    case Impl::kPublic0:
+    case Impl::kPublic1:
+    case Impl::kPublic5:
+    case Impl::kPublic6:
       if (cosine) {
         nrxsCos_32f_A24(src, dst, n);
       } else {
         nrxsSin_32f_A24(src, dst, n);
       }
       break;
+    case Impl::kSse2HA:
+      (cosine ? own_nrxs_sCos_Sse2_ttab : own_nrxs_sSin_Sse2_ttab)[nrx::vmath::kSlotHA](src, dst, n);
+      break;
+    case Impl::kAvxHA:
+      (cosine ? own_nrxs_sCos_Avx_ttab : own_nrxs_sSin_Avx_ttab)[nrx::vmath::kSlotHA](src, dst, n);
+      break;
+    case Impl::kAvx2HA:
+      (cosine ? own_nrxs_sCos_Avx2_ttab : own_nrxs_sSin_Avx2_ttab)[nrx::vmath::kSlotHA](src, dst, n);
+      break;
     case Impl::kGlibc: {
       float (*f)(float) = cosine ? gCosf : gSinf;
       for (int i = 0; i < n; ++i) dst[i] = f(src[i]);
       break;
     }
-    case Impl::kMvec:
+    case Impl::kMvec4:
       for (int i = 0; i < n; i += 4) {
         const __m128 x = _mm_loadu_ps(src + i);
         _mm_storeu_ps(dst + i, cosine ? _ZGVbN4v_cosf(x) : _ZGVbN4v_sinf(x));
       }
       break;
-    case Impl::kSleef:
+    case Impl::kSleefSse2:
       for (int i = 0; i < n; i += 4) {
         const __m128 x = _mm_loadu_ps(src + i);
-        _mm_storeu_ps(dst + i, cosine ? Sleef_cosf4_u10(x) : Sleef_sinf4_u10(x));
+        _mm_storeu_ps(dst + i, cosine ? Sleef_cosf4_u10sse2(x) : Sleef_sinf4_u10sse2(x));
       }
+      break;
+    case Impl::kMvecAvx:
+      vmathbench::mvecAvx(cosine, src, dst, n);
+      break;
+    case Impl::kMvecAvx2:
+      vmathbench::mvecAvx2(cosine, src, dst, n);
+      break;
+    case Impl::kSleefAvx:
+      vmathbench::sleefAvx(cosine, src, dst, n);
+      break;
+    case Impl::kSleefAvx2:
+      vmathbench::sleefAvx2(cosine, src, dst, n);
       break;
   }
 }
@@ -100,12 +205,13 @@ struct Case {
   bool inPlace;
 
   std::string name() const {
-    return std::string(kImplNames[static_cast<int>(impl)]) + (cosine ? "/cos/" : "/sin/") +
+    return std::string(cosine ? "cos/" : "sin/") + kImplNames[static_cast<int>(impl)] + "/" +
            kRangeNames[static_cast<int>(range)] + "/" + std::to_string(n) + (inPlace ? "/inplace" : "/outofplace");
   }
 };
 
 void run(benchmark::State& state, const Case& c) {
+  nrxInitCpu(cpuCodeOf(c.impl));
   const std::vector<float> src = inputs(c.range, c.n);
   std::vector<float> work(c.n);
   std::vector<float> dst(c.n);
@@ -127,6 +233,7 @@ void run(benchmark::State& state, const Case& c) {
 // the angles j*2pi/N for j = 0..N/8 through the sine and (N/4 - j)*2pi/N for
 // the rest through the cosine, both in place.
 void sineTable(benchmark::State& state, int order) {
+  nrxInitCpu(0);
   const int size = 1 << order;
   const int quarter = size / 4;
   const int eighth = size / 8;
@@ -142,8 +249,8 @@ void sineTable(benchmark::State& state, int order) {
   }
 }
 
-// After the console table: per case, nanoseconds per element and the ratio of
-// its time to that of each anchor on the same input.
+// After the console table: per case, nanoseconds per element and its speed
+// as a multiple of each anchor's on the same input (above 1: faster).
 class PerElementReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -157,16 +264,20 @@ class PerElementReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-44s %9s %9s %9s %9s\n", "case (nrxs at index 0)", "ns/elem", "x glibc", "x libmvec", "x sleef");
+    std::printf("\n%-40s %8s", "case: speed as a multiple of", "ns/elem");
+    for (Impl a : kAnchors) std::printf(" %12s", kImplNames[static_cast<int>(a)]);
+    std::printf(" %12s\n", "its kernel");
     for (const Case& c : mCases) {
       const auto own = mNsPerElement.find(c.name());
       if (own == mNsPerElement.end()) continue;
-      std::printf("%-44s %9.2f", c.name().c_str(), own->second);
-      for (Impl anchor : {Impl::kGlibc, Impl::kMvec, Impl::kSleef}) {
-        Case a = c;
-        a.impl = anchor;
-        const auto it = mNsPerElement.find(a.name());
-        std::printf(" %9.2f", it == mNsPerElement.end() ? 0.0 : own->second / it->second);
+      std::printf("%-40s %8.2f", c.name().c_str(), own->second);
+      for (Impl anchor : kAnchors) printRatio(c, anchor, own->second);
+      const Impl kernel = c.impl == Impl::kPublic1   ? Impl::kSse2HA
+                          : c.impl == Impl::kPublic5 ? Impl::kAvxHA
+                          : c.impl == Impl::kPublic6 ? Impl::kAvx2HA
+                                                     : c.impl;
+      if (kernel != c.impl) {
+        printRatio(c, kernel, own->second);
       }
       std::printf("\n");
     }
@@ -175,34 +286,89 @@ class PerElementReporter : public benchmark::ConsoleReporter {
   void add(const Case& c) { mCases.push_back(c); }
 
  private:
+  void printRatio(const Case& c, Impl other, double ownNs) {
+    Case a = c;
+    a.impl = other;
+    const auto it = mNsPerElement.find(a.name());
+    if (it == mNsPerElement.end()) {
+      std::printf(" %12s", "-");
+    } else {
+      std::printf(" %12.2f", it->second / ownNs);
+    }
+  }
+
   std::map<std::string, double> mNsPerElement;
   std::vector<Case> mCases;
 };
 
+// The processor's model name, from /proc/cpuinfo.
+std::string processorModel() {
+  FILE* f = std::fopen("/proc/cpuinfo", "r");
+  if (f == nullptr) return "unknown";
+  char line[512];
+  std::string model = "unknown";
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::strncmp(line, "model name", 10) == 0) {
+      const char* colon = std::strchr(line, ':');
+      if (colon != nullptr) {
+        model = colon + 2;
+        while (!model.empty() && (model.back() == '\n' || model.back() == ' ')) model.pop_back();
+      }
+      break;
+    }
+  }
+  std::fclose(f);
+  return model;
+}
+
+void add(PerElementReporter& reporter, const Case& c) {
+  if (!runnable(c.impl)) return;
+  benchmark::RegisterBenchmark(c.name().c_str(), [c](benchmark::State& s) { run(s, c); });
+  if (c.impl < Impl::kGlibc) reporter.add(c);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  benchmark::AddCustomContext("processor", processorModel());
+  benchmark::AddCustomContext("avx2+fma", hasAvx2() ? "yes" : "no");
+  benchmark::AddCustomContext("avx512f", __builtin_cpu_supports("avx512f") ? "yes" : "no");
   PerElementReporter reporter;
+
+  // The generic road at index 0.
   for (size_t n : {size_t{1024}, size_t{65536}}) {
-    for (Range range : {Range::kFft, Range::kMid, Range::kLarge, Range::kFull}) {
+    for (Range range : {Range::kFft, Range::kMid17, Range::kLarge17, Range::kFull}) {
       for (bool cosine : {false, true}) {
         for (bool inPlace : {false, true}) {
-          for (Impl impl : {Impl::kGlibc, Impl::kMvec, Impl::kSleef, Impl::kLibrary}) {
-            const Case c{impl, cosine, range, n, inPlace};
-            benchmark::RegisterBenchmark(c.name().c_str(), [c](benchmark::State& s) { run(s, c); });
-            if (impl == Impl::kLibrary) reporter.add(c);
+          for (Impl impl : {Impl::kGlibc, Impl::kMvec4, Impl::kSleefSse2, Impl::kPublic0}) {
+            add(reporter, Case{impl, cosine, range, n, inPlace});
+          }
+        }
+      }
+    }
+  }
+  // The vector kernels and the public functions that reach them.
+  for (size_t n : {size_t{16}, size_t{64}, size_t{256}, size_t{1024}, size_t{4096}, size_t{65536}}) {
+    for (Range range : {Range::kFft, Range::kMain, Range::kMixed, Range::kBig, Range::kFull}) {
+      for (bool cosine : {false, true}) {
+        for (bool inPlace : {false, true}) {
+          for (Impl impl : {Impl::kGlibc, Impl::kMvec4, Impl::kMvecAvx, Impl::kMvecAvx2, Impl::kSleefSse2,
+                            Impl::kSleefAvx, Impl::kSleefAvx2, Impl::kSse2HA, Impl::kAvxHA, Impl::kAvx2HA,
+                            Impl::kPublic1, Impl::kPublic5, Impl::kPublic6}) {
+            add(reporter, Case{impl, cosine, range, n, inPlace});
           }
         }
       }
     }
   }
   for (int order : {12, 17}) {
-    benchmark::RegisterBenchmark(("nrxs/sine_table/order" + std::to_string(order)).c_str(),
+    benchmark::RegisterBenchmark(("sincos/nrxs@0/sine_table/order" + std::to_string(order)).c_str(),
                                  [order](benchmark::State& s) { sineTable(s, order); })
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  nrxInitCpu(0);
   return 0;
 }

@@ -13,6 +13,10 @@
 
 #include "primitives/vmath/sincos_vtables.h"
 
+// The steps of a block stay in one function, so its vectors stay in
+// registers; the compiler would otherwise call out for the longer ones.
+#define NRX_SINCOS_INLINE inline __attribute__((always_inline))
+
 namespace nrx {
 namespace vmath {
 namespace {
@@ -35,10 +39,8 @@ inline void turnFraction(typename L::I xb, typename L::I& a, typename L::I& b) {
   using I = typename L::I;
   const I e = L::srl32(L::andI(xb, L::bitsI(0x7F800000u)), 23);
   const I m = L::orI(L::andI(xb, L::bitsI(0x007FFFFFu)), L::bitsI(0x00800000u));
-  alignas(32) uint32_t rows[8];
-  L::storeI(rows, e);
   I w2, w1, w0, unused;
-  L::gatherRows(kTurnReductionRows, rows, w2, w1, w0, unused);
+  L::gatherRows(kTurnReductionRows, e, w2, w1, w0, unused);
   const I mh = L::srl32(m, 16);
   const I ml = L::andI(m, L::bitsI(0x0000FFFFu));
   const I d1 = L::srl32(w0, 16);
@@ -77,8 +79,7 @@ inline typename L::F bigPath(typename L::F x, const SinCosValueRow* valueRows) {
   // The nearest 1/256 turn, row j, and the rest h of the turn.
   const F rowShifter = L::bitsF(0x47400000u);  // 49152.0 = 1.5 * 2^15
   const F s = L::add(hi, rowShifter);
-  alignas(32) uint32_t rows[8];
-  L::storeI(rows, L::andI(L::asI(s), L::bitsI(0x000000FFu)));
+  const I rows = L::andI(L::asI(s), L::bitsI(0x000000FFu));
   const F n = L::sub(s, rowShifter);
   const F h = L::sub(hi, n);
 

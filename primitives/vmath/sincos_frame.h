@@ -34,6 +34,7 @@
 #include "primitives/core/FpControl.h"
 #include "primitives/vmath/VmathKernels.h"
 #include "primitives/vmath/sincos_bigpath.h"
+#include "primitives/vmath/sincos_lanes_pair.h"
 #include "primitives/vmath/sincos_vtables.h"
 
 namespace nrx {
@@ -104,30 +105,57 @@ struct HookContext {
 template <class L, class C>
 struct SinCosFrame {
   using F = typename L::F;
+  using Pair = LanePair<L>;
+  using PairClass = typename C::template Rebind<Pair>;
   static constexpr int kVectors = C::kVectors;
   static constexpr size_t kBlock = 8 * static_cast<size_t>(kVectors);
+  // Blocks computed together in the block loop, their main paths
+  // interleaved two vectors at a time.
+  static constexpr int kGroupBlocks = 2;
+  static constexpr int kGroupVectors = kGroupBlocks * kVectors;
 
   static const SinCosValueRow* valueRows() { return C::kCosine ? kCosValueRows : kSinValueRows; }
 
-  // Steps b to f of a block: main path, big mask, big-argument path merged
-  // by mask; returns the non-finite mask, lane k at bit k.
-  template <BigForm kForm>
-  static unsigned compute(const F (&x)[kVectors], F (&res)[kVectors]) {
-    F probe[kVectors];
-    for (int v = 0; v < kVectors; ++v) {
-      const auto m = C::main(x[v]);
-      res[v] = m.value;
-      probe[v] = m.probe;
+  // Steps b to f for W vectors: main path, big mask, big-argument path
+  // merged by mask; returns the non-finite mask, lane k of vector v at bit
+  // 8 v + k.
+  template <int W, BigForm kForm>
+  NRX_SINCOS_INLINE static uint32_t compute(const F (&x)[W], F (&res)[W]) {
+    F probe[W];
+    if constexpr (W % 2 == 0) {
+      for (int v = 0; v < W; v += 2) {
+        const auto m = PairClass::main({x[v], x[v + 1]});
+        res[v] = m.value.a;
+        res[v + 1] = m.value.b;
+        probe[v] = m.probe.a;
+        probe[v + 1] = m.probe.b;
+      }
+    } else {
+      for (int v = 0; v < W; ++v) {
+        const auto m = C::main(x[v]);
+        res[v] = m.value;
+        probe[v] = m.probe;
+      }
     }
     const F absMask = L::bitsF(0x7FFFFFFFu);
     const F threshold = L::bitsF(0x461C4000u);  // 10000.0
+    F big[W];
+    unsigned anyBig = 0;
+    for (int v = 0; v < W; ++v) {
+      big[v] = L::cmpNotLe(L::andF(x[v], absMask), threshold);
+      anyBig |= L::mask8(big[v]);
+    }
+    if (anyBig == 0) return 0;
+    // The big-argument path one vector at a time: it has more live values
+    // than a pair of vectors could keep in registers.
+    for (int v = 0; v < W; ++v) {
+      if (L::mask8(big[v]) == 0) continue;
+      res[v] = L::select(big[v], bigPath<L, kForm>(x[v], valueRows()), res[v]);
+    }
     const F exponent = L::bitsF(0x7F800000u);
-    unsigned nonFinite = 0;
-    for (int v = 0; v < kVectors; ++v) {
-      const F big = L::cmpNotLe(L::andF(x[v], absMask), threshold);
-      if (L::mask8(big) == 0) continue;
-      res[v] = L::select(big, bigPath<L, kForm>(x[v], valueRows()), res[v]);
-      nonFinite |= L::mask8(L::cmpEq(L::andF(probe[v], exponent), exponent)) << (8 * v);
+    uint32_t nonFinite = 0;
+    for (int v = 0; v < W; ++v) {
+      nonFinite |= static_cast<uint32_t>(L::mask8(L::cmpEq(L::andF(probe[v], exponent), exponent))) << (8 * v);
     }
     return nonFinite;
   }
@@ -143,28 +171,49 @@ struct SinCosFrame {
     std::memcpy(rc, hook.dst + index, sizeof(float));
   }
 
+  // Steps g and h of the block at i: its special lanes, lowest first, then
+  // its store.
+  static void finishBlock(const F* x, F* res, uint32_t nonFinite, size_t i, float* pDst, const HookContext& hook,
+                          nrxStatus& status) {
+    if (nonFinite != 0) {
+      alignas(32) float xc[kBlock];
+      alignas(32) float rc[kBlock];
+      for (int v = 0; v < kVectors; ++v) {
+        L::store(xc + 8 * v, x[v]);
+        L::store(rc + 8 * v, res[v]);
+      }
+      for (size_t k = 0; k < kBlock; ++k) {
+        if ((nonFinite >> k) & 1u) special(xc + k, rc + k, i + k, hook, status);
+      }
+      for (int v = 0; v < kVectors; ++v) res[v] = L::load(rc + 8 * v);
+    }
+    for (int v = 0; v < kVectors; ++v) L::store(pDst + i + 8 * v, res[v]);
+  }
+
   static nrxStatus run(const float* pSrc, float* pDst, int len, const HookContext& hook) {
     nrxStatus status = nrxStatusOk;
     const size_t n = static_cast<size_t>(len);
     const size_t blocks = n - n % kBlock;
-    for (size_t i = 0; i < blocks; i += kBlock) {
+    constexpr size_t kGroup = kBlock * kGroupBlocks;
+    size_t i = 0;
+    // Groups of blocks; a group's blocks are finished in order, so the hook
+    // sees every earlier block stored and none of the later ones.
+    for (; blocks - i >= kGroup; i += kGroup) {
+      F x[kGroupVectors];
+      F res[kGroupVectors];
+      for (int v = 0; v < kGroupVectors; ++v) x[v] = L::load(pSrc + i + 8 * v);
+      const uint32_t nonFinite = compute<kGroupVectors, C::kBlockBig>(x, res);
+      for (int b = 0; b < kGroupBlocks; ++b) {
+        finishBlock(x + b * kVectors, res + b * kVectors, (nonFinite >> (b * kBlock)) & ((1u << kBlock) - 1u),
+                    i + b * kBlock, pDst, hook, status);
+      }
+    }
+    for (; i < blocks; i += kBlock) {
       F x[kVectors];
       F res[kVectors];
       for (int v = 0; v < kVectors; ++v) x[v] = L::load(pSrc + i + 8 * v);
-      const unsigned nonFinite = compute<C::kBlockBig>(x, res);
-      if (nonFinite != 0) {
-        alignas(32) float xc[kBlock];
-        alignas(32) float rc[kBlock];
-        for (int v = 0; v < kVectors; ++v) {
-          L::store(xc + 8 * v, x[v]);
-          L::store(rc + 8 * v, res[v]);
-        }
-        for (size_t k = 0; k < kBlock; ++k) {
-          if ((nonFinite >> k) & 1u) special(xc + k, rc + k, i + k, hook, status);
-        }
-        for (int v = 0; v < kVectors; ++v) res[v] = L::load(rc + 8 * v);
-      }
-      for (int v = 0; v < kVectors; ++v) L::store(pDst + i + 8 * v, res[v]);
+      const uint32_t nonFinite = compute<kVectors, C::kBlockBig>(x, res);
+      finishBlock(x, res, nonFinite, i, pDst, hook, status);
     }
 
     // The tail goes through the block's steps in a copy padded with zeros;
@@ -178,7 +227,7 @@ struct SinCosFrame {
       F x[kVectors];
       F res[kVectors];
       for (int v = 0; v < kVectors; ++v) x[v] = L::load(xc + 8 * v);
-      const unsigned nonFinite = compute<C::kTailBig>(x, res);
+      const uint32_t nonFinite = compute<kVectors, C::kTailBig>(x, res);
       for (int v = 0; v < kVectors; ++v) L::store(rc + 8 * v, res[v]);
       for (size_t k = 0; k < rest; ++k) {
         if ((nonFinite >> k) & 1u) special(xc + k, rc + k, blocks + k, hook, status);

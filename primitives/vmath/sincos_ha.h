@@ -29,13 +29,17 @@ struct HaSinCos {
   static constexpr BigForm kTailBig = kFused ? BigForm::kFusedTail : BigForm::kRounded;
   static constexpr bool kInlineSpecial = kFused;
 
+  // The same class on another lane policy (two vectors as one).
+  template <class L2>
+  using Rebind = HaSinCos<L2, kIsCosine>;
+
   struct Main {
     F value;
     F probe;
   };
 
   // sin r for r = base - k*pi, in double.
-  static D sinOfReduced(D base, D k) {
+  NRX_SINCOS_INLINE static D sinOfReduced(D base, D k) {
     const D piHi = L::bitsD(0x400921FB54440000u);
     const D piLo = L::bitsD(0x3D968C234C4C6629u);
     const D c1 = L::bitsD(0xBFC55554BC836587u);
@@ -67,7 +71,7 @@ struct HaSinCos {
     }
   }
 
-  static Main main(F x) {
+  NRX_SINCOS_INLINE static Main main(F x) {
     const F invPi = L::bitsF(0x3EA2F983u);
     const F shifter = L::bitsF(0x4B400000u);  // 1.5 * 2^23: N lands in the low bits
     F base;

@@ -22,6 +22,7 @@ struct AvxLanes : YmmFloatLanes {
   };
 
   static constexpr bool kFma = false;
+  static constexpr int kLanes = 8;
 
   static I asI(F a) {
     return {_mm_castps_si128(_mm256_castps256_ps128(a)), _mm_castps_si128(_mm256_extractf128_ps(a, 1))};
@@ -50,13 +51,13 @@ struct AvxLanes : YmmFloatLanes {
   static I mulEven(I a, I b) { return {_mm_mul_epu32(a.lo, b.lo), _mm_mul_epu32(a.hi, b.hi)}; }
   // The odd 32-bit lanes moved down into the even ones.
   static I oddToEven(I a) { return {_mm_srli_epi64(a.lo, 32), _mm_srli_epi64(a.hi, 32)}; }
-  static void storeI(uint32_t* p, I a) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(p), a.lo);
-    _mm_store_si128(reinterpret_cast<__m128i*>(p + 4), a.hi);
-  }
 
   template <typename Row>
-  static void gatherRows(const Row* table, const uint32_t* idx, I& c0, I& c1, I& c2, I& c3) {
+  static void gatherRowsF(const Row* table, I idx, F& c0, F& c1, F& c2, F& c3) {
+    YmmFloatLanes::gatherRowsF(table, idx.lo, idx.hi, c0, c1, c2, c3);
+  }
+  template <typename Row>
+  static void gatherRows(const Row* table, I idx, I& c0, I& c1, I& c2, I& c3) {
     F f0, f1, f2, f3;
     gatherRowsF(table, idx, f0, f1, f2, f3);
     c0 = asI(f0);

@@ -19,6 +19,7 @@ struct Avx2Lanes : YmmFloatLanes {
   using I = __m256i;
 
   static constexpr bool kFma = true;
+  static constexpr int kLanes = 8;
 
   static I asI(F a) { return _mm256_castps_si256(a); }
   static F asF(I a) { return _mm256_castsi256_ps(a); }
@@ -43,10 +44,13 @@ struct Avx2Lanes : YmmFloatLanes {
   static I mulEven(I a, I b) { return _mm256_mul_epu32(a, b); }
   // The odd 32-bit lanes moved down into the even ones.
   static I oddToEven(I a) { return _mm256_srli_epi64(a, 32); }
-  static void storeI(uint32_t* p, I a) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), a); }
 
   template <typename Row>
-  static void gatherRows(const Row* table, const uint32_t* idx, I& c0, I& c1, I& c2, I& c3) {
+  static void gatherRowsF(const Row* table, I idx, F& c0, F& c1, F& c2, F& c3) {
+    YmmFloatLanes::gatherRowsF(table, _mm256_castsi256_si128(idx), _mm256_extracti128_si256(idx, 1), c0, c1, c2, c3);
+  }
+  template <typename Row>
+  static void gatherRows(const Row* table, I idx, I& c0, I& c1, I& c2, I& c3) {
     F f0, f1, f2, f3;
     gatherRowsF(table, idx, f0, f1, f2, f3);
     c0 = asI(f0);

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "primitives/vmath/sincos_vtables.h"
+#include "primitives/vmath/sincos_rows.h"
 
 namespace nrx {
 namespace vmath {
@@ -30,6 +30,7 @@ struct Sse2Lanes {
   };
 
   static constexpr bool kFma = false;
+  static constexpr int kLanes = 8;
 
   // ---- Floats ----
   static F load(const float* p) { return {_mm_loadu_ps(p), _mm_loadu_ps(p + 4)}; }
@@ -80,10 +81,6 @@ struct Sse2Lanes {
   static I mulEven(I a, I b) { return {_mm_mul_epu32(a.lo, b.lo), _mm_mul_epu32(a.hi, b.hi)}; }
   // The odd 32-bit lanes moved down into the even ones.
   static I oddToEven(I a) { return {_mm_srli_epi64(a.lo, 32), _mm_srli_epi64(a.hi, 32)}; }
-  static void storeI(uint32_t* p, I a) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(p), a.lo);
-    _mm_store_si128(reinterpret_cast<__m128i*>(p + 4), a.hi);
-  }
 
   // ---- Doubles, on lanes 0 to 3 or 4 to 7 ----
   static D toDoubleLo(F a) { return {_mm_cvtps_pd(a.lo), _mm_cvtps_pd(_mm_movehl_ps(a.lo, a.lo))}; }
@@ -101,29 +98,20 @@ struct Sse2Lanes {
   static D mulD(D a, D b) { return {_mm_mul_pd(a.lo, b.lo), _mm_mul_pd(a.hi, b.hi)}; }
 
   // ---- Table rows, fetched lane by lane and transposed into columns ----
-  static void transpose(__m128i& r0, __m128i& r1, __m128i& r2, __m128i& r3) {
-    const __m128i t0 = _mm_unpacklo_epi32(r0, r1);
-    const __m128i t1 = _mm_unpacklo_epi32(r2, r3);
-    const __m128i t2 = _mm_unpackhi_epi32(r0, r1);
-    const __m128i t3 = _mm_unpackhi_epi32(r2, r3);
-    r0 = _mm_unpacklo_epi64(t0, t1);
-    r1 = _mm_unpackhi_epi64(t0, t1);
-    r2 = _mm_unpacklo_epi64(t2, t3);
-    r3 = _mm_unpackhi_epi64(t2, t3);
+  template <typename Row>
+  static void gatherRows(const Row* table, I idx, I& c0, I& c1, I& c2, I& c3) {
+    __m128 a0, a1, a2, a3, b0, b1, b2, b3;
+    loadRows4(table, idx.lo, a0, a1, a2, a3);
+    loadRows4(table, idx.hi, b0, b1, b2, b3);
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+    c0 = asI(F{a0, b0});
+    c1 = asI(F{a1, b1});
+    c2 = asI(F{a2, b2});
+    c3 = asI(F{a3, b3});
   }
   template <typename Row>
-  static void gatherRows(const Row* table, const uint32_t* idx, I& c0, I& c1, I& c2, I& c3) {
-    __m128i r[8];
-    for (int k = 0; k < 8; ++k) r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(table + idx[k]));
-    transpose(r[0], r[1], r[2], r[3]);
-    transpose(r[4], r[5], r[6], r[7]);
-    c0 = {r[0], r[4]};
-    c1 = {r[1], r[5]};
-    c2 = {r[2], r[6]};
-    c3 = {r[3], r[7]};
-  }
-  template <typename Row>
-  static void gatherRowsF(const Row* table, const uint32_t* idx, F& c0, F& c1, F& c2, F& c3) {
+  static void gatherRowsF(const Row* table, I idx, F& c0, F& c1, F& c2, F& c3) {
     I i0, i1, i2, i3;
     gatherRows(table, idx, i0, i1, i2, i3);
     c0 = asF(i0);

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "primitives/vmath/sincos_rows.h"
+
 namespace nrx {
 namespace vmath {
 namespace {
@@ -46,14 +48,16 @@ struct YmmFloatLanes {
 
   // ---- Table rows, fetched lane by lane: rows k and k + 4 share a
   // register, so the in-lane transpose gives whole columns ----
+  // lo and hi hold the row indices of lanes 0 to 3 and 4 to 7.
   template <typename Row>
-  static void gatherRowsF(const Row* table, const uint32_t* idx, F& c0, F& c1, F& c2, F& c3) {
-    F r[4];
-    for (int k = 0; k < 4; ++k) {
-      const __m128 a = _mm_load_ps(reinterpret_cast<const float*>(table + idx[k]));
-      const __m128 b = _mm_load_ps(reinterpret_cast<const float*>(table + idx[k + 4]));
-      r[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(a), b, 1);
-    }
+  static void gatherRowsF(const Row* table, __m128i lo, __m128i hi, F& c0, F& c1, F& c2, F& c3) {
+    __m128 a0, a1, a2, a3, b0, b1, b2, b3;
+    loadRows4(table, lo, a0, a1, a2, a3);
+    loadRows4(table, hi, b0, b1, b2, b3);
+    const F r[4] = {_mm256_insertf128_ps(_mm256_castps128_ps256(a0), b0, 1),
+                    _mm256_insertf128_ps(_mm256_castps128_ps256(a1), b1, 1),
+                    _mm256_insertf128_ps(_mm256_castps128_ps256(a2), b2, 1),
+                    _mm256_insertf128_ps(_mm256_castps128_ps256(a3), b3, 1)};
     const F t0 = _mm256_unpacklo_ps(r[0], r[1]);
     const F t1 = _mm256_unpacklo_ps(r[2], r[3]);
     const F t2 = _mm256_unpackhi_ps(r[0], r[1]);
