@@ -110,15 +110,22 @@ TEST(VmathTables, AddressTablesHoldTheEntryVariantsInIndexOrder) {
   }
 }
 
-TEST(VmathTables, KernelTablesHoldTheGenericKernelUntilTheVectorKernelsLand) {
+TEST(VmathTables, KernelTablesHoldTheirKernels) {
   const Kernel* sinTables[] = {own_nrxs_sSin_Gen_ttab,   own_nrxs_sSin_Sse2_ttab, own_nrxs_sSin_Ssse3_ttab,
                                own_nrxs_sSin_Sse41_ttab, own_nrxs_sSin_Avx_ttab,  own_nrxs_sSin_Avx2_ttab};
   const Kernel* cosTables[] = {own_nrxs_sCos_Gen_ttab,   own_nrxs_sCos_Sse2_ttab, own_nrxs_sCos_Ssse3_ttab,
                                own_nrxs_sCos_Sse41_ttab, own_nrxs_sCos_Avx_ttab,  own_nrxs_sCos_Avx2_ttab};
+  // The high-accuracy kernel of each table's set; the other slots hold the
+  // generic kernel until the other classes land.
+  const Kernel sinHA[] = {own_nrxs_sSin_GenHA,  own_nrxs_sSin_Sse2HA, own_nrxs_sSin_Sse2HA,
+                          own_nrxs_sSin_Sse2HA, own_nrxs_sSin_AvxHA,  own_nrxs_sSin_Avx2HA};
+  const Kernel cosHA[] = {own_nrxs_sCos_GenHA,  own_nrxs_sCos_Sse2HA, own_nrxs_sCos_Sse2HA,
+                          own_nrxs_sCos_Sse2HA, own_nrxs_sCos_AvxHA,  own_nrxs_sCos_Avx2HA};
   for (int t = 0; t < 6; ++t) {
     for (int slot = 0; slot < 3; ++slot) {
-      EXPECT_EQ(sinTables[t][slot], own_nrxs_sSin_GenHA) << "sine table " << t << " slot " << slot;
-      EXPECT_EQ(cosTables[t][slot], own_nrxs_sCos_GenHA) << "cosine table " << t << " slot " << slot;
+      const bool ha = slot == nrx::vmath::kSlotHA;
+      EXPECT_EQ(sinTables[t][slot], ha ? sinHA[t] : own_nrxs_sSin_GenHA) << "sine table " << t << " slot " << slot;
+      EXPECT_EQ(cosTables[t][slot], ha ? cosHA[t] : own_nrxs_sCos_GenHA) << "cosine table " << t << " slot " << slot;
     }
   }
 }
@@ -250,8 +257,11 @@ TEST_F(VmathDispatch, EveryIndexReachesItsEntryVariantAndSlotOneOfItsTable) {
       expectReachesSpy(lv.sinEntry, "sine entry variant");
       expectReachesSpy(lv.cosEntry, "cosine entry variant");
     }
-    // Slots 0 and 2 are never called on this road.
-    {
+    // Slots 0 and 2 are never called on this road; the kernels of slot 1
+    // run only where this processor can run them.
+    const bool runnable = lv.index < 5 || (lv.index == 5 ? __builtin_cpu_supports("avx")
+                                                         : __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
+    if (runnable) {
       nrxtest::ScopedKernelSlot la(lv.sinTable, nrx::vmath::kSlotLA, nrxtest::spyKernel);
       nrxtest::ScopedKernelSlot ep(lv.sinTable, nrx::vmath::kSlotEP, nrxtest::spyKernel);
       const float x = 1.0f;
@@ -259,13 +269,16 @@ TEST_F(VmathDispatch, EveryIndexReachesItsEntryVariantAndSlotOneOfItsTable) {
       EXPECT_EQ(nrxsSin_32f_A24(&x, &y, 1), nrxStatusOk);
       EXPECT_EQ(floatBits(y), 0x3F576AA4u);
     }
-    // With every table as loaded, each index gives the generic results.
-    const float x[2] = {1.0f, 1.0e7f};
-    float viaPublic[2];
-    float viaKernel[2];
-    ASSERT_EQ(nrxsCos_32f_A24(x, viaPublic, 2), nrxStatusOk);
-    ASSERT_EQ(own_nrxs_sCos_GenHA(x, viaKernel, 2), nrxStatusOk);
-    EXPECT_TRUE(nrxtest::bitEqual(viaPublic, viaKernel, 2));
+    // With every table as loaded, each index gives its slot 1 kernel's
+    // results.
+    if (runnable) {
+      const float x[2] = {1.0f, 1.0e7f};
+      float viaPublic[2];
+      float viaKernel[2];
+      ASSERT_EQ(nrxsCos_32f_A24(x, viaPublic, 2), nrxStatusOk);
+      ASSERT_EQ(lv.cosTable[nrx::vmath::kSlotHA](x, viaKernel, 2), nrxStatusOk);
+      EXPECT_TRUE(nrxtest::bitEqual(viaPublic, viaKernel, 2));
+    }
   }
   EXPECT_EQ(nrxtest::spyCallCount(), 7 * 6);
 
