@@ -218,15 +218,6 @@ TEST_P(VectorValues, EqualsTheModelOnTheSweepInBlocksAndInTheTail) {
   expectEqualsModel(nrxtest::runTails(kernel(), x), modelOnSweep(kernel().cosine, kernel().tailForm()), "tail");
 }
 
-// |y - s| in units of ulp(s), s the long-double value: 2^(floor(log2 |s|) - 23),
-// 2^-149 below 2^-126.
-double ulpError(float y, long double s) {
-  if (s == 0.0L) return y == 0.0f ? 0.0 : INFINITY;
-  int e = std::ilogb(static_cast<double>(s));
-  if (std::fabs(static_cast<double>(s)) < 0x1p-126) e = -126;
-  return static_cast<double>(std::fabs(static_cast<long double>(y) - s) / std::ldexp(1.0L, e - 23));
-}
-
 TEST_P(VectorValues, WithinPoint61UlpOnTheSweep) {
   const std::vector<float>& x = sweepInputs();
   const std::vector<float> y = nrxtest::runBlocks(kernel(), x);
@@ -235,7 +226,7 @@ TEST_P(VectorValues, WithinPoint61UlpOnTheSweep) {
   for (size_t i = 0; i < x.size(); ++i) {
     if (!std::isfinite(x[i])) continue;
     const long double s = kernel().cosine ? cosl(static_cast<long double>(x[i])) : sinl(static_cast<long double>(x[i]));
-    const double err = ulpError(y[i], s);
+    const double err = nrxtest::ulpError(y[i], s);
     const int path = std::fabs(x[i]) <= 10000.0f ? 0 : 1;
     if (err > worst[path]) {
       worst[path] = err;

@@ -3,6 +3,7 @@
 #include <gmp.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -64,11 +65,23 @@ float correctlyRoundedCos(float x, bool* usedMpfr) {
 }
 
 void correctlyRoundedSinCos(float x, float* s, float* c) {
-  long double sl;
-  long double cl;
-  sincosl(static_cast<long double>(x), &sl, &cl);
-  *s = decide(x, sl, false, nullptr);
-  *c = decide(x, cl, true, nullptr);
+  const SinCosReference r = sinCosReference(x);
+  *s = r.sinRounded;
+  *c = r.cosRounded;
+}
+
+SinCosReference sinCosReference(float x) {
+  SinCosReference r{};
+  sincosl(static_cast<long double>(x), &r.sin, &r.cos);
+  r.sinRounded = decide(x, r.sin, false, nullptr);
+  r.cosRounded = decide(x, r.cos, true, nullptr);
+  return r;
+}
+
+double ulpError(float y, long double s) {
+  if (s == 0.0L) return y == 0.0f ? 0.0 : HUGE_VAL;
+  const int e = std::max(std::ilogb(static_cast<double>(s)), -126);
+  return static_cast<double>(std::fabs(static_cast<long double>(y) - s) / std::ldexp(1.0L, e - 23));
 }
 
 namespace {

@@ -19,6 +19,20 @@ float correctlyRoundedCos(float x, bool* usedMpfr = nullptr);
 // Both at once, for the sweeps (one argument reduction for the two).
 void correctlyRoundedSinCos(float x, float* s, float* c);
 
+// sinl and cosl of the finite float x, and the correctly rounded floats
+// decided from them, for sweeps that measure errors as well.
+struct SinCosReference {
+  long double sin;
+  long double cos;
+  float sinRounded;
+  float cosRounded;
+};
+SinCosReference sinCosReference(float x);
+
+// |y - s| in units of ulp(s) = 2^(floor(log2 |s|) - 23), 2^-149 below
+// 2^-126; for s = 0, 0 when y is zero and infinity otherwise.
+double ulpError(float y, long double s);
+
 // x modulo pi/2 in 1400-bit arithmetic: k the integer nearest to x/(pi/2),
 // the quadrant k mod 4 and the remainder x - k*pi/2, returned as a sum of
 // three doubles (hi + mid + lo, each rounded from the rest) so a test can

@@ -168,7 +168,18 @@ void modelTurnFraction(float x, uint32_t* a, uint32_t* b) {
   *b = static_cast<uint32_t>(sum >> 32);
 }
 
-float modelBigPath(float x, bool cosine, ModelForm form) {
+namespace {
+
+// Steps 7.2 to 7.4: the row j of the nearest 1/256 turn and the rest of
+// the turn as a head tHi of 12 bits, its tail tLo and the error e1.
+struct TurnRest {
+  int j;
+  float tHi;
+  float tLo;
+  float e1;
+};
+
+TurnRest turnRest(float x) {
   uint32_t A;
   uint32_t B;
   modelTurnFraction(x, &A, &B);
@@ -177,7 +188,6 @@ float modelBigPath(float x, bool cosine, ModelForm form) {
   const float hi = f32(sigma | 0x3F800000u | (A >> 9));
   const float mid = f32(sigma | 0x34000000u | ((A & 0x1FFu) << 14) | (B >> 18)) - f32(sigma | 0x34000000u);
   const float lo = f32(sigma | 0x28800000u | ((B & 0x3FFFFu) << 5)) - f32(sigma | 0x28800000u);
-  // The nearest 1/256 turn and what is left of the turn.
   const float s = hi + kRowShifter;
   const int j = static_cast<int>(u32(s) & 0xFFu);
   const float n = s - kRowShifter;
@@ -186,20 +196,26 @@ float modelBigPath(float x, bool cosine, ModelForm form) {
   const float tHi = f32(u32(t) & 0xFFFFF000u);
   const float tLo = t - tHi;
   const float e1 = (mid + (h - t)) + lo;
-  // In radians.
-  const float P = kTwoPiHi * tHi;
+  return {j, tHi, tLo, e1};
+}
+
+// Step 7.5: the rest in radians, u + uLo.
+void radians(const TurnRest& r, ModelForm form, float* u, float* uLo) {
+  const float P = kTwoPiHi * r.tHi;
   float Q;
   if (form == ModelForm::kAvx2Block) {
-    const float r1 = kTwoPiLo * tHi;
-    const float r2 = kTwoPiLo * tLo;
-    Q = std::fma(kTwoPiHi, tLo, r1) + std::fma(kTwoPi, e1, r2);
+    const float r1 = kTwoPiLo * r.tHi;
+    const float r2 = kTwoPiLo * r.tLo;
+    Q = std::fma(kTwoPiHi, r.tLo, r1) + std::fma(kTwoPi, r.e1, r2);
   } else {
-    Q = (kTwoPiHi * tLo + kTwoPiLo * tHi) + (kTwoPi * e1 + kTwoPiLo * tLo);
+    Q = (kTwoPiHi * r.tLo + kTwoPiLo * r.tHi) + (kTwoPi * r.e1 + kTwoPiLo * r.tLo);
   }
-  const float u = P + Q;
-  const float uLo = (P - u) + Q;
+  *u = P + Q;
+  *uLo = (P - *u) + Q;
+}
 
-  const ModelValueRow& row = cosine ? modelCosValueRow(j) : modelSinValueRow(j);
+// Step 7.6: f(a + u) from row j of f's table.
+float recombine(const ModelValueRow& row, float u, float uLo, ModelForm form) {
   const float w0 = f32(row.w0);
   const float w1 = f32(row.w1);
   const float w2 = f32(row.w2);
@@ -230,6 +246,16 @@ float modelBigPath(float x, bool cosine, ModelForm form) {
   const float c1 = std::fma(dm, uLo, w2);
   const float c2 = std::fma(dm, ps, err);
   return S2 + (std::fma(w1, pcNoW1, c1) + c2);
+}
+
+}  // namespace
+
+float modelBigPath(float x, bool cosine, ModelForm form) {
+  const TurnRest r = turnRest(x);
+  float u;
+  float uLo;
+  radians(r, form, &u, &uLo);
+  return recombine(cosine ? modelCosValueRow(r.j) : modelSinValueRow(r.j), u, uLo, form);
 }
 
 float modelHaMain(float x, bool cosine, bool fused) {
@@ -296,6 +322,21 @@ float modelHaCos(float x, ModelForm form) {
   const bool fused = form != ModelForm::kSse2;
   const bool ordinary = std::fabs(x) <= 10000.0f;
   return modelElement(x, ordinary ? modelHaMain(x, true, fused) : 0.0f, true, form);
+}
+
+void modelHaSinCos(float x, ModelForm form, float* s, float* c) {
+  const uint32_t xb = u32(x);
+  if ((xb & 0x7F800000u) == 0x7F800000u || std::fabs(x) <= 10000.0f) {
+    *s = modelHaSin(x, form);
+    *c = modelHaCos(x, form);
+    return;
+  }
+  const TurnRest r = turnRest(x);
+  float u;
+  float uLo;
+  radians(r, form, &u, &uLo);
+  *s = recombine(modelSinValueRow(r.j), u, uLo, form);
+  *c = recombine(modelCosValueRow(r.j), u, uLo, form);
 }
 
 }  // namespace nrxtest

@@ -57,6 +57,8 @@ float modelElement(float x, float mainValue, bool cosine, ModelForm form);
 // The high-accuracy kernels, element by element.
 float modelHaSin(float x, ModelForm form);
 float modelHaCos(float x, ModelForm form);
+// Both at once, the reduction of a big argument shared.
+void modelHaSinCos(float x, ModelForm form, float* s, float* c);
 
 }  // namespace nrxtest
 

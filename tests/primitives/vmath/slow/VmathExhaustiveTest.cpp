@@ -1,64 +1,107 @@
-// Every one of the 2^32 float patterns through both generic kernels: equal
-// to the replica of the recipe everywhere, and correctly rounded everywhere
-// but at the six known inputs.
+// Every one of the 2^32 float patterns, the reference computed once each:
+// - both generic kernels equal to the replica of their recipe everywhere,
+//   and correctly rounded everywhere but at the six known inputs;
+// - every vector kernel, once in blocks and once with every element in the
+//   tail, equal to the model of its form, with its status; AVX equal to
+//   SSE2; AVX2 blocks equal to the AVX2 tail; where AVX2 and SSE2 differ,
+//   counted; every finite result within 0.61 ulp; the sine odd and the
+//   cosine even beyond 10000.0.
 #include <gtest/gtest.h>
 
 #include <nrx.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "primitives/vmath/VmathKernels.h"
 #include "tests/primitives/vmath/VmathTestSupport.h"
+#include "tests/primitives/vmath/VmathVectorSupport.h"
 #include "tests/support/primitives/VmathReference.h"
 #include "tests/support/primitives/VmathReplica.h"
+#include "tests/support/primitives/VmathSinCosModel.h"
 
 namespace {
 
 using nrxtest::floatBits;
 using nrxtest::floatFromBits;
+using nrxtest::Isa;
+using nrxtest::ModelForm;
+using nrxtest::VectorKernel;
+
+constexpr int kChunk = 1 << 16;
+constexpr int kKernels = 6;  // in nrxtest::vectorKernels() order: sin, cos for SSE2, AVX, AVX2
 
 struct Findings {
   std::mutex mutex;
+  // The generic kernels.
   uint64_t replicaMismatches = 0;
   uint64_t roundingMismatches = 0;
   uint64_t knownExceptionsSeen = 0;
   uint64_t badStatuses = 0;
+  // The vector kernels.
+  uint64_t modelMismatches = 0;
+  uint64_t vectorBadStatuses = 0;
+  uint64_t avxNotSse2 = 0;
+  uint64_t blockNotTail = 0;
+  uint64_t oddEvenBroken = 0;
+  uint64_t avx2BigDifferences[2] = {0, 0};  // sine, cosine
+  std::set<uint32_t> avx2MainDifferences[2];
+  double worst[2][2][2] = {};  // [SSE2 or AVX2][sine or cosine][main or big path]
   std::vector<std::string> examples;
 
   void note(const char* what, uint32_t x, uint32_t got, uint32_t want) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (examples.size() < 20) {
-      char line[128];
+    if (examples.size() < 30) {
+      char line[160];
       std::snprintf(line, sizeof line, "%s of 0x%08X: 0x%08X, expected 0x%08X", what, x, got, want);
       examples.emplace_back(line);
     }
   }
 };
 
-void sweepChunk(uint64_t first, int n, std::vector<float>& x, std::vector<float>& s, std::vector<float>& c,
-                Findings& f) {
-  for (int i = 0; i < n; ++i) x[i] = floatFromBits(static_cast<uint32_t>(first + i));
-  const nrxStatus ss = own_nrxs_sSin_GenHA(x.data(), s.data(), n);
-  const nrxStatus cs = own_nrxs_sCos_GenHA(x.data(), c.data(), n);
-  // Only the chunks with the two infinities report them.
-  const bool hasInfinity = (first <= 0x7F800000u && 0x7F800000u < first + n) ||
-                           (first <= 0xFF800000u && 0xFF800000u < first + n);
-  const nrxStatus wantStatus = hasInfinity ? nrxStatusInfiniteInput : nrxStatusOk;
+// What one chunk's thread needs, allocated once.
+struct Work {
+  std::vector<float> x = std::vector<float>(kChunk);
+  std::vector<float> negated = std::vector<float>(kChunk);
+  std::vector<float> s = std::vector<float>(kChunk);
+  std::vector<float> c = std::vector<float>(kChunk);
+  std::vector<float> blocks[kKernels];
+  std::vector<float> tails[kKernels];
+  std::vector<float> negatedBlocks[kKernels];
+  Work() {
+    for (int k = 0; k < kKernels; ++k) {
+      blocks[k].resize(kChunk);
+      tails[k].resize(kChunk);
+      negatedBlocks[k].resize(kChunk);
+    }
+  }
+};
+
+bool hasInfinity(uint64_t first, uint64_t n) {
+  return (first <= 0x7F800000u && 0x7F800000u < first + n) || (first <= 0xFF800000u && 0xFF800000u < first + n);
+}
+
+void genericChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosReference>& ref, Findings& f) {
+  const nrxStatus ss = own_nrxs_sSin_GenHA(w.x.data(), w.s.data(), kChunk);
+  const nrxStatus cs = own_nrxs_sCos_GenHA(w.x.data(), w.c.data(), kChunk);
+  const nrxStatus wantStatus = hasInfinity(first, kChunk) ? nrxStatusInfiniteInput : nrxStatusOk;
   uint64_t replicaBad = 0;
   uint64_t roundingBad = 0;
   uint64_t known = 0;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < kChunk; ++i) {
     const uint32_t xb = static_cast<uint32_t>(first + i);
-    const uint32_t sb = floatBits(s[i]);
-    const uint32_t cb = floatBits(c[i]);
-    const uint32_t rs = floatBits(nrxtest::replicaSin(x[i]));
-    const uint32_t rc = floatBits(nrxtest::replicaCos(x[i]));
+    const uint32_t sb = floatBits(w.s[i]);
+    const uint32_t cb = floatBits(w.c[i]);
+    const uint32_t rs = floatBits(nrxtest::replicaSin(w.x[i]));
+    const uint32_t rc = floatBits(nrxtest::replicaCos(w.x[i]));
     if (sb != rs) {
       ++replicaBad;
       f.note("replica sin", xb, sb, rs);
@@ -68,12 +111,9 @@ void sweepChunk(uint64_t first, int n, std::vector<float>& x, std::vector<float>
       f.note("replica cos", xb, cb, rc);
     }
     if ((xb & 0x7F800000u) == 0x7F800000u) continue;
-    float ws;
-    float wc;
-    nrxtest::correctlyRoundedSinCos(x[i], &ws, &wc);
     for (int fn = 0; fn < 2; ++fn) {
       const uint32_t got = fn == 0 ? sb : cb;
-      const uint32_t want = floatBits(fn == 0 ? ws : wc);
+      const uint32_t want = floatBits(fn == 0 ? ref[i].sinRounded : ref[i].cosRounded);
       if (got == want) continue;
       if (nrxtest::isKnownRoundingException(fn == 1, xb)) {
         ++known;
@@ -90,11 +130,115 @@ void sweepChunk(uint64_t first, int n, std::vector<float>& x, std::vector<float>
   f.badStatuses += (ss != wantStatus ? 1 : 0) + (cs != wantStatus ? 1 : 0);
 }
 
-TEST(VmathExhaustive, EveryFloatPatternMatchesTheReplicaAndIsCorrectlyRounded) {
+void vectorChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosReference>& ref, Findings& f) {
+  const std::vector<VectorKernel>& kernels = nrxtest::vectorKernels();
+  const nrxStatus wantStatus = hasInfinity(first, kChunk) ? nrxStatusInfiniteInput : nrxStatusOk;
+  // The negative half's symmetry is checked from the positive half.
+  const bool positive = first < 0x80000000u;
+  uint64_t badStatus = 0;
+  for (int k = 0; k < kKernels; ++k) {
+    if (kernels[k].fn(w.x.data(), w.blocks[k].data(), kChunk) != wantStatus) ++badStatus;
+    nrxStatus tailStatus = nrxStatusOk;
+    for (int i = 0; i < kChunk; i += 7) {
+      const nrxStatus st = kernels[k].fn(w.x.data() + i, w.tails[k].data() + i, std::min(7, kChunk - i));
+      if (st != nrxStatusOk) tailStatus = st;
+    }
+    if (tailStatus != wantStatus) ++badStatus;
+    if (positive) kernels[k].fn(w.negated.data(), w.negatedBlocks[k].data(), kChunk);
+  }
+
+  uint64_t modelBad = 0;
+  uint64_t avxBad = 0;
+  uint64_t tailBad = 0;
+  uint64_t symmetryBad = 0;
+  uint64_t bigDiff[2] = {0, 0};
+  std::vector<uint32_t> mainDiff[2];
+  double worst[2][2][2] = {};
+  for (int i = 0; i < kChunk; ++i) {
+    const uint32_t xb = static_cast<uint32_t>(first + i);
+    const float x = w.x[i];
+    const bool finite = (xb & 0x7F800000u) != 0x7F800000u;
+    const bool big = !(std::fabs(x) <= 10000.0f);
+    float model[2][2];  // [SSE2 or AVX2 form][sine or cosine]
+    nrxtest::modelHaSinCos(x, ModelForm::kSse2, &model[0][0], &model[0][1]);
+    nrxtest::modelHaSinCos(x, ModelForm::kAvx2Block, &model[1][0], &model[1][1]);
+    for (int k = 0; k < kKernels; ++k) {
+      const int fn = kernels[k].cosine ? 1 : 0;
+      const int form = kernels[k].isa == Isa::kAvx2 ? 1 : 0;
+      const uint32_t want = floatBits(model[form][fn]);
+      const uint32_t inBlock = floatBits(w.blocks[k][i]);
+      const uint32_t inTail = floatBits(w.tails[k][i]);
+      if (inBlock != want) {
+        ++modelBad;
+        f.note(kernels[k].name, xb, inBlock, want);
+      }
+      if (inTail != inBlock) {
+        ++tailBad;
+        // The tail's own model form, where the two forms part.
+        const float tailModel = kernels[k].model(x, true);
+        if (inTail != floatBits(tailModel)) {
+          ++modelBad;
+          f.note(kernels[k].name, xb, inTail, floatBits(tailModel));
+        }
+      }
+      if (positive && finite) {
+        const uint32_t negated = floatBits(w.negatedBlocks[k][i]);
+        if (fn == 0 && negated != (inBlock ^ 0x80000000u)) ++symmetryBad;
+        if (fn == 1 && big && negated != inBlock) ++symmetryBad;
+      }
+      if (finite && kernels[k].isa != Isa::kAvx) {
+        const long double exact = fn == 0 ? ref[i].sin : ref[i].cos;
+        double& wk = worst[form][fn][big ? 1 : 0];
+        wk = std::max(wk, nrxtest::ulpError(w.blocks[k][i], exact));
+      }
+    }
+    for (int fn = 0; fn < 2; ++fn) {
+      const uint32_t sse2 = floatBits(w.blocks[fn][i]);
+      if (floatBits(w.blocks[2 + fn][i]) != sse2) ++avxBad;
+      if (finite && floatBits(w.blocks[4 + fn][i]) != sse2) {
+        if (big) {
+          ++bigDiff[fn];
+        } else {
+          mainDiff[fn].push_back(xb);
+        }
+      }
+    }
+  }
+  std::lock_guard<std::mutex> lock(f.mutex);
+  f.vectorBadStatuses += badStatus;
+  f.modelMismatches += modelBad;
+  f.avxNotSse2 += avxBad;
+  f.blockNotTail += tailBad;
+  f.oddEvenBroken += symmetryBad;
+  for (int fn = 0; fn < 2; ++fn) {
+    f.avx2BigDifferences[fn] += bigDiff[fn];
+    f.avx2MainDifferences[fn].insert(mainDiff[fn].begin(), mainDiff[fn].end());
+  }
+  for (int a = 0; a < 2; ++a) {
+    for (int b = 0; b < 2; ++b) {
+      for (int c = 0; c < 2; ++c) f.worst[a][b][c] = std::max(f.worst[a][b][c], worst[a][b][c]);
+    }
+  }
+}
+
+void sweepChunk(uint64_t first, Work& w, std::vector<nrxtest::SinCosReference>& ref, Findings& f, bool vectors) {
+  for (int i = 0; i < kChunk; ++i) {
+    const uint32_t xb = static_cast<uint32_t>(first + i);
+    w.x[i] = floatFromBits(xb);
+    w.negated[i] = floatFromBits(xb ^ 0x80000000u);
+    ref[i] = (xb & 0x7F800000u) == 0x7F800000u ? nrxtest::SinCosReference{} : nrxtest::sinCosReference(w.x[i]);
+  }
+  genericChunk(first, w, ref, f);
+  if (vectors) vectorChunk(first, w, ref, f);
+}
+
+TEST(VmathExhaustive, EveryFloatPatternThroughTheGenericAndTheVectorKernels) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sweep of every float runs in the default build only";
 #endif
-  constexpr int kChunk = 1 << 16;
+  // The vector kernels run where the processor has every instruction set.
+  bool vectors = true;
+  for (const VectorKernel& k : nrxtest::vectorKernels()) vectors = vectors && nrxtest::isaSupported(k.isa);
   constexpr uint64_t kPatterns = uint64_t{1} << 32;
   std::atomic<uint64_t> next{0};
   Findings findings;
@@ -102,10 +246,9 @@ TEST(VmathExhaustive, EveryFloatPatternMatchesTheReplicaAndIsCorrectlyRounded) {
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) {
     pool.emplace_back([&] {
-      std::vector<float> x(kChunk);
-      std::vector<float> s(kChunk);
-      std::vector<float> c(kChunk);
-      for (uint64_t first; (first = next.fetch_add(kChunk)) < kPatterns;) sweepChunk(first, kChunk, x, s, c, findings);
+      Work w;
+      std::vector<nrxtest::SinCosReference> ref(kChunk);
+      for (uint64_t first; (first = next.fetch_add(kChunk)) < kPatterns;) sweepChunk(first, w, ref, findings, vectors);
     });
   }
   for (std::thread& th : pool) th.join();
@@ -115,6 +258,32 @@ TEST(VmathExhaustive, EveryFloatPatternMatchesTheReplicaAndIsCorrectlyRounded) {
   EXPECT_EQ(findings.roundingMismatches, 0u);
   EXPECT_EQ(findings.badStatuses, 0u);
   EXPECT_EQ(findings.knownExceptionsSeen, 6u) << "each known input differs once, no more";
+  if (!vectors) {
+    std::printf("the vector kernels were left out: this processor lacks AVX2 or FMA\n");
+    return;
+  }
+  EXPECT_EQ(findings.modelMismatches, 0u);
+  EXPECT_EQ(findings.vectorBadStatuses, 0u);
+  EXPECT_EQ(findings.avxNotSse2, 0u);
+  EXPECT_EQ(findings.blockNotTail, 0u);
+  EXPECT_EQ(findings.oddEvenBroken, 0u);
+  EXPECT_EQ(findings.avx2BigDifferences[0], 440620u);
+  EXPECT_EQ(findings.avx2BigDifferences[1], 438050u);
+  const std::set<uint32_t> mainSin = {0x45E8225F, 0xC5E8225F, 0x4601845F, 0xC601845F};
+  const std::set<uint32_t> mainCos = {0x454CFD2B, 0xC567E38A, 0x45CA0B2F, 0x45D7FC09, 0xC5E4F18E, 0xC5E6CF14, 0xC5FFD7ED,
+                                      0x4601006D, 0xC60A6D2A, 0x460B687F, 0x460D4605, 0x461260EC, 0x461B2A4D};
+  EXPECT_EQ(findings.avx2MainDifferences[0], mainSin);
+  EXPECT_EQ(findings.avx2MainDifferences[1], mainCos);
+  const char* const kForms[] = {"SSE2 and AVX", "AVX2"};
+  const char* const kFunctions[] = {"sine", "cosine"};
+  for (int form = 0; form < 2; ++form) {
+    for (int fn = 0; fn < 2; ++fn) {
+      std::printf("%s %s: largest error %.4f ulp on the main path, %.4f beyond 10000.0\n", kForms[form],
+                  kFunctions[fn], findings.worst[form][fn][0], findings.worst[form][fn][1]);
+      EXPECT_LE(findings.worst[form][fn][0], 0.61);
+      EXPECT_LE(findings.worst[form][fn][1], 0.61);
+    }
+  }
 }
 
 }  // namespace
