@@ -11,8 +11,11 @@
 // How a new kernel plugs in (the SSE2, SSSE3, AVX and AVX2 kernels):
 //   1. Write it in its own source beside this header, named by function,
 //      set and class (own_nrxs_sSin_Sse2HA, own_nrxs_sCos_Avx2EP, ...), in a
-//      file whose name ends in _avx.cpp or _avx2.cpp when it needs those
-//      instructions, so only that file is built with them.
+//      file whose name ends in _sse2.cpp, _avx.cpp or _avx2.cpp, so only
+//      that file is built with (or, for SSE2, held to) those instructions.
+//      A vector kernel is the frame of sincos_frame.h instantiated over the
+//      lane policy of its set (sincos_lanes_*.h) and a class policy (its
+//      main path: sincos_ha.h for the high-accuracy class).
 //   2. Declare it below, with the kernel signature and C linkage.
 //   3. In VmathTables.cpp put its address into its slot of every kernel
 //      table that the dispatch table names for it, in place of the generic

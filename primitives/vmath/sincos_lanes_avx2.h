@@ -15,7 +15,7 @@ namespace nrx {
 namespace vmath {
 namespace {
 
-struct Avx2Lanes : YmmFloatLanes {
+struct Avx2Lanes : YmmFloatLanes<Avx2Lanes> {
   using I = __m256i;
 
   static constexpr bool kFma = true;
@@ -45,19 +45,9 @@ struct Avx2Lanes : YmmFloatLanes {
   // The odd 32-bit lanes moved down into the even ones.
   static I oddToEven(I a) { return _mm256_srli_epi64(a, 32); }
 
-  template <typename Row>
-  static void gatherRowsF(const Row* table, I idx, F& c0, F& c1, F& c2, F& c3) {
-    YmmFloatLanes::gatherRowsF(table, _mm256_castsi256_si128(idx), _mm256_extracti128_si256(idx, 1), c0, c1, c2, c3);
-  }
-  template <typename Row>
-  static void gatherRows(const Row* table, I idx, I& c0, I& c1, I& c2, I& c3) {
-    F f0, f1, f2, f3;
-    gatherRowsF(table, idx, f0, f1, f2, f3);
-    c0 = asI(f0);
-    c1 = asI(f1);
-    c2 = asI(f2);
-    c3 = asI(f3);
-  }
+  // The row indices of lanes 0 to 3 and 4 to 7.
+  static __m128i lowIndices(I a) { return _mm256_castsi256_si128(a); }
+  static __m128i highIndices(I a) { return _mm256_extracti128_si256(a, 1); }
 };
 
 }  // namespace

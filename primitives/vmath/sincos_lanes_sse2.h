@@ -9,20 +9,16 @@
 
 #include <cstdint>
 
-#include "primitives/vmath/sincos_rows.h"
+#include "primitives/vmath/sincos_lanes_xmm.h"
 
 namespace nrx {
 namespace vmath {
 namespace {
 
-struct Sse2Lanes {
+struct Sse2Lanes : XmmPairInts {
   struct F {
     __m128 lo;
     __m128 hi;
-  };
-  struct I {
-    __m128i lo;
-    __m128i hi;
   };
   struct D {  // four doubles
     __m128d lo;
@@ -60,27 +56,6 @@ struct Sse2Lanes {
   }
   static I asI(F a) { return {_mm_castps_si128(a.lo), _mm_castps_si128(a.hi)}; }
   static F asF(I a) { return {_mm_castsi128_ps(a.lo), _mm_castsi128_ps(a.hi)}; }
-
-  // ---- 32-bit and 64-bit integer lanes ----
-  static I bitsI(uint32_t b) {
-    const __m128i v = _mm_set1_epi32(static_cast<int>(b));
-    return {v, v};
-  }
-  static I bits64(uint64_t b) {
-    const __m128i v = _mm_set1_epi64x(static_cast<long long>(b));
-    return {v, v};
-  }
-  static I andI(I a, I b) { return {_mm_and_si128(a.lo, b.lo), _mm_and_si128(a.hi, b.hi)}; }
-  static I orI(I a, I b) { return {_mm_or_si128(a.lo, b.lo), _mm_or_si128(a.hi, b.hi)}; }
-  static I srl32(I a, int n) { return {_mm_srli_epi32(a.lo, n), _mm_srli_epi32(a.hi, n)}; }
-  static I sll32(I a, int n) { return {_mm_slli_epi32(a.lo, n), _mm_slli_epi32(a.hi, n)}; }
-  static I srl64(I a, int n) { return {_mm_srli_epi64(a.lo, n), _mm_srli_epi64(a.hi, n)}; }
-  static I sll64(I a, int n) { return {_mm_slli_epi64(a.lo, n), _mm_slli_epi64(a.hi, n)}; }
-  static I add64(I a, I b) { return {_mm_add_epi64(a.lo, b.lo), _mm_add_epi64(a.hi, b.hi)}; }
-  // The full 64-bit products of the even 32-bit lanes.
-  static I mulEven(I a, I b) { return {_mm_mul_epu32(a.lo, b.lo), _mm_mul_epu32(a.hi, b.hi)}; }
-  // The odd 32-bit lanes moved down into the even ones.
-  static I oddToEven(I a) { return {_mm_srli_epi64(a.lo, 32), _mm_srli_epi64(a.hi, 32)}; }
 
   // ---- Doubles, on lanes 0 to 3 or 4 to 7 ----
   static D toDoubleLo(F a) { return {_mm_cvtps_pd(a.lo), _mm_cvtps_pd(_mm_movehl_ps(a.lo, a.lo))}; }

@@ -9,12 +9,14 @@
 
 #include <cstdint>
 
-#include "primitives/vmath/sincos_rows.h"
+#include "primitives/vmath/sincos_lanes_xmm.h"
 
 namespace nrx {
 namespace vmath {
 namespace {
 
+// Derived supplies I, asI, lowIndices and highIndices.
+template <class Derived>
 struct YmmFloatLanes {
   using F = __m256;
   using D = __m256d;  // four doubles
@@ -48,24 +50,32 @@ struct YmmFloatLanes {
 
   // ---- Table rows, fetched lane by lane: rows k and k + 4 share a
   // register, so the in-lane transpose gives whole columns ----
-  // lo and hi hold the row indices of lanes 0 to 3 and 4 to 7.
-  template <typename Row>
-  static void gatherRowsF(const Row* table, __m128i lo, __m128i hi, F& c0, F& c1, F& c2, F& c3) {
+  template <typename Row, typename I>
+  static void gatherRowsF(const Row* table, I idx, F& c0, F& c1, F& c2, F& c3) {
     __m128 a0, a1, a2, a3, b0, b1, b2, b3;
-    loadRows4(table, lo, a0, a1, a2, a3);
-    loadRows4(table, hi, b0, b1, b2, b3);
-    const F r[4] = {_mm256_insertf128_ps(_mm256_castps128_ps256(a0), b0, 1),
-                    _mm256_insertf128_ps(_mm256_castps128_ps256(a1), b1, 1),
-                    _mm256_insertf128_ps(_mm256_castps128_ps256(a2), b2, 1),
-                    _mm256_insertf128_ps(_mm256_castps128_ps256(a3), b3, 1)};
-    const F t0 = _mm256_unpacklo_ps(r[0], r[1]);
-    const F t1 = _mm256_unpacklo_ps(r[2], r[3]);
-    const F t2 = _mm256_unpackhi_ps(r[0], r[1]);
-    const F t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    loadRows4(table, Derived::lowIndices(idx), a0, a1, a2, a3);
+    loadRows4(table, Derived::highIndices(idx), b0, b1, b2, b3);
+    const F r0 = _mm256_insertf128_ps(_mm256_castps128_ps256(a0), b0, 1);
+    const F r1 = _mm256_insertf128_ps(_mm256_castps128_ps256(a1), b1, 1);
+    const F r2 = _mm256_insertf128_ps(_mm256_castps128_ps256(a2), b2, 1);
+    const F r3 = _mm256_insertf128_ps(_mm256_castps128_ps256(a3), b3, 1);
+    const F t0 = _mm256_unpacklo_ps(r0, r1);
+    const F t1 = _mm256_unpacklo_ps(r2, r3);
+    const F t2 = _mm256_unpackhi_ps(r0, r1);
+    const F t3 = _mm256_unpackhi_ps(r2, r3);
     c0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
     c1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
     c2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
     c3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+  }
+  template <typename Row, typename I>
+  static void gatherRows(const Row* table, I idx, I& c0, I& c1, I& c2, I& c3) {
+    F f0, f1, f2, f3;
+    gatherRowsF(table, idx, f0, f1, f2, f3);
+    c0 = Derived::asI(f0);
+    c1 = Derived::asI(f1);
+    c2 = Derived::asI(f2);
+    c3 = Derived::asI(f3);
   }
 };
 

@@ -7,27 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/primitives/VmathReference.h"
+
 namespace nrxtest {
 
 namespace {
 
-float f32(uint32_t u) {
-  float f;
-  std::memcpy(&f, &u, sizeof f);
-  return f;
-}
-
-uint32_t u32(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
-
-double f64(uint64_t u) {
-  double d;
-  std::memcpy(&d, &u, sizeof d);
-  return d;
-}
+float f32(uint32_t u) { return floatFromBits(u); }
+uint32_t u32(float f) { return floatBits(f); }
+double f64(uint64_t u) { return doubleFromBits(u); }
 
 // ---- Tables from their rules ---------------------------------------------------
 
