@@ -162,13 +162,22 @@ struct SinCosFrame {
 
   // One non-finite lane: its special value into *rc, and for an infinity
   // the value in pDst[index], the hook, and whatever the hook left there.
-  static void special(const float* xc, float* rc, size_t index, const HookContext& hook, nrxStatus& status) {
-    const int st = C::kInlineSpecial ? specialValue(xc, rc) : hook.handler(xc, rc);
-    if (st == 0) return;
+  // True when the hook was called.
+  static bool special(const float* xc, float* rc, size_t index, const HookContext& hook, nrxStatus& status) {
+    int st;
+    if constexpr (C::kInlineSpecial) {
+      st = specialValue(xc, rc);
+    } else {
+      L::beforeCallOut();
+      st = hook.handler(xc, rc);
+    }
+    if (st == 0) return false;
     std::memcpy(hook.dst + index, rc, sizeof(float));
+    L::beforeCallOut();
     own_nrxs_sError(st, static_cast<int>(index), hook.src, hook.src, hook.dst, hook.dst, hook.word);
     status = st;
     std::memcpy(rc, hook.dst + index, sizeof(float));
+    return true;
   }
 
   // Steps g and h of the block at i: its special lanes, lowest first, then
@@ -196,45 +205,59 @@ struct SinCosFrame {
     const size_t blocks = n - n % kBlock;
     constexpr size_t kGroup = kBlock * kGroupBlocks;
     size_t i = 0;
-    // Groups of blocks; a group's blocks are finished in order, so the hook
-    // sees every earlier block stored and none of the later ones.
+    // Groups of blocks. A group with a non-finite lane falls back to one
+    // block at a time after its first block, so every block reads its
+    // inputs after the hook calls of the blocks before it, as it would in a
+    // loop of single blocks.
     for (; blocks - i >= kGroup; i += kGroup) {
       F x[kGroupVectors];
       F res[kGroupVectors];
       for (int v = 0; v < kGroupVectors; ++v) x[v] = L::load(pSrc + i + 8 * v);
       const uint32_t nonFinite = compute<kGroupVectors, C::kBlockBig>(x, res);
-      for (int b = 0; b < kGroupBlocks; ++b) {
-        finishBlock(x + b * kVectors, res + b * kVectors, (nonFinite >> (b * kBlock)) & ((1u << kBlock) - 1u),
-                    i + b * kBlock, pDst, hook, status);
+      if (nonFinite == 0) {
+        for (int v = 0; v < kGroupVectors; ++v) L::store(pDst + i + 8 * v, res[v]);
+        continue;
       }
+      finishBlock(x, res, nonFinite & ((1u << kBlock) - 1u), i, pDst, hook, status);
+      for (int b = 1; b < kGroupBlocks; ++b) oneBlock(pSrc, pDst, i + b * kBlock, hook, status);
     }
-    for (; i < blocks; i += kBlock) {
-      F x[kVectors];
-      F res[kVectors];
-      for (int v = 0; v < kVectors; ++v) x[v] = L::load(pSrc + i + 8 * v);
-      const uint32_t nonFinite = compute<kVectors, C::kBlockBig>(x, res);
-      finishBlock(x, res, nonFinite, i, pDst, hook, status);
-    }
+    for (; i < blocks; i += kBlock) oneBlock(pSrc, pDst, i, hook, status);
 
     // The tail goes through the block's steps in a copy padded with zeros;
-    // its elements are then finished and stored one by one, in order, so
-    // the hook sees exactly what an element-by-element tail would leave.
-    const size_t rest = n - blocks;
-    if (rest != 0) {
-      alignas(32) float xc[kBlock] = {};
-      alignas(32) float rc[kBlock];
-      for (size_t k = 0; k < rest; ++k) std::memcpy(xc + k, pSrc + blocks + k, sizeof(float));
-      F x[kVectors];
-      F res[kVectors];
-      for (int v = 0; v < kVectors; ++v) x[v] = L::load(xc + 8 * v);
-      const uint32_t nonFinite = compute<kVectors, C::kTailBig>(x, res);
-      for (int v = 0; v < kVectors; ++v) L::store(rc + 8 * v, res[v]);
-      for (size_t k = 0; k < rest; ++k) {
-        if ((nonFinite >> k) & 1u) special(xc + k, rc + k, blocks + k, hook, status);
-        std::memcpy(pDst + blocks + k, rc + k, sizeof(float));
-      }
-    }
+    // its elements are then finished and stored one by one, in order. After
+    // a hook call the rest of the tail is read again, so the hook sees, and
+    // may change, exactly what an element-by-element tail would.
+    for (size_t start = blocks; start < n;) start = tailFrom(pSrc, pDst, start, n, hook, status);
     return status;
+  }
+
+  static void oneBlock(const float* pSrc, float* pDst, size_t i, const HookContext& hook, nrxStatus& status) {
+    F x[kVectors];
+    F res[kVectors];
+    for (int v = 0; v < kVectors; ++v) x[v] = L::load(pSrc + i + 8 * v);
+    const uint32_t nonFinite = compute<kVectors, C::kBlockBig>(x, res);
+    finishBlock(x, res, nonFinite, i, pDst, hook, status);
+  }
+
+  // Elements start to n - 1 (fewer than a block); returns where to go on:
+  // n, or the element after one that called the hook.
+  static size_t tailFrom(const float* pSrc, float* pDst, size_t start, size_t n, const HookContext& hook,
+                         nrxStatus& status) {
+    const size_t rest = n - start;
+    alignas(32) float xc[kBlock] = {};
+    alignas(32) float rc[kBlock];
+    for (size_t k = 0; k < rest; ++k) std::memcpy(xc + k, pSrc + start + k, sizeof(float));
+    F x[kVectors];
+    F res[kVectors];
+    for (int v = 0; v < kVectors; ++v) x[v] = L::load(xc + 8 * v);
+    const uint32_t nonFinite = compute<kVectors, C::kTailBig>(x, res);
+    for (int v = 0; v < kVectors; ++v) L::store(rc + 8 * v, res[v]);
+    for (size_t k = 0; k < rest; ++k) {
+      const bool hooked = ((nonFinite >> k) & 1u) != 0 && special(xc + k, rc + k, start + k, hook, status);
+      std::memcpy(pDst + start + k, rc + k, sizeof(float));
+      if (hooked) return start + k + 1;
+    }
+    return n;
   }
 };
 

@@ -28,6 +28,9 @@ struct Sse2Lanes : XmmPairInts {
   static constexpr bool kFma = false;
   static constexpr int kLanes = 8;
 
+  // Nothing to clear before a call out: SSE2 code leaves the upper halves alone.
+  static void beforeCallOut() {}
+
   // ---- Floats ----
   static F load(const float* p) { return {_mm_loadu_ps(p), _mm_loadu_ps(p + 4)}; }
   static void store(float* p, F v) {

@@ -21,6 +21,13 @@ struct YmmFloatLanes {
   using F = __m256;
   using D = __m256d;  // four doubles
 
+  // The upper halves of every vector register cleared, before a call out
+  // of the kernel. The compiler places its own clearing only where it sees
+  // the register state change; after a call into a local function that
+  // leaves the upper halves alone it takes them for clear and may call on
+  // without one.
+  static void beforeCallOut() { _mm256_zeroupper(); }
+
   // ---- Floats ----
   static F load(const float* p) { return _mm256_loadu_ps(p); }
   static void store(float* p, F v) { _mm256_storeu_ps(p, v); }

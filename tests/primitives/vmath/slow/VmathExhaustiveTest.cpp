@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 #include "primitives/vmath/VmathKernels.h"
 #include "tests/primitives/vmath/VmathTestSupport.h"
 #include "tests/primitives/vmath/VmathVectorSupport.h"
@@ -55,6 +57,8 @@ struct Findings {
   uint64_t avx2BigDifferences[2] = {0, 0};  // sine, cosine
   std::set<uint32_t> avx2MainDifferences[2];
   double worst[2][2][2] = {};  // [SSE2 or AVX2][sine or cosine][main or big path]
+  // Thread CPU seconds spent on the reference, the generic and the vector checks.
+  double seconds[3] = {0, 0, 0};
   std::vector<std::string> examples;
 
   void note(const char* what, uint32_t x, uint32_t got, uint32_t want) {
@@ -221,15 +225,29 @@ void vectorChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosRefer
   }
 }
 
+double threadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 void sweepChunk(uint64_t first, Work& w, std::vector<nrxtest::SinCosReference>& ref, Findings& f, bool vectors) {
+  const double t0 = threadSeconds();
   for (int i = 0; i < kChunk; ++i) {
     const uint32_t xb = static_cast<uint32_t>(first + i);
     w.x[i] = floatFromBits(xb);
     w.negated[i] = floatFromBits(xb ^ 0x80000000u);
     ref[i] = (xb & 0x7F800000u) == 0x7F800000u ? nrxtest::SinCosReference{} : nrxtest::sinCosReference(w.x[i]);
   }
+  const double t1 = threadSeconds();
   genericChunk(first, w, ref, f);
+  const double t2 = threadSeconds();
   if (vectors) vectorChunk(first, w, ref, f);
+  const double t3 = threadSeconds();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  f.seconds[0] += t1 - t0;
+  f.seconds[1] += t2 - t1;
+  f.seconds[2] += t3 - t2;
 }
 
 TEST(VmathExhaustive, EveryFloatPatternThroughTheGenericAndTheVectorKernels) {
@@ -253,6 +271,8 @@ TEST(VmathExhaustive, EveryFloatPatternThroughTheGenericAndTheVectorKernels) {
   }
   for (std::thread& th : pool) th.join();
 
+  std::printf("CPU seconds: reference %.0f, generic kernels %.0f, vector kernels %.0f\n", findings.seconds[0],
+              findings.seconds[1], findings.seconds[2]);
   for (const std::string& e : findings.examples) ADD_FAILURE() << e;
   EXPECT_EQ(findings.replicaMismatches, 0u);
   EXPECT_EQ(findings.roundingMismatches, 0u);
