@@ -49,15 +49,19 @@ using SpecialHandler = int (*)(const float* pIn, float* pOut);
 // (19); a NaN gives itself times itself, the same NaN made quiet (0). The
 // products run on the hardware, never folded, so they give exactly those
 // NaNs.
+// The barriers are written here rather than taken from FpControl.h: no
+// function of external linkage that moves a vector register may be built
+// under the kernels' flags, where the linker could pick its AVX copy for the
+// SSE2 kernels.
 inline int specialValue(const float* pIn, float* pOut) {
   uint32_t bits;
   std::memcpy(&bits, pIn, sizeof bits);
   if ((bits & 0x7F800000u) != 0x7F800000u) return 0;
   __m128 x = _mm_load_ss(pIn);
-  fpenv::pin(x);
+  asm volatile("" : "+x"(x));
   if ((bits & 0x007FFFFFu) == 0) {
     __m128 zero = _mm_setzero_ps();
-    fpenv::pin(zero);
+    asm volatile("" : "+x"(zero));
     _mm_store_ss(pOut, _mm_mul_ss(x, zero));
     return nrxStatusInfiniteInput;
   }
