@@ -327,4 +327,24 @@ void modelHaSinCos(float x, ModelForm form, float* s, float* c) {
   *c = recombine(modelCosValueRow(r.j), u, uLo, form);
 }
 
+void modelHaSinCosBothForms(float x, float sse2[2], float avx2Block[2]) {
+  const uint32_t xb = u32(x);
+  if ((xb & 0x7F800000u) == 0x7F800000u || std::fabs(x) <= 10000.0f) {
+    modelHaSinCos(x, ModelForm::kSse2, &sse2[0], &sse2[1]);
+    modelHaSinCos(x, ModelForm::kAvx2Block, &avx2Block[0], &avx2Block[1]);
+    return;
+  }
+  const TurnRest r = turnRest(x);
+  const ModelValueRow& sinRow = modelSinValueRow(r.j);
+  const ModelValueRow& cosRow = modelCosValueRow(r.j);
+  float u;
+  float uLo;
+  radians(r, ModelForm::kSse2, &u, &uLo);
+  sse2[0] = recombine(sinRow, u, uLo, ModelForm::kSse2);
+  sse2[1] = recombine(cosRow, u, uLo, ModelForm::kSse2);
+  radians(r, ModelForm::kAvx2Block, &u, &uLo);
+  avx2Block[0] = recombine(sinRow, u, uLo, ModelForm::kAvx2Block);
+  avx2Block[1] = recombine(cosRow, u, uLo, ModelForm::kAvx2Block);
+}
+
 }  // namespace nrxtest

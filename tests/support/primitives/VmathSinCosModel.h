@@ -59,6 +59,9 @@ float modelHaSin(float x, ModelForm form);
 float modelHaCos(float x, ModelForm form);
 // Both at once, the reduction of a big argument shared.
 void modelHaSinCos(float x, ModelForm form, float* s, float* c);
+// Sine and cosine in the SSE2 form and in the AVX2 block form, the
+// reduction shared by all four.
+void modelHaSinCosBothForms(float x, float sse2[2], float avx2Block[2]);
 
 }  // namespace nrxtest
 

@@ -164,8 +164,7 @@ void vectorChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosRefer
     const bool finite = (xb & 0x7F800000u) != 0x7F800000u;
     const bool big = !(std::fabs(x) <= 10000.0f);
     float model[2][2];  // [SSE2 or AVX2 form][sine or cosine]
-    nrxtest::modelHaSinCos(x, ModelForm::kSse2, &model[0][0], &model[0][1]);
-    nrxtest::modelHaSinCos(x, ModelForm::kAvx2Block, &model[1][0], &model[1][1]);
+    nrxtest::modelHaSinCosBothForms(x, model[0], model[1]);
     for (int k = 0; k < kKernels; ++k) {
       const int fn = kernels[k].cosine ? 1 : 0;
       const int form = kernels[k].isa == Isa::kAvx2 ? 1 : 0;
@@ -190,7 +189,10 @@ void vectorChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosRefer
         if (fn == 0 && negated != (inBlock ^ 0x80000000u)) ++symmetryBad;
         if (fn == 1 && big && negated != inBlock) ++symmetryBad;
       }
-      if (finite && kernels[k].isa != Isa::kAvx) {
+      // A correctly rounded result is within 0.5 ulp; only the others can
+      // be the largest error.
+      const float rounded = fn == 0 ? ref[i].sinRounded : ref[i].cosRounded;
+      if (finite && kernels[k].isa != Isa::kAvx && inBlock != floatBits(rounded)) {
         const long double exact = fn == 0 ? ref[i].sin : ref[i].cos;
         double& wk = worst[form][fn][big ? 1 : 0];
         wk = std::max(wk, nrxtest::ulpError(w.blocks[k][i], exact));
