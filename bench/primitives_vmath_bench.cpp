@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/MachineContext.h"
 #include "bench/primitives_vmath_anchors/EightLaneAnchors.h"
 #include "primitives/vmath/VmathKernels.h"
 
@@ -301,26 +302,6 @@ class PerElementReporter : public benchmark::ConsoleReporter {
   std::vector<Case> mCases;
 };
 
-// The processor's model name, from /proc/cpuinfo.
-std::string processorModel() {
-  FILE* f = std::fopen("/proc/cpuinfo", "r");
-  if (f == nullptr) return "unknown";
-  char line[512];
-  std::string model = "unknown";
-  while (std::fgets(line, sizeof line, f) != nullptr) {
-    if (std::strncmp(line, "model name", 10) == 0) {
-      const char* colon = std::strchr(line, ':');
-      if (colon != nullptr) {
-        model = colon + 2;
-        while (!model.empty() && (model.back() == '\n' || model.back() == ' ')) model.pop_back();
-      }
-      break;
-    }
-  }
-  std::fclose(f);
-  return model;
-}
-
 void add(PerElementReporter& reporter, const Case& c) {
   if (!runnable(c.impl)) return;
   benchmark::RegisterBenchmark(c.name().c_str(), [c](benchmark::State& s) { run(s, c); });
@@ -330,9 +311,8 @@ void add(PerElementReporter& reporter, const Case& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::AddCustomContext("processor", processorModel());
-  benchmark::AddCustomContext("avx2+fma", hasAvx2() ? "yes" : "no");
-  benchmark::AddCustomContext("avx512f", __builtin_cpu_supports("avx512f") ? "yes" : "no");
+  qastbench::addMachineContext();
+  benchmark::AddCustomContext("fma", __builtin_cpu_supports("fma") ? "yes" : "no");
   PerElementReporter reporter;
 
   // The generic road at index 0.
