@@ -5,6 +5,9 @@
 #include <stdint.h>
 #include <sys/types.h>
 
+#include <memory>
+#include <thread>
+
 #include <audio/AudioTypes.h>
 #include <utils/Errors.h>
 #include <utils/RefBase.h>
@@ -12,12 +15,36 @@
 
 namespace android {
 
+struct AudioRecordState;
+
 // A recording of one audio input, delivered to a callback.
 class AudioRecord : public RefBase {
  public:
   // Called on the recorder's own thread with an event code and the user
-  // pointer given at construction.
+  // pointer given at construction; never inside a call of the recorder's
+  // user, nor while the recorder holds a lock of its own.
   typedef void (*callback_t)(int event, void* user, void* info);
+
+  enum event_type {
+    // info is a Buffer of captured PCM, which stays valid during the call.
+    EVENT_MORE_DATA = 0,
+    // The input had to drop captured audio; info is null.
+    EVENT_OVERRUN = 1,
+    EVENT_MARKER = 2,
+    EVENT_NEW_POS = 3,
+    EVENT_NEW_IAUDIORECORD = 4,
+  };
+
+  // Captured 16-bit interleaved PCM.
+  struct Buffer {
+    size_t frameCount;
+    size_t size;  // bytes
+    union {
+      void* raw;
+      int16_t* i16;
+      int8_t* i8;
+    };
+  };
 
   enum transfer_type : int32_t {
     TRANSFER_DEFAULT = 0,
@@ -47,7 +74,19 @@ class AudioRecord : public RefBase {
   size_t frameSize() const { return size_t(mChannelCount) * 2; }
   uint32_t channelCount() const { return mChannelCount; }
 
+  // Begins the delivery of captured audio to the callback; starting a
+  // running recording changes nothing. NO_INIT when initCheck failed.
+  status_t start(sync_event_t event = SYNC_EVENT_NONE,
+                 audio_session_t triggerSession = AUDIO_SESSION_NONE);
+  // Ends the delivery. A callback already in progress is not waited for, so
+  // the caller may hold a lock that the callback takes.
+  void stop();
+  bool stopped() const;
+  // Frames the input dropped since the last call; the count starts again.
+  uint32_t getInputFramesLost() const;
+
  protected:
+  // Joins the callback thread, so it must not run on that thread.
   ~AudioRecord() override;
 
  private:
@@ -57,6 +96,10 @@ class AudioRecord : public RefBase {
   status_t mStatus;
   uint32_t mChannelCount;
   uint32_t mLatencyMs;
+  // Shared with the callback thread and the test controls, which never keep
+  // the recorder itself alive.
+  const std::shared_ptr<AudioRecordState> mState;
+  std::thread mThread;
 };
 
 }  // namespace android

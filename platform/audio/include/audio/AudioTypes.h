@@ -24,7 +24,13 @@ enum : audio_channel_mask_t {
 };
 
 enum audio_session_t : int32_t {
+  AUDIO_SESSION_NONE = 0,
   AUDIO_SESSION_ALLOCATE = 0,
+};
+
+// Events a recording may be started on; only an immediate start is known.
+enum sync_event_t : int32_t {
+  SYNC_EVENT_NONE = 0,
 };
 
 enum audio_input_flags_t : uint32_t {
