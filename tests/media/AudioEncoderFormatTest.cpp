@@ -4,7 +4,6 @@
 #include <mediafw/MediaDefs.h>
 #include <mediafw/MediaErrors.h>
 
-#include "media/LPCMEncoder.h"
 #include "media/MetaDataKeys.h"
 #include "media/NorlaAACEncoder.h"
 
@@ -44,10 +43,6 @@ void expectFormat(const sp<android::MediaSource>& encoder, const Expected& e) {
 
 TEST(AudioEncoderFormatTest, EachEncoderAnnouncesItsStreamBeforeItStarts) {
   // Without a source: the format needs nothing but the encoder's own choice.
-  expectFormat(new LPCMEncoder(nullptr, true),
-               {"Wi-Fi Display LPCM", android::MEDIA_MIMETYPE_AUDIO_RAW, 0x83, 0xBD});
-  expectFormat(new LPCMEncoder(nullptr, false),
-               {"other LPCM", android::MEDIA_MIMETYPE_AUDIO_RAW, 0x80, 0xFD});
   sp<NorlaAACEncoder> aac = new NorlaAACEncoder(nullptr, 128000);
   expectFormat(aac, {"AAC", android::MEDIA_MIMETYPE_AUDIO_AAC, 0x0F, 0xCA});
   sp<android::MetaData> format = aac->getFormat();

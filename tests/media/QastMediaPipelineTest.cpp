@@ -294,6 +294,7 @@ TEST_F(QastMediaPipelineTest, AudioModeChoosesTheCaptureAndTheEncoder) {
     const AudioRecordArgs& r = created.back();
     EXPECT_EQ(r.inputSource, android::AUDIO_SOURCE_REMOTE_SUBMIX);
     EXPECT_EQ(r.sampleRate, c.sampleRate);
+    EXPECT_EQ(r.format, android::AUDIO_FORMAT_PCM_16_BIT);
     EXPECT_EQ(r.channelMask, android::AUDIO_CHANNEL_IN_STEREO);
     EXPECT_EQ(r.notificationFrames, c.frames);
     EXPECT_EQ(r.packageName, android::String16(kPackage));
@@ -314,6 +315,9 @@ TEST_F(QastMediaPipelineTest, AudioModeChoosesTheCaptureAndTheEncoder) {
                                    : android::MEDIA_MIMETYPE_AUDIO_RAW);
     ASSERT_TRUE(format->findInt32(kKeyPMT_stream_type, &streamType));
     EXPECT_EQ(streamType, c.streamType);
+    if (c.mode != 1) {
+      EXPECT_NE(dynamic_cast<LPCMEncoder*>(encoder.get()), nullptr);
+    }
     if (c.mode == 1) {
       sp<NorlaAACEncoder> aac = dynamic_cast<NorlaAACEncoder*>(encoder.get());
       ASSERT_NE(aac, nullptr);

@@ -11,6 +11,7 @@
 #include <utils/Errors.h>
 #include <utils/String16.h>
 
+#include "tests/support/AudioStreams.h"
 #include "tests/support/Sysroot.h"
 
 namespace android {
@@ -21,6 +22,7 @@ using testing::AudioRecordArgs;
 using testing::AudioRecordControl;
 using testing::AudioRecordScript;
 using testing::AudioRecordStart;
+using qast_test::rampBytes;
 
 constexpr nsecs_t kWaitNs = 10000000000LL;
 
@@ -195,16 +197,6 @@ struct Recorder {
   AudioRecord* const raw;
   AudioRecordScript script;
 };
-
-std::vector<uint8_t> rampBytes(uint64_t firstByte, size_t n) {
-  std::vector<uint8_t> out(n);
-  for (size_t i = 0; i < n; ++i) {
-    uint64_t pos = firstByte + i;
-    uint16_t sample = uint16_t(pos / 2);
-    out[i] = (pos & 1) != 0 ? uint8_t(sample >> 8) : uint8_t(sample);
-  }
-  return out;
-}
 
 TEST(AudioRecordTest, MinFrameCountAndStartCanBeScripted) {
   size_t frames = 0;
