@@ -227,16 +227,8 @@ TEST_F(LPCMEncoderTest, FormatIsTheSourcesWithRoomForTheHeaderAndTheStreamIds) {
     SCOPED_TRACE(c.wfd);
     make(48000, c.wfd, 1920);
     sp<MetaData> format = encoder->getFormat();
-    const char* mime = nullptr;
-    int32_t rate = 0, channels = 0, maxInputSize = 0, streamType = 0, streamId = 0;
-    ASSERT_TRUE(format->findCString(kKeyMIMEType, &mime));
-    EXPECT_STREQ(mime, android::MEDIA_MIMETYPE_AUDIO_RAW);
-    ASSERT_TRUE(format->findInt32(kKeySampleRate, &rate));
-    EXPECT_EQ(rate, 48000);
-    ASSERT_TRUE(format->findInt32(kKeyChannelCount, &channels));
-    EXPECT_EQ(channels, 2);
-    ASSERT_TRUE(format->findInt32(kKeyMaxInputSize, &maxInputSize));
-    EXPECT_EQ(maxInputSize, 1924);
+    qast_test::expectRawAudioFormat(format, 48000, 2, 1924);
+    int32_t streamType = 0, streamId = 0;
     ASSERT_TRUE(format->findInt32(kKeyPMT_stream_type, &streamType));
     EXPECT_EQ(streamType, c.streamType);
     ASSERT_TRUE(format->findInt32(kKeyPES_stream_id, &streamId));

@@ -138,18 +138,8 @@ TEST_F(NorlaAudioSourceTest, OpensTheRecorderAndDescribesItsStream) {
                         "Min frame count = " + std::to_string(c.minFrames) + ", latency = 40 ms"),
               1u);
 
-    sp<android::MetaData> format = source->getFormat();
-    ASSERT_NE(format, nullptr);
-    const char* mime = nullptr;
-    int32_t rate = 0, channels = 0, maxInputSize = 0;
-    ASSERT_TRUE(format->findCString(kKeyMIMEType, &mime));
-    EXPECT_STREQ(mime, android::MEDIA_MIMETYPE_AUDIO_RAW);
-    ASSERT_TRUE(format->findInt32(kKeySampleRate, &rate));
-    EXPECT_EQ(rate, int32_t(c.rate));
-    ASSERT_TRUE(format->findInt32(kKeyChannelCount, &channels));
-    EXPECT_EQ(channels, int32_t(c.channels));
-    ASSERT_TRUE(format->findInt32(kKeyMaxInputSize, &maxInputSize));
-    EXPECT_EQ(maxInputSize, c.maxInputSize);
+    qast_test::expectRawAudioFormat(source->getFormat(), int32_t(c.rate), int32_t(c.channels),
+                                    c.maxInputSize);
   }
 }
 
@@ -514,18 +504,7 @@ TEST_F(NorlaAudioSourceTest, FailedRecorderStartLeavesTheFormatAndTouchesNoRecor
   EXPECT_FALSE(script.alive());
   AudioRecordControl::failStart(0);
 
-  sp<android::MetaData> format = source->getFormat();
-  ASSERT_NE(format, nullptr);
-  const char* mime = nullptr;
-  int32_t rate = 0, channels = 0, maxInputSize = 0;
-  EXPECT_TRUE(format->findCString(kKeyMIMEType, &mime));
-  EXPECT_STREQ(mime, android::MEDIA_MIMETYPE_AUDIO_RAW);
-  EXPECT_TRUE(format->findInt32(kKeySampleRate, &rate));
-  EXPECT_EQ(rate, 44100);
-  EXPECT_TRUE(format->findInt32(kKeyChannelCount, &channels));
-  EXPECT_EQ(channels, 1);
-  EXPECT_TRUE(format->findInt32(kKeyMaxInputSize, &maxInputSize));
-  EXPECT_EQ(maxInputSize, 960);
+  qast_test::expectRawAudioFormat(source->getFormat(), 44100, 1, 960);
 
   EXPECT_EQ(source->start(), android::NO_INIT);
   MediaBuffer* buffer = nullptr;
