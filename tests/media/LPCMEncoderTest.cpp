@@ -89,7 +89,9 @@ class PcmSource : public android::MediaSource {
     // Exactly as large as the range needs, so a sanitizer sees any byte read
     // past it.
     MediaBuffer* buffer = new MediaBuffer(u.offset + u.bytes.size());
-    memcpy(static_cast<uint8_t*>(buffer->data()) + u.offset, u.bytes.data(), u.bytes.size());
+    if (!u.bytes.empty()) {
+      memcpy(static_cast<uint8_t*>(buffer->data()) + u.offset, u.bytes.data(), u.bytes.size());
+    }
     buffer->set_range(u.offset, u.bytes.size());
     if (u.hasTime) buffer->meta_data()->setInt64(kKeyTime, u.timeUs);
     buffer->meta_data()->setInt32(kKeyIsSyncFrame, 1);
