@@ -321,6 +321,7 @@ TEST_F(LPCMEncoderTest, EncodesWhatTheCaptureSourceRecorded) {
   sp<NorlaAudioSource> capture = new NorlaAudioSource(
       android::AUDIO_SOURCE_REMOTE_SUBMIX, clock, 44100, 480, android::String16("p"), 2);
   android::testing::AudioRecordScript script = AudioRecordControl::latest();
+  script.setRealTime(false);
   encoder = new LPCMEncoder(capture, true);
   int32_t maxInputSize = 0;
   ASSERT_TRUE(encoder->getFormat()->findInt32(kKeyMaxInputSize, &maxInputSize));

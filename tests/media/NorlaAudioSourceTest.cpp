@@ -57,10 +57,16 @@ struct Captured {
 class NorlaAudioSourceTest : public ::testing::Test {
  protected:
   sp<NorlaAudioSource> create(uint32_t rate, uint32_t frames, uint32_t channels) {
+    const size_t recorders = AudioRecordControl::created().size();
     sp<NorlaAudioSource> s = new NorlaAudioSource(android::AUDIO_SOURCE_REMOTE_SUBMIX, clock, rate,
                                                   frames, android::String16("com.example.cast"),
                                                   channels);
-    script = AudioRecordControl::latest();
+    script = AudioRecordScript();
+    if (AudioRecordControl::created().size() > recorders) {
+      script = AudioRecordControl::latest();
+      // Only the callbacks a test delivers.
+      script.setRealTime(false);
+    }
     return s;
   }
   // A started source with the scripted recorder behind it.

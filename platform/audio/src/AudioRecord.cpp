@@ -93,7 +93,8 @@ struct AudioRecordState {
   // Cleared when the recorder's destruction begins.
   bool alive = true;
   bool started = false;
-  bool realTime = false;
+  // Like the device, unless a test scripts the delivery.
+  bool realTime = true;
 
   testing::AudioRecordScript::Content content = testing::AudioRecordScript::kRamp;
   double sineHz = 0;

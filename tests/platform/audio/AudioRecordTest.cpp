@@ -160,11 +160,13 @@ struct Recorder {
   }
 
   explicit Recorder(audio_channel_mask_t mask = AUDIO_CHANNEL_IN_STEREO, uint32_t rate = 48000,
-                    uint32_t notificationFrames = 480)
+                    uint32_t notificationFrames = 480, bool scripted = true)
       : record(new AudioRecord(AUDIO_SOURCE_REMOTE_SUBMIX, rate, AUDIO_FORMAT_PCM_16_BIT, mask,
                                String16("p"), 960, &onEvent, this, notificationFrames)),
         raw(record.get()),
-        script(AudioRecordControl::latest()) {}
+        script(AudioRecordControl::latest()) {
+    if (scripted) script.setRealTime(false);
+  }
   ~Recorder() {
     openGate();
     record.clear();
@@ -360,8 +362,8 @@ TEST(AudioRecordTest, StopHookRunsOnTheStoppingThreadBeforeTheDeliveryEnds) {
 }
 
 TEST(AudioRecordTest, RealTimeChunksAreNeverAheadOfTheSampleClock) {
-  Recorder r(AUDIO_CHANNEL_IN_STEREO, 48000, 480);
-  r.script.setRealTime(true);
+  // Real time is the default.
+  Recorder r(AUDIO_CHANNEL_IN_STEREO, 48000, 480, false);
   auto before = std::chrono::steady_clock::now();
   ASSERT_EQ(r.record->start(), OK);
   ASSERT_TRUE(r.waitForCalls(3));

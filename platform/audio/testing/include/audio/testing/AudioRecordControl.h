@@ -58,11 +58,13 @@ struct AudioDelivery {
 // so holding it never keeps the recorder alive; once the recorder is gone
 // every request is refused with NO_INIT.
 //
-// Two ways of delivery, which may be mixed. Scripted: each deliver() or
-// post() is one callback on the recorder's thread. Real time: while started,
-// the thread delivers chunks of the notification period (else of half the
-// frame count, else of 10 ms) on its own, each no earlier than the steady
-// clock says its last frame was captured.
+// Two ways of delivery, which may be mixed. Real time, the default: while
+// started, the thread delivers chunks of the notification period (else of
+// half the frame count, else of 10 ms) on its own, each no earlier than the
+// steady clock says its last frame was captured, as a device does, so a
+// consumer blocked in a read always gets data. Scripted: each deliver() or
+// post() is one callback on the recorder's thread; a test that wants only
+// those turns real time off before the start.
 class AudioRecordScript {
  public:
   enum Content { kSilence, kRamp, kSine, kRawFile };
@@ -86,6 +88,7 @@ class AudioRecordScript {
   // The byte the content holds at a stream position.
   uint8_t contentByte(uint64_t position) const;
 
+  // On by default.
   void setRealTime(bool on);
 
   // Delivers bytes (any count, odd ones too) after lostFrames that the next
