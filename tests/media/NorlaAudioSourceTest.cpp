@@ -264,42 +264,33 @@ TEST_F(NorlaAudioSourceTest, WholeStreamIsTheInputWithSilenceAndGapsWhereFramesW
     size_t bytes;
     uint32_t lost;
   };
-  const Step steps[] = {{4000, 0},   {1920, 0},   {3000, 100}, {1244, 0},  {4000, 700},
-                        {1920, 480}, {2000, 2000}, {6, 0},     {3838, 960}, {1920, 1},
-                        {4000, 479}, {1920, 481},  {5000, 0}};
-  const size_t kBuffer = 1920;
+  // Losses before the first whole buffer too, heard of only after it.
+  const Step steps[] = {{1000, 3},   {1000, 0},   {1920, 0},    {3000, 100}, {1244, 0},
+                        {4000, 700}, {1920, 480}, {2000, 2000}, {6, 0},      {3838, 960},
+                        {1920, 1},   {4000, 479}, {1920, 481},  {5000, 0}};
   startSource();
-
-  std::vector<uint8_t> expected;  // the concatenated payload
-  std::vector<int64_t> expectedTimes;
-  uint64_t position = 0;          // in the recorder's stream
-  int64_t skippedFrames = 0;
+  size_t read = 0;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.bytes);
     ASSERT_EQ(script.deliver(step.bytes, step.lost), 0);
-    uint32_t fill = step.lost;
-    if (step.lost > 480) {
-      skippedFrames += step.lost / 480 * 480;
-      fill = step.lost % 480;
-    }
-    expected.insert(expected.end(), size_t(fill) * 4, 0);
-    position += uint64_t(step.lost) * 4;
-    std::vector<uint8_t> data = rampBytes(position, step.bytes);
-    expected.insert(expected.end(), data.begin(), data.end());
-    position += step.bytes;
-    // Buffers completed by this callback carry every jump up to it.
-    while ((expectedTimes.size() + 1) * kBuffer <= expected.size()) {
-      int64_t frames = int64_t(expectedTimes.size()) * 480 + skippedFrames;
-      expectedTimes.push_back(frames * 1000000 / 48000);
+    std::vector<qast_test::CapturedBuffer> expected =
+        qast_test::expectedCapture(script.deliveries(), 48000, 480, 4);
+    for (; read < expected.size(); ++read) {
       Captured c = readOne();
-      ASSERT_EQ(c.timeUs, expectedTimes.back()) << expectedTimes.size();
-      size_t at = (expectedTimes.size() - 1) * kBuffer;
-      ASSERT_EQ(c.bytes, std::vector<uint8_t>(expected.begin() + at,
-                                              expected.begin() + at + kBuffer))
-          << expectedTimes.size();
+      ASSERT_EQ(c.timeUs, expected[read].timeUs) << read;
+      ASSERT_EQ(c.bytes, expected[read].bytes) << read;
     }
   }
-  EXPECT_GT(expectedTimes.size(), 15u);
+  EXPECT_GT(read, 15u);
+  // Whole buffers of lost frames only move the time on: 700 and 481 lost
+  // frames by one buffer each, 960 by two, 2000 by four.
+  std::vector<qast_test::CapturedBuffer> expected =
+      qast_test::expectedCapture(script.deliveries(), 48000, 480, 4);
+  int64_t jumps = 0;
+  for (size_t i = 1; i < expected.size(); ++i) {
+    jumps += (expected[i].timeUs - expected[i - 1].timeUs) / 10000 - 1;
+  }
+  EXPECT_EQ(jumps, 1 + 4 + 2 + 1);
 }
 
 TEST_F(NorlaAudioSourceTest, OldestBufferGoesOnlyWhenItIsMoreThan100msOlder) {
