@@ -2,6 +2,7 @@
 
 #include "media/QastMediaPipeline.h"
 
+#include <arpa/inet.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -133,6 +134,13 @@ status_t QastMediaPipeline::init(const QastRtspSinkInfo& info, sp<IQastMediaList
                                  QastMediaSurfaceInfo* surfaceInfo) {
   if (info.sinkIp.isEmpty()) {
     ALOGE("sink Ip address is NULL");
+    return android::BAD_VALUE;
+  }
+  // The packet sender takes only dotted IPv4; anything else would never be
+  // reached.
+  in_addr sinkAddress;
+  if (inet_pton(AF_INET, info.sinkIp.c_str(), &sinkAddress) != 1) {
+    ALOGE("sink Ip address %s is invalid", info.sinkIp.c_str());
     return android::BAD_VALUE;
   }
   if (!isPort(info.sinkRtpPort)) {

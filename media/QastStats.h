@@ -43,6 +43,8 @@ class QastStats {
     void showStats(int64_t elapsedNs);
 
    private:
+    friend class QastStatsTestPeer;
+
     DataType mType;
     const char* mName;
     int32_t mSamples;
@@ -91,6 +93,8 @@ class QastStats {
   void reset();
 
  private:
+  friend class QastStatsTestPeer;
+
   class StatsThread : public android::Thread {
    public:
     explicit StatsThread(QastStats& stats);

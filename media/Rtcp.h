@@ -3,7 +3,9 @@
 
 #include <stdint.h>
 
+#include <utils/Errors.h>
 #include <utils/List.h>
+#include <utils/Mutex.h>
 #include <utils/RefBase.h>
 #include <utils/String8.h>
 
@@ -72,8 +74,18 @@ class RtcpBye : public RtcpPacket {
   android::String8 reason;  // empty when the packet has none
 };
 
-// The RTCP session beside the RTP stream.
-class Rtcp {
+// The sender statistics of the RTP stream, as the packet sender counts them.
+struct RtcpStatistics {
+  uint32_t ssrc = 0;
+  uint64_t ntpTime = 0;  // of the last report
+  uint32_t rtpTime = 0;  // of the last report
+  uint32_t packetCount = 0;  // RTP packets since the stream started
+  uint32_t octetCount = 0;   // RTP payload octets since the stream started
+};
+
+// The RTCP session beside the RTP stream. For now it only keeps the sender
+// statistics it is given: no report leaves and none is received.
+class Rtcp : public android::RefBase {
  public:
   // Hears the packets of every datagram that arrives from the sink, on the
   // RTCP looper's thread.
@@ -84,6 +96,40 @@ class Rtcp {
    protected:
     ~IRtcpListener() override {}
   };
+
+  Rtcp(const android::wp<IRtcpListener>& listener, const android::String8& sinkIp,
+       uint16_t sinkRtcpPort, uint16_t localRtcpPort);
+
+  android::status_t start();
+  android::status_t stop();
+  // Copies the record; the next report carries its counts.
+  void updateStats(const RtcpStatistics& stats);
+
+  // What tests may see: the arguments, the record last given and how many
+  // were given.
+  android::wp<IRtcpListener> listener() const { return mListener; }
+  const android::String8& sinkIp() const { return mSinkIp; }
+  uint16_t sinkRtcpPort() const { return mSinkRtcpPort; }
+  uint16_t localRtcpPort() const { return mLocalRtcpPort; }
+  RtcpStatistics lastStats() const;
+  int statsUpdates() const;
+  bool started() const;
+
+ protected:
+  ~Rtcp() override {}
+
+ private:
+  Rtcp(const Rtcp&) = delete;
+  Rtcp& operator=(const Rtcp&) = delete;
+
+  const android::wp<IRtcpListener> mListener;
+  const android::String8 mSinkIp;
+  const uint16_t mSinkRtcpPort;
+  const uint16_t mLocalRtcpPort;
+  mutable android::Mutex mLock;  // the RTCP lock
+  RtcpStatistics mStats;         // guarded by mLock
+  int mStatsUpdates;             // guarded by mLock
+  bool mStarted;                 // guarded by mLock
 };
 
 }  // namespace qast

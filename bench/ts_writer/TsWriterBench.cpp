@@ -22,6 +22,7 @@
 #include "media/MetaDataKeys.h"
 #include "media/NorlaMP2TSWriter.h"
 #include "media/PacketSender.h"
+#include "media/SendMmsg.h"
 #include "media/SyncedClock.h"
 #include "tests/support/MediaTestPeers.h"
 #include "tests/support/ScriptedSource.h"
@@ -46,9 +47,16 @@ const int64_t kFrameUs = 16683;  // 60000/1001 frames per second
 
 std::atomic<uint64_t> gTsPackets{0};
 
+// Counts the TS packets that the sender would send and sends nothing, so the
+// figures stay those of the writer, as for the anchor's discarding output.
 void countPackets() {
-  NorlaMP2TSWriter::PacketSender::setTapForTest(
-      [](const uint8_t*, size_t count) { gTsPackets.fetch_add(count, std::memory_order_relaxed); });
+  norla::qast::setSendMmsgFunction([](int, struct mmsghdr* messages, unsigned int count, int) {
+    for (unsigned i = 0; i < count; i++) {
+      messages[i].msg_len = unsigned(messages[i].msg_hdr.msg_iov[0].iov_len);
+      gTsPackets.fetch_add((messages[i].msg_len - 12) / 188, std::memory_order_relaxed);
+    }
+    return int(count);
+  });
 }
 
 // An Annex B access unit: delimiter, IDR slice start code, then pattern.
@@ -173,7 +181,7 @@ void BM_Packetise(benchmark::State& state) {
   for (auto _ : state) packetiser.unit();
   packetiser.flush();
   setRate(state, gTsPackets);
-  NorlaMP2TSWriter::PacketSender::setTapForTest(nullptr);
+  norla::qast::setSendMmsgFunction(nullptr);
 }
 
 void BM_WholeWriter(benchmark::State& state) {
@@ -197,7 +205,7 @@ void BM_WholeWriter(benchmark::State& state) {
     writer->stop();
   }
   setRate(state, gTsPackets);
-  NorlaMP2TSWriter::PacketSender::setTapForTest(nullptr);
+  norla::qast::setSendMmsgFunction(nullptr);
 }
 
 #ifdef QAST_HAVE_LIBAVFORMAT

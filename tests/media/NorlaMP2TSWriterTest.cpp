@@ -23,6 +23,7 @@
 #include "media/QastMediaInterface.h"
 #include "tests/support/MediaTestPeers.h"
 #include "tests/support/ProcessState.h"
+#include "tests/support/RtpReader.h"
 #include "tests/support/ScriptedSource.h"
 #include "tests/support/TsCapture.h"
 #include "tests/support/TsReader.h"
@@ -66,6 +67,19 @@ std::string outline(const TsReport& report) {
   std::string out;
   for (const auto& item : items) out += (out.empty() ? "" : " ") + item.second;
   return out;
+}
+
+// The stream that the writer's paced send queue was handed.
+TsReport queuedReport(const sp<NorlaMP2TSWriter>& writer) {
+  sp<DeferredQueue> queue = PacketSenderTestPeer::queue(Peer::packetSender(writer));
+  std::vector<std::vector<uint8_t>> datagrams;
+  if (queue != nullptr) {
+    for (const DeferredQueue::Packet& p : queue->packets()) datagrams.push_back(p.bytes);
+  }
+  qast_test::RtpReport rtp = qast_test::readRtpStream(datagrams);
+  TsReport report = qast_test::readTransportStream(rtp.ts);
+  for (const qast_test::RtpFault& f : rtp.faults) report.faults.push_back({0, f.what});
+  return report;
 }
 
 sp<ScriptedSource> sourceOf(const ScriptedSource::Format& format) {
@@ -313,6 +327,8 @@ TEST_F(NorlaMP2TSWriterTest, MediaInterfaceHearsOfEveryUnitWhileEnabled) {
     ASSERT_EQ(writer->addSource(v), 0);
     capture.clear();
     start();
+    // While enabled the packets go to the paced send queue instead.
+    auto sent = [&] { return enabled ? queuedReport(writer) : capture.report(); };
     const size_t sizes[] = {300, 1200, 77};
     size_t units = 0;
     for (size_t size : sizes) {
@@ -321,11 +337,14 @@ TEST_F(NorlaMP2TSWriterTest, MediaInterfaceHearsOfEveryUnitWhileEnabled) {
         int initial = 0;
         link->safeReclaim(1000, 0, -1, initial);
         source->pushUnit(patternBytes(size, 1), 0);
-        waitForPes(++units);
+        ++units;
+        ASSERT_TRUE(eventually([&] { return sent().pes.size() >= units; }));
         int credits = 0, suggested = 0;
         EXPECT_EQ(link->safeConsume(credits, suggested), 0) << "no decision after a unit";
       }
     }
+    EXPECT_TRUE(sent().faults.empty()) << sent().faultText();
+    EXPECT_EQ(capture.packets() == 0, enabled);
     EXPECT_EQ(link->addedFrames(), enabled ? 3 : 0);
     EXPECT_EQ(link->addedBytes(), enabled ? 300 + 1200 + 77 : 0);
     writer->stop();
@@ -461,6 +480,9 @@ TEST_F(NorlaMP2TSWriterTest, QuirksRestartCountersAndVersionWhenTheStreamsChange
 
 TEST_F(NorlaMP2TSWriterTest, StopReleasesEveryBufferAndJoinsTheThreads) {
   startWith({audio, video});
+  // A stop that comes before a source's start message has run leaves that
+  // source alone, which this test is not about.
+  ASSERT_TRUE(eventually([&] { return audio->started() && video->started(); }));
   // The mux thread stays inside the release of the first unit, so the
   // others wait in the queue.
   video->holdReleases();

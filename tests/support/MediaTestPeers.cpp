@@ -40,6 +40,65 @@ void NorlaMP2TSWriterTestPeer::attachPacketSender(const sp<NorlaMP2TSWriter>& wr
       writer->mMediaInterface, 0, 0, writer->mRtpPacketInfo);
 }
 
+sp<NorlaMP2TSWriter::PacketSender> NorlaMP2TSWriterTestPeer::packetSender(
+    const sp<NorlaMP2TSWriter>& writer) {
+  return writer->mPacketSender;
+}
+
+NorlaMP2TSWriter::RtpPacketInfo NorlaMP2TSWriterTestPeer::rtpPacketInfo(
+    const sp<NorlaMP2TSWriter>& writer) {
+  return writer->mRtpPacketInfo;
+}
+
+int PacketSenderTestPeer::socket(const sp<Sender>& sender) { return sender->mSocket; }
+
+uint32_t PacketSenderTestPeer::batchSize(const sp<Sender>& sender) { return sender->mBatchSize; }
+
+uint32_t PacketSenderTestPeer::minTsCount(const sp<Sender>& sender) {
+  return sender->mMinTsCount;
+}
+
+sp<Rtcp> PacketSenderTestPeer::rtcp(const sp<Sender>& sender) { return sender->mRtcp; }
+
+sp<DeferredQueue> PacketSenderTestPeer::queue(const sp<Sender>& sender) { return sender->mQueue; }
+
+bool PacketSenderTestPeer::usesQueue(const sp<Sender>& sender) { return sender->mUseQueue; }
+
+sockaddr_in PacketSenderTestPeer::sinkAddress(const sp<Sender>& sender) {
+  return sender->mSinkAddress;
+}
+
+QastStatsTestPeer::Series QastStatsTestPeer::seriesOf(const QastStats::Data& data) {
+  return {data.mSamples, data.mMin, data.mMax, data.mTotal};
+}
+
+void QastStatsTestPeer::enable() {
+  QastStats* stats = QastStats::getInstance();
+  Mutex::Autolock l(stats->mLock);
+  stats->reset();
+  stats->mEnabled.store(true);
+}
+
+void QastStatsTestPeer::disable() { QastStats::getInstance()->mEnabled.store(false); }
+
+QastStatsTestPeer::Series QastStatsTestPeer::rtpPacketBits() {
+  QastStats* stats = QastStats::getInstance();
+  Mutex::Autolock l(stats->mLock);
+  return seriesOf(stats->mRTPPktBits);
+}
+
+QastStatsTestPeer::Series QastStatsTestPeer::rtpPaddingBits() {
+  QastStats* stats = QastStats::getInstance();
+  Mutex::Autolock l(stats->mLock);
+  return seriesOf(stats->mRTPPadBits);
+}
+
+QastStatsTestPeer::Series QastStatsTestPeer::rtpSendTime() {
+  QastStats* stats = QastStats::getInstance();
+  Mutex::Autolock l(stats->mLock);
+  return seriesOf(stats->mRTPPktSendTime);
+}
+
 void NorlaMP2TSWriterTestPeer::flushPacketSender(const sp<NorlaMP2TSWriter>& writer) {
   writer->mPacketSender->flush(writer->mRtpPacketInfo);
 }

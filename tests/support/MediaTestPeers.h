@@ -10,6 +10,8 @@
 #include "media/FrameRepeater.h"
 #include "media/NorlaAACEncoder.h"
 #include "media/NorlaMP2TSWriter.h"
+#include "media/PacketSender.h"
+#include "media/QastStats.h"
 
 namespace norla {
 namespace qast {
@@ -45,12 +47,54 @@ class NorlaMP2TSWriterTestPeer {
   static NorlaMP2TSWriter::Stream stream(const android::sp<NorlaMP2TSWriter>& writer,
                                          NorlaMP2TSWriter::StreamType type);
   static bool started(const android::sp<NorlaMP2TSWriter>& writer);
+  // The sender of a started writer, else null.
+  static android::sp<NorlaMP2TSWriter::PacketSender> packetSender(
+      const android::sp<NorlaMP2TSWriter>& writer);
+  static NorlaMP2TSWriter::RtpPacketInfo rtpPacketInfo(const android::sp<NorlaMP2TSWriter>& writer);
 
   // Wakes every waiter of the queue's drain condition without taking a
   // marker, as a foreign or spurious wake-up would.
   static void broadcastDrainCondition(const android::sp<NorlaMP2TSWriter>& writer, int queue);
   // Entries in the queue, drain markers included.
   static size_t queued(const android::sp<NorlaMP2TSWriter>& writer, int queue);
+};
+
+class PacketSenderTestPeer {
+ public:
+  typedef NorlaMP2TSWriter::PacketSender Sender;
+
+  static int socket(const android::sp<Sender>& sender);
+  static uint32_t batchSize(const android::sp<Sender>& sender);
+  static uint32_t minTsCount(const android::sp<Sender>& sender);
+  // Null without a local RTCP port.
+  static android::sp<Rtcp> rtcp(const android::sp<Sender>& sender);
+  // Null unless adaptive bit-rate control was on.
+  static android::sp<DeferredQueue> queue(const android::sp<Sender>& sender);
+  static bool usesQueue(const android::sp<Sender>& sender);
+  static sockaddr_in sinkAddress(const android::sp<Sender>& sender);
+};
+
+// The statistics singleton's series, without its report thread: tests switch
+// the updates on and read the totals directly, so no report period can clear
+// them halfway.
+class QastStatsTestPeer {
+ public:
+  struct Series {
+    int32_t samples;
+    int64_t min;
+    int64_t max;
+    int64_t total;
+  };
+
+  // Clears every series and takes updates until disable().
+  static void enable();
+  static void disable();
+  static Series rtpPacketBits();
+  static Series rtpPaddingBits();
+  static Series rtpSendTime();
+
+ private:
+  static Series seriesOf(const QastStats::Data& data);
 };
 
 class NorlaAACEncoderTestPeer {
