@@ -525,6 +525,72 @@ TEST_F(NorlaMP2TSWriterTest, StopReleasesEveryBufferAndJoinsTheThreads) {
   EXPECT_EQ(report.pes[0].payload, patternBytes(100, 7));
 }
 
+TEST_F(NorlaMP2TSWriterTest, RtpNumbersStartAtZeroAndRunOnAcrossFlushesAndRestarts) {
+  startWith({audio, video});
+  const uint32_t ssrc = Peer::rtpPacketInfo(writer).ssrc;
+  for (int run = 0; run < 2; run++) {
+    for (int i = 0; i < 4; i++) {
+      video->pushUnit(patternBytes(3000, uint8_t(i)), i * 1000);
+      audio->pushUnit(patternBytes(500, uint8_t(i)), i * 1000);
+      waitForPes(size_t(run * 8 + 2 * i + 2));
+    }
+    writer->stop();
+    if (run == 0) start();
+  }
+  qast_test::RtpReport rtp = capture.rtpReport();
+  // Continuity, a constant SSRC and whole TS packets, run to run.
+  EXPECT_TRUE(rtp.faults.empty()) << rtp.faultText();
+  ASSERT_FALSE(rtp.packets.empty());
+  EXPECT_EQ(rtp.packets[0].sequence, 0);
+  EXPECT_EQ(Peer::rtpPacketInfo(writer).seqNum, uint16_t(rtp.packets.size()));
+  for (const qast_test::RtpPacketRecord& p : rtp.packets) {
+    EXPECT_EQ(p.ssrc, __builtin_bswap32(ssrc));
+    // The session clock stands still: 10^12 ns at 90 kHz.
+    EXPECT_EQ(p.timestamp, 90000000u);
+  }
+  // The restart begins the continuity counters anew; the units are all there.
+  EXPECT_EQ(qast_test::readTransportStream(rtp.ts).pes.size(), 16u);
+}
+
+TEST_F(NorlaMP2TSWriterTest, SinkAddressThatIsNotDottedIpv4StartsAndSendsNothing) {
+  makeWriter();
+  ASSERT_EQ(writer->addSource(video), 0);
+  ASSERT_EQ(writer->start(android::String8("256.1.1.1"), capture.rtpPort(), 0, 0), 0);
+  video->pushUnit(patternBytes(3000, 1), 0);
+  EXPECT_TRUE(eventually([&] { return video->delivered() == 1 && video->held() == 0; }));
+  EXPECT_EQ(writer->stop(), 0);
+  EXPECT_EQ(capture.seam().callCount(), 0u);
+  EXPECT_EQ(capture.packets(), 0u);
+  EXPECT_EQ(log.count(ANDROID_LOG_ERROR, kTag,
+                      "Sink IP address 256.1.1.1 is not a valid IPv4 address, nothing will be sent"),
+            1u);
+}
+
+TEST_F(NorlaMP2TSWriterTest, LargestBatchesReachTheCaptureWithoutLoss) {
+  android::testing::setProperty("qast.mux.batch_size", "300");
+  startWith({video});
+  const size_t kUnits = 12;
+  for (size_t i = 0; i < kUnits; i++) {
+    video->pushUnit(patternBytes(150000, uint8_t(i)), int64_t(i) * 16683);
+  }
+  TsReport report = waitForPes(kUnits);
+  writer->stop();
+  // Drops on the capture's socket are among the faults.
+  EXPECT_TRUE(report.faults.empty()) << report.faultText();
+  ASSERT_EQ(report.pes.size(), kUnits);
+  for (size_t i = 0; i < kUnits; i++) EXPECT_EQ(report.pes[i].payload, patternBytes(150000, uint8_t(i)));
+  size_t full = 0;
+  for (const qast_test::SendSeam::Call& call : capture.seam().calls()) {
+    if (call.lengths.size() == 300) {
+      full++;
+      EXPECT_EQ(call.result, 300);
+    }
+  }
+  EXPECT_GE(full, 3u) << "398 KB calls";
+  EXPECT_EQ(capture.udp().drops(), 0u);
+  RecordProperty("receive_buffer_bytes", capture.udp().receiveBufferBytes());
+}
+
 TEST_F(NorlaMP2TSWriterTest, UnknownMessageIsFatal) {
   makeWriter();
   ASSERT_EQ(writer->addSource(video), 0);

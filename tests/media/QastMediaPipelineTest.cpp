@@ -161,6 +161,11 @@ TEST_F(QastMediaPipelineTest, InitRejectsABadSinkRecord) {
   };
   const Case cases[] = {
       {"", 19000, "sink Ip address is NULL"},
+      // Only dotted IPv4 reaches the packet sender.
+      {"1.2.3", 19000, "sink Ip address 1.2.3 is invalid"},
+      {"256.1.1.1", 19000, "sink Ip address 256.1.1.1 is invalid"},
+      {"abc", 19000, "sink Ip address abc is invalid"},
+      {" 127.0.0.1", 19000, "sink Ip address  127.0.0.1 is invalid"},
       {"127.0.0.1", 0, "rtp port has invalid value 0"},
       {"127.0.0.1", 65536, "rtp port has invalid value 65536"},
   };

@@ -394,6 +394,57 @@ TEST_F(TsPacketisationTest, DelimiterGoesFirstInThePayload) {
   EXPECT_EQ(report.pesOf(kVideoPid)[0]->payload, expected);
 }
 
+// An Annex B access unit: the head, then a pattern up to size bytes.
+std::vector<uint8_t> annexBUnit(const std::string& head, size_t size) {
+  std::vector<uint8_t> unit = hex(head);
+  std::vector<uint8_t> tail = patternBytes(size - unit.size(), 0x20);
+  unit.insert(unit.end(), tail.begin(), tail.end());
+  return unit;
+}
+
+TEST_F(TsPacketisationTest, EveryAccessUnitWithASliceGetsTheDelimiterOfItsType) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> unit;
+    int delimiterByte;  // -1: no delimiter
+    size_t packets;
+  };
+  const Case cases[] = {
+      {"IDR behind SPS and PPS",
+       annexBUnit("00 00 00 01 67 42 C0 1E 00 00 00 01 68 CE 3C 80 00 00 00 01 65 88 84 ", 400), 0x10,
+       3},
+      {"P slice", annexBUnit("00 00 00 01 41 E0 ", 300), 0x30, 2},
+      {"B slice", annexBUnit("00 00 01 01 A0 ", 300), 0x50, 2},
+      {"no slice", annexBUnit("00 00 00 01 67 42 C0 1E ", 300), -1, 2},
+      // 166 bytes with the delimiter fill the first packet behind a 2-byte
+      // adaptation field; 168 do not.
+      {"160 bytes", annexBUnit("00 00 00 01 65 88 84 ", 160), 0x10, 1},
+      {"162 bytes", annexBUnit("00 00 00 01 65 88 84 ", 162), 0x10, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    capture.clear();
+    useWriter(false);
+    writer->writePATPMT();
+    EXPECT_EQ(writeUnit(NorlaMP2TSWriter::StreamVideo, c.unit, 0), c.packets);
+    TsReport report = qast_test::readTransportStream(flushed());
+    EXPECT_TRUE(report.faults.empty()) << report.faultText();
+    ASSERT_EQ(report.packets.size(), 2 + c.packets);
+    // The first packet of a unit of at least 166 bytes has a 2-byte
+    // adaptation field and 166 bytes of PES packet behind the header.
+    EXPECT_EQ(report.packets[2].adaptationFieldLength, 1);
+    EXPECT_EQ(report.packets[2].payloadSize, 166u + 16);
+    if (c.unit.size() == 162) {
+      EXPECT_EQ(report.packets[3].payloadSize, 2u);
+    }
+    std::vector<uint8_t> expected;
+    if (c.delimiterByte >= 0) expected = {0, 0, 0, 1, 0x09, uint8_t(c.delimiterByte)};
+    expected.insert(expected.end(), c.unit.begin(), c.unit.end());
+    ASSERT_EQ(report.pesOf(kVideoPid).size(), 1u);
+    EXPECT_EQ(report.pesOf(kVideoPid)[0]->payload, expected);
+  }
+}
+
 TEST_F(TsPacketisationTest, MissingAccessUnitOrKeysAreFatal) {
   NorlaMP2TSWriter::MuxContext& context = Peer::context(writer, NorlaMP2TSWriter::StreamVideo);
   EXPECT_DEATH(writer->writeAccessUnit(context), "CHECK\\(context.accessUnit\\) failed");
