@@ -4,8 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "media/NorlaMP2TSWriter.h"
 #include "media/SyncedClock.h"
+#include "tests/support/EsFiles.h"
 #include "tests/support/ProcessState.h"
 #include "tests/support/ScriptedSource.h"
 #include "tests/support/Sysroot.h"
@@ -30,9 +30,10 @@ using android::sp;
 using qast_test::ScriptedSource;
 using qast_test::TsReport;
 
-// The command's standard output; false when it fails.
-bool run(const std::string& command, std::string* out) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+// The command's standard output, with its standard error when asked; false
+// when it fails.
+bool run(const std::string& command, std::string* out, bool withErrors = false) {
+  FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
   if (pipe == nullptr) return false;
   char chunk[4096];
   size_t n;
@@ -44,16 +45,6 @@ bool run(const std::string& command, std::string* out) {
 bool haveTool(const std::string& tool) {
   std::string out;
   return run(tool + " -version", &out);
-}
-
-std::vector<uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // ffprobe's "flat" output: section.index.key=value, values unquoted.
@@ -150,7 +141,7 @@ TEST_F(TsInteropTest, ReaderSeesWhatFfprobeSeesInAnFfmpegStream) {
   ASSERT_TRUE(ffmpeg("-f lavfi -i testsrc=duration=1:size=160x120:rate=25 "
                      "-f lavfi -i sine=frequency=440:duration=1 -c:v mpeg2video -c:a mp2 "
                      "-pes_payload_size 0 -f mpegts " + path));
-  TsReport report = qast_test::readTransportStream(readFile(path));
+  TsReport report = qast_test::readTransportStream(qast_test::readBytes(path));
   EXPECT_TRUE(report.faults.empty()) << report.faultText();
   Probe expected = probe(path);
   Probe seen = fromReader(report);
@@ -158,35 +149,6 @@ TEST_F(TsInteropTest, ReaderSeesWhatFfprobeSeesInAnFfmpegStream) {
   EXPECT_EQ(seen.streams, expected.streams);
   EXPECT_EQ(seen.pts, expected.pts);
   EXPECT_FALSE(report.pcrs.empty());
-}
-
-// Splits an Annex B stream before each access unit delimiter and drops the
-// delimiter; the writer adds its own.
-std::vector<std::vector<uint8_t>> h264Units(const std::vector<uint8_t>& es) {
-  std::vector<size_t> starts;
-  for (size_t i = 0; i + 5 <= es.size(); i++) {
-    if (es[i] == 0 && es[i + 1] == 0 && es[i + 2] == 0 && es[i + 3] == 1 && (es[i + 4] & 0x1F) == 9) {
-      starts.push_back(i);
-    }
-  }
-  std::vector<std::vector<uint8_t>> units;
-  for (size_t k = 0; k < starts.size(); k++) {
-    size_t end = k + 1 < starts.size() ? starts[k + 1] : es.size();
-    units.emplace_back(es.begin() + long(starts[k] + 6), es.begin() + long(end));
-  }
-  return units;
-}
-
-std::vector<std::vector<uint8_t>> adtsFrames(const std::vector<uint8_t>& es) {
-  std::vector<std::vector<uint8_t>> frames;
-  size_t i = 0;
-  while (i + 7 <= es.size() && es[i] == 0xFF && (es[i + 1] & 0xF0) == 0xF0) {
-    size_t length = size_t(es[i + 3] & 3) << 11 | size_t(es[i + 4]) << 3 | es[i + 5] >> 5;
-    if (length < 7 || i + length > es.size()) break;
-    frames.emplace_back(es.begin() + long(i), es.begin() + long(i + length));
-    i += length;
-  }
-  return frames;
 }
 
 TEST_F(TsInteropTest, FfprobeReadsTheWriterStream) {
@@ -198,8 +160,10 @@ TEST_F(TsInteropTest, FfprobeReadsTheWriterStream) {
   }
   ASSERT_TRUE(ffmpeg("-f lavfi -i sine=frequency=440:duration=1:sample_rate=48000 -c:a aac "
                      "-f adts " + audioPath));
-  std::vector<std::vector<uint8_t>> pictures = h264Units(readFile(video));
-  std::vector<std::vector<uint8_t>> sounds = adtsFrames(readFile(audioPath));
+  // The writer adds delimiters of its own.
+  std::vector<std::vector<uint8_t>> pictures =
+      qast_test::h264AccessUnits(qast_test::readBytes(video), true);
+  std::vector<std::vector<uint8_t>> sounds = qast_test::adtsFrames(qast_test::readBytes(audioPath));
   ASSERT_EQ(pictures.size(), 25u);
   ASSERT_GT(sounds.size(), 40u);
 
@@ -227,7 +191,7 @@ TEST_F(TsInteropTest, FfprobeReadsTheWriterStream) {
   writer->stop();
 
   std::string path = dir.path() + "/writer.ts";
-  writeFile(path, capture.bytes());
+  qast_test::writeBytes(path, capture.bytes());
   TsReport report = capture.report();
   EXPECT_TRUE(report.faults.empty()) << report.faultText();
   Probe seen = probe(path);
@@ -235,6 +199,121 @@ TEST_F(TsInteropTest, FfprobeReadsTheWriterStream) {
   EXPECT_EQ(seen.streams, streams);
   EXPECT_EQ(seen.pts, expected);
   EXPECT_EQ(fromReader(report).pts, expected);
+}
+
+// The lines of ffmpeg's framemd5 output without their time stamps: the
+// stream index, the size and the hash of each decoded frame, and the header
+// lines but the time base.
+std::vector<std::string> frameHashes(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty() || line.compare(0, 4, "#tb ") == 0 || line.compare(0, 9, "#format: ") == 0 ||
+        line.compare(0, 9, "#version:") == 0) {
+      continue;
+    }
+    if (line[0] == '#') {
+      out.push_back(line);
+      continue;
+    }
+    // stream, dts, pts, duration, size, hash
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (;;) {
+      size_t comma = line.find(',', from);
+      fields.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+      while (from < line.size() && line[from] == ' ') from++;
+    }
+    if (fields.size() == 6) out.push_back(fields[0] + "," + fields[4] + "," + fields[5]);
+  }
+  return out;
+}
+
+TEST_F(TsInteropTest, EncodedFixtureSentOverLoopbackDecodesToTheSameFrames) {
+  const std::string video = dir.path() + "/fixture.h264";
+  const std::string audioPath = dir.path() + "/fixture.aac";
+  if (!ffmpeg("-f lavfi -i testsrc=duration=2:size=320x240:rate=30 -pix_fmt yuv420p "
+              "-c:v libx264 -profile:v baseline -bf 0 -g 30 -f h264 " + video)) {
+    GTEST_SKIP() << "no H.264 encoder in ffmpeg";
+  }
+  ASSERT_TRUE(ffmpeg("-f lavfi -i sine=frequency=440:duration=2:sample_rate=48000 -c:a aac "
+                     "-f adts " + audioPath));
+  const std::vector<uint8_t> es = qast_test::readBytes(video);
+  std::vector<std::vector<uint8_t>> pictures = qast_test::h264AccessUnits(es, false);
+  std::vector<std::vector<uint8_t>> sounds = qast_test::adtsFrames(qast_test::readBytes(audioPath));
+  ASSERT_EQ(pictures.size(), 60u);
+  ASSERT_GT(sounds.size(), 90u);
+  for (const std::vector<uint8_t>& unit : pictures) {
+    for (size_t i = 0; i + 4 < unit.size(); i++) {
+      ASSERT_FALSE(unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1 && (unit[i + 3] & 0x1F) == 9)
+          << "the fixture has delimiters";
+    }
+  }
+
+  android::testing::freezeMonotonicTime(1000000000000LL);
+  sp<ScriptedSource> v = new ScriptedSource(ScriptedSource::avc());
+  sp<ScriptedSource> a = new ScriptedSource(ScriptedSource::aac());
+  qast_test::TsCapture capture;
+  sp<NorlaMP2TSWriter> writer = new NorlaMP2TSWriter(new SyncedClock, false, nullptr);
+  ASSERT_EQ(writer->addSource(a), 0);
+  ASSERT_EQ(writer->addSource(v), 0);
+  ASSERT_EQ(writer->start(capture.sinkIp(), capture.rtpPort(), 0, 0), 0);
+  for (size_t i = 0; i < pictures.size(); i++) v->pushUnit(pictures[i], int64_t(i) * 1000000 / 30);
+  for (size_t i = 0; i < sounds.size(); i++) a->pushUnit(sounds[i], int64_t(i) * 1024 * 1000000 / 48000);
+  const size_t total = pictures.size() + sounds.size();
+  ASSERT_TRUE(qast_test::eventually([&] { return capture.report().pes.size() == total; }));
+  writer->stop();
+
+  TsReport report = capture.report();
+  EXPECT_TRUE(report.faults.empty()) << report.faultText();
+  const std::string ts = dir.path() + "/capture.ts";
+  ASSERT_TRUE(capture.writeFiles(dir.path() + "/capture.pcap", ts));
+
+  std::string out;
+  EXPECT_TRUE(run("ffprobe -v error -i " + ts, &out, true));
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(run("ffprobe -v debug -i " + ts, &out, true));
+  EXPECT_EQ(out.find("Continuity check failed"), std::string::npos);
+
+  ASSERT_TRUE(run("ffprobe -v error -show_streams -of flat " + video, &out));
+  std::map<std::string, std::string> fixture = flat(out);
+  ASSERT_TRUE(run("ffprobe -v error -show_streams -of flat " + ts, &out));
+  std::map<std::string, std::string> sent = flat(out);
+  std::map<std::string, std::string> byCodec[2];
+  for (int i = 0; i < 2; i++) {
+    const std::string key = "streams.stream." + std::to_string(i) + ".";
+    const std::string codec = sent[key + "codec_name"];
+    EXPECT_TRUE(codec == "h264" || codec == "aac") << codec;
+    for (const char* field : {"id", "width", "height", "profile"}) {
+      byCodec[codec == "h264" ? 0 : 1][field] = sent[key + field];
+    }
+  }
+  EXPECT_EQ(byCodec[0]["id"], "0x1011");
+  EXPECT_EQ(byCodec[0]["width"], fixture["streams.stream.0.width"]);
+  EXPECT_EQ(byCodec[0]["height"], fixture["streams.stream.0.height"]);
+  EXPECT_EQ(byCodec[0]["profile"], fixture["streams.stream.0.profile"]);
+  EXPECT_EQ(byCodec[0]["width"], "320");
+  EXPECT_EQ(byCodec[1]["id"], "0x1100");
+
+  // The decoded pictures and sound of the capture are those of the fixture.
+  std::string fromCapture;
+  std::string fromFixture;
+  ASSERT_TRUE(run("ffmpeg -v error -i " + ts + " -map 0:v -f framemd5 -", &fromCapture));
+  ASSERT_TRUE(run("ffmpeg -v error -i " + video + " -f framemd5 -", &fromFixture));
+  std::vector<std::string> captured = frameHashes(fromCapture);
+  EXPECT_EQ(std::count_if(captured.begin(), captured.end(),
+                          [](const std::string& line) { return line[0] != '#'; }),
+            60);
+  EXPECT_EQ(captured, frameHashes(fromFixture));
+  ASSERT_TRUE(run("ffmpeg -v error -i " + ts + " -map 0:a -f framemd5 -", &fromCapture));
+  ASSERT_TRUE(run("ffmpeg -v error -i " + audioPath + " -f framemd5 -", &fromFixture));
+  EXPECT_EQ(frameHashes(fromCapture), frameHashes(fromFixture));
 }
 
 }  // namespace
