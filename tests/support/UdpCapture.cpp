@@ -35,7 +35,8 @@ void putBE16(std::string& out, uint16_t v) {
 
 }  // namespace
 
-UdpCapture::UdpCapture(Receiver receiver) : mReceiver(std::move(receiver)) {
+UdpCapture::UdpCapture(Receiver receiver, bool keepDatagrams)
+    : mReceiver(std::move(receiver)), mKeep(keepDatagrams) {
   mSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
   if (mSocket < 0) throw std::runtime_error("UdpCapture: no socket");
   // Past rmem_max only with CAP_NET_ADMIN; the plain request is capped.
@@ -100,11 +101,12 @@ void UdpCapture::run() {
           mDrops.store(dropped);
         }
       }
+      if (!mKeep && !mReceiver) continue;
       Datagram datagram{std::vector<uint8_t>(buffers[i].begin(),
                                              buffers[i].begin() + long(messages[i].msg_len)),
                         now};
       // Listed before the receiver hears of it, so what it counted is there.
-      {
+      if (mKeep) {
         std::lock_guard<std::mutex> l(mLock);
         mDatagrams.push_back(datagram);
       }

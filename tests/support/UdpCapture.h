@@ -26,7 +26,8 @@ class UdpCapture {
   // Called on the receiving thread for each datagram, in arrival order.
   typedef std::function<void(const Datagram&)> Receiver;
 
-  explicit UdpCapture(Receiver receiver = nullptr);
+  // Without keepDatagrams only the receiver sees them, for long runs.
+  explicit UdpCapture(Receiver receiver = nullptr, bool keepDatagrams = true);
   ~UdpCapture();
   UdpCapture(const UdpCapture&) = delete;
   UdpCapture& operator=(const UdpCapture&) = delete;
@@ -53,6 +54,7 @@ class UdpCapture {
   int mReceiveBuffer = 0;
   std::atomic<uint32_t> mDrops{0};
   const Receiver mReceiver;
+  const bool mKeep;
   mutable std::mutex mLock;
   std::vector<Datagram> mDatagrams;
   std::thread mThread;
