@@ -132,7 +132,31 @@ class TsInteropTest : public ::testing::Test {
     return run("ffmpeg -hide_banner -loglevel error -y " + arguments, &out);
   }
 
+  // Sends the units through a writer with an AAC and an AVC source to the
+  // capture, the session clock standing still; false when not all of them
+  // came. Video units are 1/fps apart, audio units 1024 samples at 48 kHz.
+  bool sendThroughWriter(const std::vector<std::vector<uint8_t>>& pictures, int fps,
+                         const std::vector<std::vector<uint8_t>>& sounds) {
+    android::testing::freezeMonotonicTime(1000000000000LL);
+    sp<ScriptedSource> v = new ScriptedSource(ScriptedSource::avc());
+    sp<ScriptedSource> a = new ScriptedSource(ScriptedSource::aac());
+    sp<NorlaMP2TSWriter> writer = new NorlaMP2TSWriter(new SyncedClock, false, nullptr);
+    if (writer->addSource(a) != 0 || writer->addSource(v) != 0 ||
+        writer->start(capture.sinkIp(), capture.rtpPort(), 0, 0) != 0) {
+      return false;
+    }
+    for (size_t i = 0; i < pictures.size(); i++) v->pushUnit(pictures[i], videoTimeUs(i, fps));
+    for (size_t i = 0; i < sounds.size(); i++) a->pushUnit(sounds[i], audioTimeUs(i));
+    const size_t total = pictures.size() + sounds.size();
+    const bool all = qast_test::eventually([&] { return capture.report().pes.size() == total; });
+    writer->stop();
+    return all;
+  }
+  static int64_t videoTimeUs(size_t i, int fps) { return int64_t(i) * 1000000 / fps; }
+  static int64_t audioTimeUs(size_t i) { return int64_t(i) * 1024 * 1000000 / 48000; }
+
   qast_test::TempDir dir;
+  qast_test::TsCapture capture;
 };
 
 TEST_F(TsInteropTest, ReaderSeesWhatFfprobeSeesInAnFfmpegStream) {
@@ -167,28 +191,14 @@ TEST_F(TsInteropTest, FfprobeReadsTheWriterStream) {
   ASSERT_EQ(pictures.size(), 25u);
   ASSERT_GT(sounds.size(), 40u);
 
-  android::testing::freezeMonotonicTime(1000000000000LL);
-  sp<ScriptedSource> v = new ScriptedSource(ScriptedSource::avc());
-  sp<ScriptedSource> a = new ScriptedSource(ScriptedSource::aac());
-  qast_test::TsCapture capture;
-  sp<NorlaMP2TSWriter> writer = new NorlaMP2TSWriter(new SyncedClock, false, nullptr);
-  ASSERT_EQ(writer->addSource(a), 0);
-  ASSERT_EQ(writer->addSource(v), 0);
-  ASSERT_EQ(writer->start(capture.sinkIp(), capture.rtpPort(), 0, 0), 0);
+  ASSERT_TRUE(sendThroughWriter(pictures, 25, sounds));
   std::map<uint16_t, std::vector<uint64_t>> expected;
   for (size_t i = 0; i < pictures.size(); i++) {
-    int64_t t = int64_t(i) * 40000;
-    v->pushUnit(pictures[i], t);
-    expected[0x1011].push_back(uint64_t(((t + 50000) * 9 + 50) / 100));
+    expected[0x1011].push_back(uint64_t(((videoTimeUs(i, 25) + 50000) * 9 + 50) / 100));
   }
   for (size_t i = 0; i < sounds.size(); i++) {
-    int64_t t = int64_t(i) * 1024 * 1000000 / 48000;
-    a->pushUnit(sounds[i], t);
-    expected[0x1100].push_back(uint64_t(((t + 50000) * 9 + 50) / 100));
+    expected[0x1100].push_back(uint64_t(((audioTimeUs(i) + 50000) * 9 + 50) / 100));
   }
-  size_t total = pictures.size() + sounds.size();
-  ASSERT_TRUE(qast_test::eventually([&] { return capture.report().pes.size() == total; }));
-  writer->stop();
 
   std::string path = dir.path() + "/writer.ts";
   qast_test::writeBytes(path, capture.bytes());
@@ -256,19 +266,7 @@ TEST_F(TsInteropTest, EncodedFixtureSentOverLoopbackDecodesToTheSameFrames) {
     }
   }
 
-  android::testing::freezeMonotonicTime(1000000000000LL);
-  sp<ScriptedSource> v = new ScriptedSource(ScriptedSource::avc());
-  sp<ScriptedSource> a = new ScriptedSource(ScriptedSource::aac());
-  qast_test::TsCapture capture;
-  sp<NorlaMP2TSWriter> writer = new NorlaMP2TSWriter(new SyncedClock, false, nullptr);
-  ASSERT_EQ(writer->addSource(a), 0);
-  ASSERT_EQ(writer->addSource(v), 0);
-  ASSERT_EQ(writer->start(capture.sinkIp(), capture.rtpPort(), 0, 0), 0);
-  for (size_t i = 0; i < pictures.size(); i++) v->pushUnit(pictures[i], int64_t(i) * 1000000 / 30);
-  for (size_t i = 0; i < sounds.size(); i++) a->pushUnit(sounds[i], int64_t(i) * 1024 * 1000000 / 48000);
-  const size_t total = pictures.size() + sounds.size();
-  ASSERT_TRUE(qast_test::eventually([&] { return capture.report().pes.size() == total; }));
-  writer->stop();
+  ASSERT_TRUE(sendThroughWriter(pictures, 30, sounds));
 
   TsReport report = capture.report();
   EXPECT_TRUE(report.faults.empty()) << report.faultText();
