@@ -569,16 +569,22 @@ TEST_F(NorlaMP2TSWriterTest, SinkAddressThatIsNotDottedIpv4StartsAndSendsNothing
 TEST_F(NorlaMP2TSWriterTest, LargestBatchesReachTheCaptureWithoutLoss) {
   android::testing::setProperty("qast.mux.batch_size", "300");
   startWith({video});
-  const size_t kUnits = 12;
+  // Each unit fills more than 300 RTP packets, so each brings at least one
+  // full batch however the writer's flushes fall.
+  const size_t kUnits = 4;
+  const size_t kSize = 400000;
   for (size_t i = 0; i < kUnits; i++) {
-    video->pushUnit(patternBytes(150000, uint8_t(i)), int64_t(i) * 16683);
+    video->pushUnit(patternBytes(kSize, uint8_t(i)), int64_t(i) * 16683);
   }
-  TsReport report = waitForPes(kUnits);
+  ASSERT_EQ(waitForPes(kUnits).pes.size(), kUnits);
+  // The reader may have seen the last unit before all of it came; once the
+  // writer has stopped, all of it has.
   writer->stop();
+  TsReport report = capture.report();
   // Drops on the capture's socket are among the faults.
   EXPECT_TRUE(report.faults.empty()) << report.faultText();
   ASSERT_EQ(report.pes.size(), kUnits);
-  for (size_t i = 0; i < kUnits; i++) EXPECT_EQ(report.pes[i].payload, patternBytes(150000, uint8_t(i)));
+  for (size_t i = 0; i < kUnits; i++) EXPECT_EQ(report.pes[i].payload, patternBytes(kSize, uint8_t(i)));
   size_t full = 0;
   for (const qast_test::SendSeam::Call& call : capture.seam().calls()) {
     if (call.lengths.size() == 300) {
@@ -586,7 +592,7 @@ TEST_F(NorlaMP2TSWriterTest, LargestBatchesReachTheCaptureWithoutLoss) {
       EXPECT_EQ(call.result, 300);
     }
   }
-  EXPECT_GE(full, 3u) << "398 KB calls";
+  EXPECT_GE(full, kUnits) << "398 KB calls";
   EXPECT_EQ(capture.udp().drops(), 0u);
   RecordProperty("receive_buffer_bytes", capture.udp().receiveBufferBytes());
 }
