@@ -10,9 +10,6 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <mutex>
-
 #include <utils/Check.h>
 #include <utils/Log.h>
 #include <utils/Properties.h>
@@ -35,11 +32,6 @@ const uint32_t kMaxBatchSize = 300;
 const uint32_t kDefaultMinTsCount = 1;
 // Type of service: precedence 5, the class that sinks expect for video.
 const int kIpTos = 0xA0;
-
-// Set while a tap is installed, so the usual flush takes no lock.
-std::atomic<bool> gTapped{false};
-std::mutex gTapLock;
-NorlaMP2TSWriter::PacketSender::Tap gTap;  // guarded by gTapLock
 
 // A positive integer property: unset or empty gives the default, a value of 0
 // or less (text that is no number included) 1, and a value above max max.
@@ -229,27 +221,8 @@ void NorlaMP2TSWriter::PacketSender::flush(RtpPacketInfo& info) {
     } else {
       sendBatch(t0, paddingBytes);
     }
-    tapBatch();
   }
   clear();
-}
-
-void NorlaMP2TSWriter::PacketSender::setTapForTest(Tap tap) {
-  std::lock_guard<std::mutex> l(gTapLock);
-  gTapped.store(bool(tap), std::memory_order_release);
-  gTap = std::move(tap);
-}
-
-void NorlaMP2TSWriter::PacketSender::tapBatch() const {
-  if (!gTapped.load(std::memory_order_acquire)) return;
-  // Held through the calls, so a tap that is being removed is never called
-  // after its removal returned.
-  std::lock_guard<std::mutex> l(gTapLock);
-  if (!gTap) return;
-  for (uint32_t i = 0; i < mRtpPacketsInBatch; i++) {
-    const Slot& slot = mSlots[i];
-    gTap(slot.data + kRtpHeaderLength, (slot.length - kRtpHeaderLength) / TS_PACK_LEN);
-  }
 }
 
 void NorlaMP2TSWriter::PacketSender::queueBatch() {

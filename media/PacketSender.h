@@ -7,8 +7,6 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
-#include <functional>
-
 #include <utils/RefBase.h>
 #include <utils/String8.h>
 #include <utils/Timers.h>
@@ -30,10 +28,6 @@ class PacketSenderTestPeer;
 // slots it hands out. Used by the mux thread only.
 class NorlaMP2TSWriter::PacketSender : public android::RefBase {
  public:
-  // Sees the TS packets of each RTP packet, in order, on the mux thread, once
-  // its batch was sent (or the send failed) or handed to the paced send queue.
-  typedef std::function<void(const uint8_t* packets, size_t count)> Tap;
-
   // The listener is held weakly: the writer owns this sender.
   PacketSender(const android::String8& sinkIp, uint16_t rtpPort,
                const android::wp<Rtcp::IRtcpListener>& listener,
@@ -50,9 +44,6 @@ class NorlaMP2TSWriter::PacketSender : public android::RefBase {
   bool hasBufferedData() const;
   // Zeroes the used bytes and empties the batch.
   void clear();
-
-  // Null to remove; returns once no call of the tap it replaced is running.
-  static void setTapForTest(Tap tap);
 
  protected:
   ~PacketSender() override;
@@ -77,8 +68,6 @@ class NorlaMP2TSWriter::PacketSender : public android::RefBase {
   void sendBatch(android::nsecs_t t0, uint32_t paddingBytes);
   // The batch to the paced send queue, a packet at a time.
   void queueBatch();
-  // Shows the batch to the test tap, when there is one.
-  void tapBatch() const;
 
   int mSocket;
   sockaddr_in mSinkAddress;

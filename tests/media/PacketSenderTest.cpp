@@ -458,46 +458,6 @@ TEST_F(PacketSenderTest, InvalidSinkAddressIsLoggedOnceAndNothingIsSent) {
   writePackets(sender, 300);
 }
 
-TEST_F(PacketSenderTest, TestTapSeesThePacketsThatLeftInOrder) {
-  // Replaces the capture's tap for this test.
-  std::vector<std::vector<uint8_t>> seen;
-  Sender::setTapForTest([&](const uint8_t* packets, size_t count) {
-    seen.emplace_back(packets, packets + count * kTs);
-  });
-  setProperty("qast.mux.min_ts", "3");
-  {
-    sp<Sender> sender = makeSender();
-    writePackets(sender, 7 + 1);
-    sender->flush(info);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].size(), 7 * kTs);
-    for (size_t p = 0; p < 7; p++) EXPECT_EQ(seen[0][p * kTs], uint8_t(p)) << p;
-    // The padding is shown with the packet it fills.
-    ASSERT_EQ(seen[1].size(), 3 * kTs);
-    EXPECT_EQ(seen[1][0], 7);
-    std::vector<uint8_t> padding(seen[1].begin() + kTs, seen[1].begin() + 2 * kTs);
-    EXPECT_EQ(padding, nullPacket());
-  }
-  // A send that fails is shown all the same.
-  seen.clear();
-  capture.seam().failNext(EPERM);
-  {
-    sp<Sender> sender = makeSender();
-    writePackets(sender, 7);
-    sender->flush(info);
-    EXPECT_EQ(seen.size(), 1u);
-  }
-  // A batch dropped for its address is not.
-  seen.clear();
-  {
-    sp<Sender> sender = makeSender("abc");
-    writePackets(sender, 7);
-    sender->flush(info);
-    EXPECT_TRUE(seen.empty());
-  }
-  Sender::setTapForTest(nullptr);
-}
-
 TEST_F(PacketSenderTest, MisuseOfTheSlotsIsFatal) {
   sp<Sender> sender = makeSender();
   sender->startTsPacket(info);

@@ -4,11 +4,7 @@
 
 #include <fstream>
 
-#include "media/PacketSender.h"
-
 namespace qast_test {
-
-using norla::qast::NorlaMP2TSWriter;
 
 namespace {
 const size_t kPacketSize = 188;
@@ -22,14 +18,11 @@ size_t tsPacketsIn(size_t datagramLength) {
 TsCapture::TsCapture()
     : mUdp([this](const UdpCapture::Datagram& d) { received(d); }), mSeam(SendSeam::kForward) {
   mSeam.setObserver([this](const SendSeam::Call& call) { sent(call); });
-  NorlaMP2TSWriter::PacketSender::setTapForTest(
-      [this](const uint8_t*, size_t count) { tapped(count); });
 }
 
 TsCapture::~TsCapture() {
-  // A held delivery must end before the tap can be removed.
+  // A held call must end before the seam can go.
   resume();
-  NorlaMP2TSWriter::PacketSender::setTapForTest(nullptr);
 }
 
 android::String8 TsCapture::sinkIp() const { return android::String8("127.0.0.1"); }
@@ -44,26 +37,24 @@ void TsCapture::received(const UdpCapture::Datagram& datagram) {
 }
 
 void TsCapture::sent(const SendSeam::Call& call) {
-  std::lock_guard<std::mutex> l(mLock);
+  std::unique_lock<std::mutex> l(mLock);
   bool ours = false;
   size_t datagrams = 0;
+  size_t packets = 0;
   for (size_t i = 0; i < call.lengths.size(); i++) {
     if (ntohs(call.destinations[i].sin_port) != mUdp.port()) continue;
     ours = true;
-    if (int(i) < call.result) datagrams++;
+    if (int(i) >= call.result) continue;
+    datagrams++;
+    packets += tsPacketsIn(call.lengths[i]);
   }
   if (!ours) return;
   mSentDatagrams += datagrams;
+  mSentPackets += packets;
   mBatches++;
   mChanged.notify_all();
-}
-
-void TsCapture::tapped(size_t count) {
-  std::unique_lock<std::mutex> l(mLock);
-  mTappedPackets += count;
-  if (mHoldAt != 0 && mTappedPackets >= mHoldAt) {
-    // The tap sees a batch after its send. Bounded, so a lost datagram fails
-    // the test instead of hanging it.
+  if (mHoldAt != 0 && mSentPackets >= mHoldAt) {
+    // Bounded, so a lost datagram fails the test instead of hanging it.
     mChanged.wait_for(l, std::chrono::seconds(10),
                       [&] { return mReceivedDatagrams >= mSentDatagrams || mHoldAt == 0; });
     mHeld = true;
@@ -144,7 +135,7 @@ void TsCapture::clear() {
   std::lock_guard<std::mutex> l(mLock);
   mUdp.clear();
   mReceivedPackets = 0;
-  mTappedPackets = 0;
+  mSentPackets = 0;
   mBatches = 0;
 }
 

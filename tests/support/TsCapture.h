@@ -21,9 +21,8 @@ namespace qast_test {
 
 // Collects the RTP stream that a writer sends to 127.0.0.1 while the capture
 // lives, and the transport stream inside it; the writer's tests see the
-// stream only through it. It watches the sender's sendmmsg calls too, and
-// through the sender's test tap it can hold the mux thread between two
-// batches. One capture at a time.
+// stream only through it. It watches the sender's sendmmsg calls too, which
+// lets it hold the mux thread between two batches. One capture at a time.
 class TsCapture {
  public:
   TsCapture();
@@ -62,10 +61,10 @@ class TsCapture {
   // The datagrams as a pcap file and the bare transport stream.
   bool writeFiles(const std::string& pcapPath, const std::string& tsPath) const;
 
-  // Keeps the writer's mux thread in the sender's tap once the batch that
-  // brings the TS packets sent to at least count has gone, until resume(),
-  // and holds it only once all datagrams sent have come in: the writer is
-  // then stopped between two TS packets of whatever it was writing.
+  // Keeps the writer's mux thread inside the sendmmsg call that brings the
+  // TS packets sent to the capture to at least count, until resume(), and
+  // until then only once all of them have come in: the writer is then
+  // stopped between two TS packets of whatever it was writing.
   void holdAt(size_t count);
   bool waitHeld(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   void resume();
@@ -73,14 +72,13 @@ class TsCapture {
  private:
   void received(const UdpCapture::Datagram& datagram);
   void sent(const SendSeam::Call& call);
-  void tapped(size_t count);
 
   mutable std::mutex mLock;
   mutable std::condition_variable mChanged;
   size_t mReceivedDatagrams = 0;  // since the capture began
   size_t mReceivedPackets = 0;    // since the last clear
   size_t mSentDatagrams = 0;      // since the capture began
-  size_t mTappedPackets = 0;      // since the last clear
+  size_t mSentPackets = 0;        // since the last clear
   size_t mBatches = 0;
   size_t mHoldAt = 0;  // 0: no hold
   bool mHeld = false;
