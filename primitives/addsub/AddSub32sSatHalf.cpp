@@ -31,18 +31,12 @@ struct DiffSelect : Rule<Side::kSub> {
   }
 };
 
-// Sat(a + b): a > NOT b is exactly r >= 0.
+// Sat(a + b).
 struct SumSelect : Rule<Side::kAdd> {
   static constexpr int kSources = 2;
   V sign = lanes(kSignBit);
   SumSelect() : Rule{0} {}
-  NRX_ADDSUB_INLINE V vec(V a, V b) const {
-    const V s = _mm_add_epi32(a, b);
-    const V g = _mm_cmpgt_epi32(a, _mm_xor_si128(b, _mm_set1_epi32(-1)));
-    const V k = _mm_xor_si128(_mm_srai_epi32(s, 31), g);  // no overflow
-    const V t = _mm_xor_si128(g, sign);
-    return _mm_or_si128(_mm_and_si128(s, k), _mm_andnot_si128(k, t));
-  }
+  NRX_ADDSUB_INLINE V vec(V a, V b) const { return saturatingSum32(a, b, sign); }
 };
 
 // RoundShift(a + b, 1): the halves' sum plus one where at least two of the

@@ -4,8 +4,6 @@
 // computed here.
 #include <nrx.h>
 
-#include <optional>
-
 #include "primitives/addsub/AddSubKernels.h"
 #include "primitives/addsub/Int32Ops.h"
 #include "primitives/addsub/PublicFrame.h"
@@ -15,48 +13,6 @@
 using namespace nrx::addsub;
 
 namespace {
-
-// The four kernels of one function; A are the kernel arguments before len.
-template <class... A>
-struct Kernels {
-  void (*plain)(A..., int);
-  void (*half)(A..., int);
-  void (*pos)(A..., int, int);
-  void (*neg)(A..., int, int);
-};
-
-// What a function does at scale factor 0 before its plain kernel: a copy
-// or nothing for a zero constant, or no shortcut at all (nullopt).
-constexpr auto kNoShortcut = [] { return std::optional<nrxStatus>{}; };
-
-template <class Shortcut, class ZeroFill, class Bound, class... A>
-nrxStatus runScaled(const Kernels<A...>& k, int32_t sf, Shortcut atZero, ZeroFill zeroFill, Bound bound, int len,
-                    A... args) {
-  return byScaleFactor<S32>(
-      sf,
-      [&]() -> nrxStatus {
-        if (const std::optional<nrxStatus> st = atZero()) return *st;
-        k.plain(args..., len);
-        return nrxStatusOk;
-      },
-      [&]() -> nrxStatus {
-        k.half(args..., len);
-        return nrxStatusOk;
-      },
-      [&](int32_t s) -> nrxStatus {
-        k.pos(args..., len, s);
-        return nrxStatusOk;
-      },
-      zeroFill,
-      [&](int32_t n) -> nrxStatus {
-        k.neg(args..., len, n);
-        return nrxStatusOk;
-      },
-      [&]() -> nrxStatus {
-        bound();
-        return nrxStatusOk;
-      });
-}
 
 // Zeros without reading a source: len 4-byte elements, or 2 * len for the
 // complex ones, formed in 32 bits (2^30 and more is refused as a length).
@@ -190,73 +146,67 @@ extern "C" {
 
 nrxStatus nrxsAdd_32s_Sfs(const int32_t* pSrc1, const int32_t* pSrc2, int32_t* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc1, pSrc2, pDst)) return st;
-  return runScaled(kAdd, scaleFactor, kNoShortcut, zeroFill32s(pDst, len),
+  return runScaled<S32>(kAdd, scaleFactor, kNoShortcut, zeroFill32s(pDst, len),
                    boundLoop<Side::kAdd, 1>(vec(pSrc1), vec(pSrc2), pDst, len), len, pSrc1, pSrc2, pDst);
 }
 
 nrxStatus nrxsAdd_32s_ISfs(const int32_t* pSrc, int32_t* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pSrcDst)) return st;
-  return runScaled(kAddI, scaleFactor, kNoShortcut, zeroFill32s(pSrcDst, len),
+  return runScaled<S32>(kAddI, scaleFactor, kNoShortcut, zeroFill32s(pSrcDst, len),
                    boundLoop<Side::kAdd, 1>(vec(pSrcDst), vec(pSrc), pSrcDst, len), len, pSrc, pSrcDst);
 }
 
 nrxStatus nrxsSub_32s_Sfs(const int32_t* pSrc1, const int32_t* pSrc2, int32_t* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc1, pSrc2, pDst)) return st;
-  return runScaled(kSub, scaleFactor, kNoShortcut, zeroFill32s(pDst, len),
+  return runScaled<S32>(kSub, scaleFactor, kNoShortcut, zeroFill32s(pDst, len),
                    boundLoop<Side::kSub, 1>(vec(pSrc2), vec(pSrc1), pDst, len), len, pSrc1, pSrc2, pDst);
 }
 
 nrxStatus nrxsSub_32s_ISfs(const int32_t* pSrc, int32_t* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pSrcDst)) return st;
-  return runScaled(kSubI, scaleFactor, kNoShortcut, zeroFill32s(pSrcDst, len),
+  return runScaled<S32>(kSubI, scaleFactor, kNoShortcut, zeroFill32s(pSrcDst, len),
                    boundLoop<Side::kSub, 1>(vec(pSrcDst), vec(pSrc), pSrcDst, len), len, pSrc, pSrcDst);
 }
 
 nrxStatus nrxsAddC_32s_Sfs(const int32_t* pSrc, int32_t val, int32_t* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  const auto copy = [&] {
-    return val == 0 ? std::optional<nrxStatus>{nrxsCopy_32f(reinterpret_cast<const float*>(pSrc),
-                                                            reinterpret_cast<float*>(pDst), len)}
-                    : std::nullopt;
-  };
-  return runScaled(kAddC, scaleFactor, copy, zeroFill32s(pDst, len),
+  const auto copy = whenZero(val, [=] {
+    return nrxsCopy_32f(reinterpret_cast<const float*>(pSrc), reinterpret_cast<float*>(pDst), len);
+  });
+  return runScaled<S32>(kAddC, scaleFactor, copy, zeroFill32s(pDst, len),
                    boundLoop<Side::kAdd, 1>(vec(pSrc), ConstantOperand(val), pDst, len), len, pSrc, val, pDst);
 }
 
 nrxStatus nrxsAddC_32s_ISfs(int32_t val, int32_t* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
-  const auto untouched = [&] { return val == 0 ? std::optional<nrxStatus>{nrxStatusOk} : std::nullopt; };
-  return runScaled(kAddCI, scaleFactor, untouched, zeroFill32s(pSrcDst, len),
+  return runScaled<S32>(kAddCI, scaleFactor, whenZero(val, kUntouched), zeroFill32s(pSrcDst, len),
                    boundLoop<Side::kAdd, 1>(vec(pSrcDst), ConstantOperand(val), pSrcDst, len), len, val, pSrcDst);
 }
 
 nrxStatus nrxsSubC_32s_Sfs(const int32_t* pSrc, int32_t val, int32_t* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  const auto copy = [&] {
-    return val == 0 ? std::optional<nrxStatus>{nrxsCopy_16sc(reinterpret_cast<const nrx16sc*>(pSrc),
-                                                             reinterpret_cast<nrx16sc*>(pDst), len)}
-                    : std::nullopt;
-  };
-  return runScaled(kSubC, scaleFactor, copy, zeroFill32s(pDst, len),
+  const auto copy = whenZero(val, [=] {
+    return nrxsCopy_16sc(reinterpret_cast<const nrx16sc*>(pSrc), reinterpret_cast<nrx16sc*>(pDst), len);
+  });
+  return runScaled<S32>(kSubC, scaleFactor, copy, zeroFill32s(pDst, len),
                    boundLoop<Side::kSub, 1>(vec(pSrc), ConstantOperand(val), pDst, len), len, pSrc, val, pDst);
 }
 
 nrxStatus nrxsSubC_32s_ISfs(int32_t val, int32_t* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
-  const auto untouched = [&] { return val == 0 ? std::optional<nrxStatus>{nrxStatusOk} : std::nullopt; };
-  return runScaled(kSubCI, scaleFactor, untouched, zeroFill32s(pSrcDst, len),
+  return runScaled<S32>(kSubCI, scaleFactor, whenZero(val, kUntouched), zeroFill32s(pSrcDst, len),
                    boundLoop<Side::kSub, 1>(vec(pSrcDst), ConstantOperand(val), pSrcDst, len), len, val, pSrcDst);
 }
 
 nrxStatus nrxsSubCRev_32s_Sfs(const int32_t* pSrc, int32_t val, int32_t* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  return runScaled(kSubCRev, scaleFactor, kNoShortcut, zeroFill32s(pDst, len),
+  return runScaled<S32>(kSubCRev, scaleFactor, kNoShortcut, zeroFill32s(pDst, len),
                    boundLoop<Side::kSub, 1>(ConstantOperand(val), vec(pSrc), pDst, len), len, pSrc, val, pDst);
 }
 
 nrxStatus nrxsSubCRev_32s_ISfs(int32_t val, int32_t* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
-  return runScaled(kSubCRevI, scaleFactor, kNoShortcut, zeroFill32s(pSrcDst, len),
+  return runScaled<S32>(kSubCRevI, scaleFactor, kNoShortcut, zeroFill32s(pSrcDst, len),
                    boundLoop<Side::kSub, 1>(ConstantOperand(val), vec(pSrcDst), pSrcDst, len), len, val, pSrcDst);
 }
 
@@ -292,37 +242,37 @@ nrxStatus nrxsSub_32sc_ISfs(const nrx32sc* pSrc, nrx32sc* pSrcDst, int len, int 
 
 nrxStatus nrxsAddC_32sc_Sfs(const nrx32sc* pSrc, nrx32sc val, nrx32sc* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  return runScaled(kAddCc, scaleFactor, kNoShortcut, zeroFill32sc(pDst, len),
+  return runScaled<S32>(kAddCc, scaleFactor, kNoShortcut, zeroFill32sc(pDst, len),
                    boundLoop<Side::kAdd, 2>(vec(pSrc), ConstantOperand(val), pDst, len), len, pSrc, val, pDst);
 }
 
 nrxStatus nrxsAddC_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
-  return runScaled(kAddCcI, scaleFactor, kNoShortcut, zeroFill32sc(pSrcDst, len),
+  return runScaled<S32>(kAddCcI, scaleFactor, kNoShortcut, zeroFill32sc(pSrcDst, len),
                    boundLoop<Side::kAdd, 2>(vec(pSrcDst), ConstantOperand(val), pSrcDst, len), len, val, pSrcDst);
 }
 
 nrxStatus nrxsSubC_32sc_Sfs(const nrx32sc* pSrc, nrx32sc val, nrx32sc* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  return runScaled(kSubCc, scaleFactor, kNoShortcut, zeroFill32sc(pDst, len),
+  return runScaled<S32>(kSubCc, scaleFactor, kNoShortcut, zeroFill32sc(pDst, len),
                    boundLoop<Side::kSub, 2>(vec(pSrc), ConstantOperand(val), pDst, len), len, pSrc, val, pDst);
 }
 
 nrxStatus nrxsSubC_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
-  return runScaled(kSubCcI, scaleFactor, kNoShortcut, zeroFill32sc(pSrcDst, len),
+  return runScaled<S32>(kSubCcI, scaleFactor, kNoShortcut, zeroFill32sc(pSrcDst, len),
                    boundLoop<Side::kSub, 2>(vec(pSrcDst), ConstantOperand(val), pSrcDst, len), len, val, pSrcDst);
 }
 
 nrxStatus nrxsSubCRev_32sc_Sfs(const nrx32sc* pSrc, nrx32sc val, nrx32sc* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  return runScaled(kSubCRevc, scaleFactor, kNoShortcut, zeroFill32sc(pDst, len),
+  return runScaled<S32>(kSubCRevc, scaleFactor, kNoShortcut, zeroFill32sc(pDst, len),
                    boundLoop<Side::kSub, 2>(ConstantOperand(val), vec(pSrc), pDst, len), len, pSrc, val, pDst);
 }
 
 nrxStatus nrxsSubCRev_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
-  return runScaled(kSubCRevcI, scaleFactor, kNoShortcut, zeroFill32sc(pSrcDst, len),
+  return runScaled<S32>(kSubCRevcI, scaleFactor, kNoShortcut, zeroFill32sc(pSrcDst, len),
                    boundLoop<Side::kSub, 2>(ConstantOperand(val), vec(pSrcDst), pSrcDst, len), len, val, pSrcDst);
 }
 

@@ -5,8 +5,9 @@
 // their two sources may overlap each other in any way.
 //
 // Integer variants by suffix: none (scale factor 0, saturating), _1Sfs
-// (scale factor 1), _PosSfs (the scale factor sf, 2 to 32) and _NegSfs (the
-// left shift n = -sf, 1 to 30).
+// (scale factor 1), _PosSfs (the scale factor sf, 2 up to the zero-fill
+// limit), _NegSfs (the left shift n = -sf down to one above the bound
+// limit) and, for 8u, 16s and 16sc, _Bound (the sign bound, no argument).
 #ifndef NRX_ADDSUB_ADDSUBKERNELS_H
 #define NRX_ADDSUB_ADDSUBKERNELS_H
 
@@ -121,6 +122,130 @@ void ownsSubCRev_32sc_I(nrx32sc val, nrx32sc* pSrcDst, int len);
 void ownsSubCRev_32sc_I_1Sfs(nrx32sc val, nrx32sc* pSrcDst, int len);
 void ownsSubCRev_32sc_I_PosSfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor);
 void ownsSubCRev_32sc_I_NegSfs(nrx32sc val, nrx32sc* pSrcDst, int len, int shift);
+
+
+// 16s: scale factor 0, 1 and 2 to 16; the constant is the first argument
+// in place and the second out of place.
+void ownsAdd_16s(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len);
+void ownsAdd_16s_1Sfs(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len);
+void ownsAdd_16s_PosSfs(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len, int scaleFactor);
+void ownsAdd_16s_I(const int16_t* pSrc, int16_t* pSrcDst, int len);
+void ownsAdd_16s_I_1Sfs(const int16_t* pSrc, int16_t* pSrcDst, int len);
+void ownsAdd_16s_I_PosSfs(const int16_t* pSrc, int16_t* pSrcDst, int len, int scaleFactor);
+void ownsSub_16s(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len);
+void ownsSub_16s_1Sfs(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len);
+void ownsSub_16s_PosSfs(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len, int scaleFactor);
+void ownsSub_16s_I(const int16_t* pSrc, int16_t* pSrcDst, int len);
+void ownsSub_16s_I_1Sfs(const int16_t* pSrc, int16_t* pSrcDst, int len);
+void ownsSub_16s_I_PosSfs(const int16_t* pSrc, int16_t* pSrcDst, int len, int scaleFactor);
+void ownsAddC_16s(const int16_t* pSrc, int16_t val, int16_t* pDst, int len);
+void ownsAddC_16s_1Sfs(const int16_t* pSrc, int16_t val, int16_t* pDst, int len);
+void ownsAddC_16s_PosSfs(const int16_t* pSrc, int16_t val, int16_t* pDst, int len, int scaleFactor);
+void ownsAddC_16s_I(int16_t val, int16_t* pSrcDst, int len);
+void ownsAddC_16s_I_1Sfs(int16_t val, int16_t* pSrcDst, int len);
+void ownsAddC_16s_I_PosSfs(int16_t val, int16_t* pSrcDst, int len, int scaleFactor);
+void ownsSubC_16s(const int16_t* pSrc, int16_t val, int16_t* pDst, int len);
+void ownsSubC_16s_1Sfs(const int16_t* pSrc, int16_t val, int16_t* pDst, int len);
+void ownsSubC_16s_PosSfs(const int16_t* pSrc, int16_t val, int16_t* pDst, int len, int scaleFactor);
+void ownsSubC_16s_I(int16_t val, int16_t* pSrcDst, int len);
+void ownsSubC_16s_I_1Sfs(int16_t val, int16_t* pSrcDst, int len);
+void ownsSubC_16s_I_PosSfs(int16_t val, int16_t* pSrcDst, int len, int scaleFactor);
+void ownsSubCRev_16s_I(int16_t val, int16_t* pSrcDst, int len);
+void ownsSubCRev_16s_I_1Sfs(int16_t val, int16_t* pSrcDst, int len);
+void ownsSubCRev_16s_I_PosSfs(int16_t val, int16_t* pSrcDst, int len, int scaleFactor);
+
+// 16s: the left shift n = -sf, 1 to 15, and the sign bound at -16 and below.
+void ownsAdd_16s_NegSfs(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len, int shift);
+void ownsAdd_16s_Bound(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len);
+void ownsAdd_16s_I_NegSfs(const int16_t* pSrc, int16_t* pSrcDst, int len, int shift);
+void ownsAdd_16s_I_Bound(const int16_t* pSrc, int16_t* pSrcDst, int len);
+void ownsSub_16s_NegSfs(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len, int shift);
+void ownsSub_16s_Bound(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len);
+void ownsSub_16s_I_NegSfs(const int16_t* pSrc, int16_t* pSrcDst, int len, int shift);
+void ownsSub_16s_I_Bound(const int16_t* pSrc, int16_t* pSrcDst, int len);
+void ownsAddC_16s_NegSfs(const int16_t* pSrc, int16_t val, int16_t* pDst, int len, int shift);
+void ownsAddC_16s_Bound(const int16_t* pSrc, int16_t val, int16_t* pDst, int len);
+void ownsAddC_16s_I_NegSfs(int16_t val, int16_t* pSrcDst, int len, int shift);
+void ownsAddC_16s_I_Bound(int16_t val, int16_t* pSrcDst, int len);
+void ownsSubC_16s_NegSfs(const int16_t* pSrc, int16_t val, int16_t* pDst, int len, int shift);
+void ownsSubC_16s_Bound(const int16_t* pSrc, int16_t val, int16_t* pDst, int len);
+void ownsSubC_16s_I_NegSfs(int16_t val, int16_t* pSrcDst, int len, int shift);
+void ownsSubC_16s_I_Bound(int16_t val, int16_t* pSrcDst, int len);
+void ownsSubCRev_16s_I_NegSfs(int16_t val, int16_t* pSrcDst, int len, int shift);
+void ownsSubCRev_16s_I_Bound(int16_t val, int16_t* pSrcDst, int len);
+
+// 16sc with a constant; there are no out-of-place SubC or SubCRev kernels.
+void ownsAddC_16sc_I(nrx16sc val, nrx16sc* pSrcDst, int len);
+void ownsAddC_16sc_I_1Sfs(nrx16sc val, nrx16sc* pSrcDst, int len);
+void ownsAddC_16sc_I_PosSfs(nrx16sc val, nrx16sc* pSrcDst, int len, int scaleFactor);
+void ownsAddC_16sc_I_NegSfs(nrx16sc val, nrx16sc* pSrcDst, int len, int shift);
+void ownsAddC_16sc_I_Bound(nrx16sc val, nrx16sc* pSrcDst, int len);
+void ownsAddC_16sc(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len);
+void ownsAddC_16sc_1Sfs(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len);
+void ownsAddC_16sc_PosSfs(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len, int scaleFactor);
+void ownsAddC_16sc_NegSfs(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len, int shift);
+void ownsAddC_16sc_Bound(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len);
+void ownsSubC_16sc_I(nrx16sc val, nrx16sc* pSrcDst, int len);
+void ownsSubC_16sc_I_1Sfs(nrx16sc val, nrx16sc* pSrcDst, int len);
+void ownsSubC_16sc_I_PosSfs(nrx16sc val, nrx16sc* pSrcDst, int len, int scaleFactor);
+void ownsSubC_16sc_I_NegSfs(nrx16sc val, nrx16sc* pSrcDst, int len, int shift);
+void ownsSubC_16sc_I_Bound(nrx16sc val, nrx16sc* pSrcDst, int len);
+void ownsSubCRev_16sc_I(nrx16sc val, nrx16sc* pSrcDst, int len);
+void ownsSubCRev_16sc_I_1Sfs(nrx16sc val, nrx16sc* pSrcDst, int len);
+void ownsSubCRev_16sc_I_PosSfs(nrx16sc val, nrx16sc* pSrcDst, int len, int scaleFactor);
+void ownsSubCRev_16sc_I_NegSfs(nrx16sc val, nrx16sc* pSrcDst, int len, int shift);
+void ownsSubCRev_16sc_I_Bound(nrx16sc val, nrx16sc* pSrcDst, int len);
+
+// 8u. The two AddC bound kernels take no constant and write 255 for every
+// nonzero element and 0 for every zero one, at any alignment and any len
+// (len 0 writes nothing); the byte products call them as well.
+void ownsAddC_8u_I(uint8_t val, uint8_t* pSrcDst, int len);
+void ownsAddC_8u_I_1Sfs(uint8_t val, uint8_t* pSrcDst, int len);
+void ownsAddC_8u_I_PosSfs(uint8_t val, uint8_t* pSrcDst, int len, int scaleFactor);
+void ownsAddC_8u_I_NegSfs(uint8_t val, uint8_t* pSrcDst, int len, int shift);
+void ownsAddC_8u_I_Bound(uint8_t* pSrcDst, int len);
+void ownsAddC_8u(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len);
+void ownsAddC_8u_1Sfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len);
+void ownsAddC_8u_PosSfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len, int scaleFactor);
+void ownsAddC_8u_NegSfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len, int shift);
+void ownsAddC_8u_Bound(const uint8_t* pSrc, uint8_t* pDst, int len);
+void ownsAdd_8u_I(const uint8_t* pSrc, uint8_t* pSrcDst, int len);
+void ownsAdd_8u_I_1Sfs(const uint8_t* pSrc, uint8_t* pSrcDst, int len);
+void ownsAdd_8u_I_PosSfs(const uint8_t* pSrc, uint8_t* pSrcDst, int len, int scaleFactor);
+void ownsAdd_8u_I_NegSfs(const uint8_t* pSrc, uint8_t* pSrcDst, int len, int shift);
+void ownsAdd_8u_I_Bound(const uint8_t* pSrc, uint8_t* pSrcDst, int len);
+void ownsAdd_8u(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len);
+void ownsAdd_8u_1Sfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len);
+void ownsAdd_8u_PosSfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len, int scaleFactor);
+void ownsAdd_8u_NegSfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len, int shift);
+void ownsAdd_8u_Bound(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len);
+void ownsSubC_8u_I(uint8_t val, uint8_t* pSrcDst, int len);
+void ownsSubC_8u_I_1Sfs(uint8_t val, uint8_t* pSrcDst, int len);
+void ownsSubC_8u_I_PosSfs(uint8_t val, uint8_t* pSrcDst, int len, int scaleFactor);
+void ownsSubC_8u_I_NegSfs(uint8_t val, uint8_t* pSrcDst, int len, int shift);
+void ownsSubC_8u_I_Bound(uint8_t val, uint8_t* pSrcDst, int len);
+void ownsSubC_8u(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len);
+void ownsSubC_8u_1Sfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len);
+void ownsSubC_8u_PosSfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len, int scaleFactor);
+void ownsSubC_8u_NegSfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len, int shift);
+void ownsSubC_8u_Bound(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len);
+void ownsSub_8u_I(const uint8_t* pSrc, uint8_t* pSrcDst, int len);
+void ownsSub_8u_I_1Sfs(const uint8_t* pSrc, uint8_t* pSrcDst, int len);
+void ownsSub_8u_I_PosSfs(const uint8_t* pSrc, uint8_t* pSrcDst, int len, int scaleFactor);
+void ownsSub_8u_I_NegSfs(const uint8_t* pSrc, uint8_t* pSrcDst, int len, int shift);
+void ownsSub_8u_I_Bound(const uint8_t* pSrc, uint8_t* pSrcDst, int len);
+void ownsSub_8u(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len);
+void ownsSub_8u_1Sfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len);
+void ownsSub_8u_PosSfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len, int scaleFactor);
+void ownsSub_8u_NegSfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len, int shift);
+void ownsSub_8u_Bound(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len);
+
+// Mixed types and unsigned sums.
+void ownsAdd_8u16u(const uint8_t* pSrc1, const uint8_t* pSrc2, uint16_t* pDst, int len);
+void ownsAdd_16u(const uint16_t* pSrc1, const uint16_t* pSrc2, uint16_t* pDst, int len);
+void ownsAdd_16s32s_I(const int16_t* pSrc, int32_t* pSrcDst, int len);
+void ownsAdd_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int len);
+void ownsSub_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int len);
 
 }  // extern "C"
 

@@ -36,6 +36,9 @@ namespace addsub {
 typedef float F32u __attribute__((aligned(1), may_alias));
 typedef double F64u __attribute__((aligned(1), may_alias));
 typedef int32_t I32u __attribute__((aligned(1), may_alias));
+typedef int16_t I16u __attribute__((aligned(1), may_alias));
+typedef uint16_t U16u __attribute__((aligned(1), may_alias));
+typedef uint32_t U32u __attribute__((aligned(1), may_alias));
 
 template <class S>
 S ld(const uint8_t* p);
@@ -51,9 +54,29 @@ template <>
 NRX_ADDSUB_INLINE int32_t ld<int32_t>(const uint8_t* p) {
   return *reinterpret_cast<const I32u*>(p);
 }
+template <>
+NRX_ADDSUB_INLINE int16_t ld<int16_t>(const uint8_t* p) {
+  return *reinterpret_cast<const I16u*>(p);
+}
+template <>
+NRX_ADDSUB_INLINE uint16_t ld<uint16_t>(const uint8_t* p) {
+  return *reinterpret_cast<const U16u*>(p);
+}
+template <>
+NRX_ADDSUB_INLINE uint32_t ld<uint32_t>(const uint8_t* p) {
+  return *reinterpret_cast<const U32u*>(p);
+}
+template <>
+NRX_ADDSUB_INLINE uint8_t ld<uint8_t>(const uint8_t* p) {
+  return *p;
+}
 NRX_ADDSUB_INLINE void st(uint8_t* p, float v) { *reinterpret_cast<F32u*>(p) = v; }
 NRX_ADDSUB_INLINE void st(uint8_t* p, double v) { *reinterpret_cast<F64u*>(p) = v; }
 NRX_ADDSUB_INLINE void st(uint8_t* p, int32_t v) { *reinterpret_cast<I32u*>(p) = v; }
+NRX_ADDSUB_INLINE void st(uint8_t* p, int16_t v) { *reinterpret_cast<I16u*>(p) = v; }
+NRX_ADDSUB_INLINE void st(uint8_t* p, uint16_t v) { *reinterpret_cast<U16u*>(p) = v; }
+NRX_ADDSUB_INLINE void st(uint8_t* p, uint32_t v) { *reinterpret_cast<U32u*>(p) = v; }
+NRX_ADDSUB_INLINE void st(uint8_t* p, uint8_t v) { *p = v; }
 
 NRX_ADDSUB_INLINE uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 NRX_ADDSUB_INLINE uintptr_t mis16(const void* p) { return addr(p) & 15; }
@@ -142,15 +165,17 @@ struct VecI32 {
 
 // An element of Parts scalars S in vectors of VecT. ShortLimit is the
 // smallest length that takes the blocks; Peel says whether the walk peels
-// to a 16-byte aligned destination.
-template <class VecT, class S, int Parts, size_t ShortLimit, bool Peel>
+// to a 16-byte aligned destination; a block is one or two vectors.
+template <class VecT, class S, int Parts, size_t ShortLimit, bool Peel, size_t BlockBytes = 32>
 struct Elem {
   using Vec = VecT;
   using V = typename VecT::V;
   using Scalar = S;
   static constexpr int kParts = Parts;
   static constexpr size_t kBytes = sizeof(S) * Parts;
-  static constexpr size_t kPerBlock = 32 / kBytes;
+  static constexpr size_t kBlockBytes = BlockBytes;
+  static constexpr size_t kPerBlock = BlockBytes / kBytes;
+  static_assert(BlockBytes == 16 || BlockBytes == 32, "one or two vectors a block");
   static constexpr size_t kShortLimit = ShortLimit;
   static constexpr bool kPeel = Peel;
 };
@@ -173,6 +198,7 @@ enum class Pf { kNone, kAllLevels, kNonTemporal };
 struct PlainMemory {
   static constexpr long kStreamAboveBlocks = -1;
   static constexpr int kPfSource = 0;
+  static constexpr bool kPfDestination = false;
   static constexpr size_t kPfDistance = 0;
   static constexpr bool kMayPrefetch = false;
   static constexpr Pf prefetch(size_t, size_t, bool, bool) { return Pf::kNone; }
@@ -215,6 +241,17 @@ template <int Src, size_t Elems>
 struct PrefetchAllThenNta : PrefetchAlways<Src, 32> {
   static constexpr Pf prefetch(size_t, size_t elems, bool, bool) {
     return elems > Elems ? Pf::kNonTemporal : Pf::kAllLevels;
+  }
+};
+
+// Non-temporal, Distance bytes ahead of operand Src (and of the
+// destination when Dst), only when the destination and that source are both
+// 16-byte aligned.
+template <int Src, size_t Distance, bool Dst>
+struct PrefetchNtaWhenAligned : PrefetchAlways<Src, Distance> {
+  static constexpr bool kPfDestination = Dst;
+  static constexpr Pf prefetch(size_t, size_t, bool dstAligned, bool srcAligned) {
+    return dstAligned && srcAligned ? Pf::kNonTemporal : Pf::kNone;
   }
 };
 
@@ -273,17 +310,24 @@ NRX_ADDSUB_INLINE void prefetchAt(const uint8_t* p, size_t ahead, Pf hint) {
   }
 }
 
-// nb blocks of 32 bytes as two vectors each; A0 and A1 are the source
+// nb blocks of one or two vectors each; A0 and A1 are the source
 // alignments, SM the kind of store.
 template <class E, class X, Mem SM, bool A0, bool A1, Pf P, class Op>
 void blocks(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb) {
   using Vec = typename E::Vec;
-  for (; nb > 0; --nb, d += 32, s.advance(32)) {
-    if constexpr (P != Pf::kNone) prefetchAt(s.p[X::kPfSource], X::kPfDistance, P);
-    const typename E::V r0 = vecAt<E, A0, A1>(op, s, 0);
-    const typename E::V r1 = vecAt<E, A0, A1>(op, s, 16);
-    Vec::store(d, r0, MemTag<SM>{});
-    Vec::store(d + 16, r1, MemTag<SM>{});
+  for (; nb > 0; --nb, d += E::kBlockBytes, s.advance(E::kBlockBytes)) {
+    if constexpr (P != Pf::kNone) {
+      prefetchAt(s.p[X::kPfSource], X::kPfDistance, P);
+      if constexpr (X::kPfDestination) prefetchAt(d, X::kPfDistance, P);
+    }
+    if constexpr (E::kBlockBytes == 32) {
+      const typename E::V r0 = vecAt<E, A0, A1>(op, s, 0);
+      const typename E::V r1 = vecAt<E, A0, A1>(op, s, 16);
+      Vec::store(d, r0, MemTag<SM>{});
+      Vec::store(d + 16, r1, MemTag<SM>{});
+    } else {
+      Vec::store(d, vecAt<E, A0, A1>(op, s, 0), MemTag<SM>{});
+    }
   }
   // Streaming stores are weakly ordered: fence them before the caller
   // publishes the result.
@@ -396,8 +440,8 @@ NRX_ADDSUB_INLINE void walkElements(const Op& op, uint8_t* d, Sources<Op::kSourc
   }
   const size_t nb = n / E::kPerBlock;
   runBlocks<E, X, DstSrc>(op, d, s, nb, dstAligned);
-  d += nb * 32;
-  s.advance(nb * 32);
+  d += nb * E::kBlockBytes;
+  s.advance(nb * E::kBlockBytes);
   singles<E>(op, d, s, n - nb * E::kPerBlock);
 }
 

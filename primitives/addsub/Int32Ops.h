@@ -25,6 +25,17 @@ NRX_ADDSUB_INLINE V lanes(uint32_t x) { return _mm_set1_epi32(static_cast<int32_
 
 enum class Side { kAdd, kSub };
 
+// Sat(a + b) in 32-bit lanes: a > NOT b exactly when the exact sum is 0 or
+// more; where the wrapped sum's sign disagrees with that, the bound of the
+// exact sum's sign (sign holds 0x80000000 in every lane).
+NRX_ADDSUB_INLINE V saturatingSum32(V a, V b, V sign) {
+  const V s = _mm_add_epi32(a, b);
+  const V g = _mm_cmpgt_epi32(a, _mm_xor_si128(b, _mm_set1_epi32(-1)));
+  const V k = _mm_xor_si128(_mm_srai_epi32(s, 31), g);  // no overflow
+  const V t = _mm_xor_si128(g, sign);
+  return _mm_or_si128(_mm_and_si128(s, k), _mm_andnot_si128(k, t));
+}
+
 // The exact result of one lane's formula.
 template <Side K>
 constexpr int64_t exact(int32_t a, int32_t b) {

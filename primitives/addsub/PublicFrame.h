@@ -16,12 +16,20 @@
 // plain(), half() and bound() take nothing, pos(sf) the scale factor and
 // neg(n) the left shift n = -sf, formed only after the bound test so that
 // INT_MIN is never negated; each returns the function's status.
+//
+// A function with a table of kernels hands it to runScaled<Kind>, which
+// calls one of them with the function's arguments, or its shortcut at scale
+// factor 0, its zero fill or its bound path:
+//
+//   return runScaled<S16>(kAddC16s, sf, copyIfZero, zeroFill, kBoundKernel, len, pSrc, val, pDst);
 #ifndef NRX_ADDSUB_PUBLICFRAME_H
 #define NRX_ADDSUB_PUBLICFRAME_H
 
 #include <nrx.h>
 
 #include <cstdint>
+#include <optional>
+#include <type_traits>
 
 #include "primitives/core/ArgChecks.h"
 
@@ -49,6 +57,68 @@ nrxStatus byScaleFactor(int32_t sf, Plain plain, Half half, Pos pos, ZeroFill ze
   if (sf > 0) return pos(sf);
   if (sf > K::kBoundLimit) return neg(-sf);
   return bound();
+}
+
+// The kernels of one function; A are the kernel arguments before len. The
+// 32-bit functions have no bound kernel and leave it null.
+template <class... A>
+struct Kernels {
+  void (*plain)(A..., int);
+  void (*half)(A..., int);
+  void (*pos)(A..., int, int);
+  void (*neg)(A..., int, int);
+  void (*bound)(A..., int) = nullptr;
+};
+
+// What a function does at scale factor 0 before its plain kernel: a copy
+// or nothing for a zero constant, or no shortcut at all (nullopt).
+constexpr auto kNoShortcut = [] { return std::optional<nrxStatus>{}; };
+
+// The shortcut of AddC and SubC at scale factor 0: for a zero constant the
+// status of what(), a copy or nothing at all.
+template <class T, class What>
+auto whenZero(T val, What what) {
+  return [=] { return val == 0 ? std::optional<nrxStatus>{what()} : std::nullopt; };
+}
+constexpr auto kUntouched = [] { return nrxStatusOk; };
+
+// The bound path as the table's bound kernel.
+struct BoundKernel {};
+inline constexpr BoundKernel kBoundKernel{};
+
+template <class K, class Shortcut, class ZeroFill, class Bound, class... A>
+nrxStatus runScaled(const Kernels<A...>& k, int32_t sf, Shortcut atZero, ZeroFill zeroFill, Bound bound, int len,
+                    A... args) {
+  return byScaleFactor<K>(
+      sf,
+      [&]() -> nrxStatus {
+        if (const std::optional<nrxStatus> st = atZero()) return *st;
+        k.plain(args..., len);
+        return nrxStatusOk;
+      },
+      [&]() -> nrxStatus {
+        k.half(args..., len);
+        return nrxStatusOk;
+      },
+      [&](int32_t s) -> nrxStatus {
+        k.pos(args..., len, s);
+        return nrxStatusOk;
+      },
+      zeroFill,
+      [&](int32_t n) -> nrxStatus {
+        k.neg(args..., len, n);
+        return nrxStatusOk;
+      },
+      [&]() -> nrxStatus {
+        if constexpr (std::is_same_v<Bound, BoundKernel>) {
+          k.bound(args..., len);
+        } else if constexpr (std::is_void_v<decltype(bound())>) {
+          bound();
+        } else {
+          return bound();
+        }
+        return nrxStatusOk;
+      });
 }
 
 }  // namespace addsub

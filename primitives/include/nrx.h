@@ -466,6 +466,60 @@ nrxStatus nrxsSubC_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFa
 nrxStatus nrxsSubCRev_32sc_Sfs(const nrx32sc* pSrc, nrx32sc val, nrx32sc* pDst, int len, int scaleFactor);
 nrxStatus nrxsSubCRev_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor);
 
+/* The 8u, 16s and 16sc constants are passed as their own types, so a
+ * constant is its low 8 or 16 bits (the real part in the low half of a
+ * 16sc one) before any test of it. */
+nrxStatus nrxsAdd_8u_Sfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsAdd_8u_ISfs(const uint8_t* pSrc, uint8_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSub_8u_Sfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsSub_8u_ISfs(const uint8_t* pSrc, uint8_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsAddC_8u_Sfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsAddC_8u_ISfs(uint8_t val, uint8_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSubC_8u_Sfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsSubC_8u_ISfs(uint8_t val, uint8_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSubCRev_8u_Sfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsSubCRev_8u_ISfs(uint8_t val, uint8_t* pSrcDst, int len, int scaleFactor);
+
+nrxStatus nrxsAdd_16s_Sfs(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsAdd_16s_ISfs(const int16_t* pSrc, int16_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSub_16s_Sfs(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsSub_16s_ISfs(const int16_t* pSrc, int16_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsAddC_16s_Sfs(const int16_t* pSrc, int16_t val, int16_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsAddC_16s_ISfs(int16_t val, int16_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSubC_16s_Sfs(const int16_t* pSrc, int16_t val, int16_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsSubC_16s_ISfs(int16_t val, int16_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSubCRev_16s_Sfs(const int16_t* pSrc, int16_t val, int16_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsSubCRev_16s_ISfs(int16_t val, int16_t* pSrcDst, int len, int scaleFactor);
+
+/* Saturating 16s sums and differences without a scale factor. */
+nrxStatus nrxsAdd_16s(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len);
+nrxStatus nrxsAdd_16s_I(const int16_t* pSrc, int16_t* pSrcDst, int len);
+nrxStatus nrxsSub_16s(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len);
+nrxStatus nrxsSub_16s_I(const int16_t* pSrc, int16_t* pSrcDst, int len);
+nrxStatus nrxsAddC_16s_I(int16_t val, int16_t* pSrcDst, int len);
+nrxStatus nrxsSubC_16s_I(int16_t val, int16_t* pSrcDst, int len);
+
+nrxStatus nrxsAdd_16sc_Sfs(const nrx16sc* pSrc1, const nrx16sc* pSrc2, nrx16sc* pDst, int len, int scaleFactor);
+nrxStatus nrxsAdd_16sc_ISfs(const nrx16sc* pSrc, nrx16sc* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSub_16sc_Sfs(const nrx16sc* pSrc1, const nrx16sc* pSrc2, nrx16sc* pDst, int len, int scaleFactor);
+nrxStatus nrxsSub_16sc_ISfs(const nrx16sc* pSrc, nrx16sc* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsAddC_16sc_Sfs(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len, int scaleFactor);
+nrxStatus nrxsAddC_16sc_ISfs(nrx16sc val, nrx16sc* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSubC_16sc_Sfs(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len, int scaleFactor);
+nrxStatus nrxsSubC_16sc_ISfs(nrx16sc val, nrx16sc* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSubCRev_16sc_Sfs(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len, int scaleFactor);
+nrxStatus nrxsSubCRev_16sc_ISfs(nrx16sc val, nrx16sc* pSrcDst, int len, int scaleFactor);
+
+/* Mixed element types (sources first, destination second) and unsigned
+ * sums: 8u into exact 16u sums; 16u and 32u saturating; 16s into 32s
+ * accumulators, saturating; 16s into exact floats (Sub: pSrc2 - pSrc1). */
+nrxStatus nrxsAdd_8u16u(const uint8_t* pSrc1, const uint8_t* pSrc2, uint16_t* pDst, int len);
+nrxStatus nrxsAdd_16u(const uint16_t* pSrc1, const uint16_t* pSrc2, uint16_t* pDst, int len);
+nrxStatus nrxsAdd_32u(const uint32_t* pSrc1, const uint32_t* pSrc2, uint32_t* pDst, int len);
+nrxStatus nrxsAdd_16s32s_I(const int16_t* pSrc, int32_t* pSrcDst, int len);
+nrxStatus nrxsAdd_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int len);
+nrxStatus nrxsSub_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int len);
+
 
 
 /* ==== Multiplication ================================================= */

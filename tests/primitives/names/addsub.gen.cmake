@@ -9,7 +9,7 @@
 
 cmake_policy(SET CMP0057 NEW)
 
-set(built 32f 32fc 64f 64fc 32s 32sc)
+set(built 32f 32fc 64f 64fc 32s 32sc 8u 16s 16sc mixed)
 
 set(all_names)
 set(names)
