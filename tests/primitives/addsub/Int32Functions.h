@@ -9,7 +9,7 @@
 namespace nrxtest {
 
 enum class IntOp { kAdd, kSub, kAddC, kSubC, kSubCRev };
-enum class Variant { kPlain, kHalf, kPos, kNeg };
+enum class Variant { kPlain, kHalf, kPos, kNeg, kBound };
 
 // The operands as the float tables take them: a is pSrc1 (or pSrc), b is
 // pSrc2, d is pDst (or pSrcDst); the constant is (re, im), re alone for
