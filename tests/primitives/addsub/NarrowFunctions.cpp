@@ -444,44 +444,79 @@ int32_t randomScalar(const NarrowShape& f, uint32_t random) {
   return lo + static_cast<int32_t>((random >> 2) % span);
 }
 
-::testing::AssertionResult kernelMatchesOracle(const NarrowKernel& k, const std::vector<int32_t>& first,
-                                               const std::vector<int32_t>& second, nrx32sc val, int arg) {
+namespace {
+
+// Runs call(a, b, d, len) over the whole vectors and then in short calls;
+// want is the expected result of every scalar.
+template <class Call>
+::testing::AssertionResult matchesInWholeAndInParts(const NarrowShape& f, const char* what,
+                                                    const std::vector<int32_t>& first,
+                                                    const std::vector<int32_t>& second,
+                                                    const std::vector<int32_t>& want, Call call) {
   const size_t scalars = first.size();
-  const int len = static_cast<int>(scalars / static_cast<size_t>(k.parts()));
-  std::vector<uint8_t> a(scalars * k.scalarBytes() + 1);
+  const int len = static_cast<int>(scalars / static_cast<size_t>(f.parts()));
+  std::vector<uint8_t> a(scalars * f.scalarBytes() + 1);
   std::vector<uint8_t> b(a.size());
-  std::vector<uint8_t> d(a.size(), 0x5A);
-  storeScalars(k, first, a.data());
-  if (!second.empty()) storeScalars(k, second, b.data());
-  const std::vector<int32_t> want = narrowExpected(k, first, second, k.takesConstant ? val : nrx32sc{0, 0},
-                                                   k.scaleFactor(arg));
+  std::vector<uint8_t> d(a.size());
+  storeScalars(f, first, a.data());
+  if (!second.empty()) storeScalars(f, second, b.data());
   static const int kChunks[] = {1, 3, 6, 7, 8, 13, 15, 22, 23, 30, 31, 47, 64, 79, 100, 129};
   for (bool chunked : {false, true}) {
     std::fill(d.begin(), d.end(), 0x5A);
-    if (k.inPlace) storeScalars(k, k.twoSources() ? second : first, d.data());
+    if (f.inPlace) storeScalars(f, f.twoSources() ? second : first, d.data());
     if (!chunked) {
-      k.call(a.data(), b.data(), d.data(), len, val, arg);
+      if (const ::testing::AssertionResult r = call(a.data(), b.data(), d.data(), len); !r) return r;
     } else {
-      const size_t eb = k.elementBytes();
+      const size_t eb = f.elementBytes();
       for (int at = 0, c = 0; at < len; c = (c + 1) % 16) {
         const int n = std::min(kChunks[c], len - at);
         const size_t o = static_cast<size_t>(at) * eb;
-        k.call(a.data() + o, b.data() + o, d.data() + o, n, val, arg);
+        if (const ::testing::AssertionResult r = call(a.data() + o, b.data() + o, d.data() + o, n); !r) return r;
         at += n;
       }
     }
-    const std::vector<int32_t> got = loadScalars(k, d.data(), scalars);
+    const std::vector<int32_t> got = loadScalars(f, d.data(), scalars);
     for (size_t j = 0; j < scalars; ++j) {
       if (got[j] != want[j]) {
-        return ::testing::AssertionFailure() << k.name << (chunked ? " in short calls" : "") << " arg " << arg
-                                             << " val (" << val.re << ", " << val.im << "): scalar " << j << " of "
-                                             << first[j] << " and " << (second.empty() ? 0 : second[j]) << " gives "
-                                             << got[j] << ", want " << want[j];
+        return ::testing::AssertionFailure() << f.name << (chunked ? " in short calls" : "") << " " << what
+                                             << ": scalar " << j << " of " << first[j] << " and "
+                                             << (second.empty() ? 0 : second[j]) << " gives " << got[j] << ", want "
+                                             << want[j];
       }
     }
-    if (d.back() != 0x5A) return ::testing::AssertionFailure() << k.name << " wrote past len";
+    if (d.back() != 0x5A) return ::testing::AssertionFailure() << f.name << " wrote past len";
   }
   return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+::testing::AssertionResult kernelMatchesOracle(const NarrowKernel& k, const std::vector<int32_t>& first,
+                                               const std::vector<int32_t>& second, nrx32sc val, int arg) {
+  const std::vector<int32_t> want =
+      narrowExpected(k, first, second, k.takesConstant ? val : nrx32sc{0, 0}, k.scaleFactor(arg));
+  const std::string what = "arg " + std::to_string(arg) + " val (" + std::to_string(val.re) + ", " +
+                           std::to_string(val.im) + ")";
+  return matchesInWholeAndInParts(k, what.c_str(), first, second, want,
+                                  [&](const uint8_t* a, const uint8_t* b, uint8_t* d, int n) {
+                                    k.call(a, b, d, n, val, arg);
+                                    return ::testing::AssertionSuccess();
+                                  });
+}
+
+::testing::AssertionResult publicMatchesOracle(const NarrowPublic& f, const std::vector<int32_t>& first,
+                                               const std::vector<int32_t>& second, nrx32sc val, int32_t sf) {
+  const std::vector<int32_t> want = narrowExpected(f, first, second, val, f.scaled ? sf : 0);
+  const std::string what = "sf " + std::to_string(sf) + " val (" + std::to_string(val.re) + ", " +
+                           std::to_string(val.im) + ")";
+  return matchesInWholeAndInParts(f, what.c_str(), first, second, want,
+                                  [&](const uint8_t* a, const uint8_t* b, uint8_t* d, int n) -> ::testing::AssertionResult {
+                                    const nrxStatus st = f.call(a, b, d, n, val, sf);
+                                    if (st != nrxStatusOk) {
+                                      return ::testing::AssertionFailure() << f.name << " returned " << st;
+                                    }
+                                    return ::testing::AssertionSuccess();
+                                  });
 }
 
 std::vector<Layout> layoutsOf(const NarrowShape& f) {

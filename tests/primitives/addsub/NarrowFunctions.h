@@ -79,6 +79,11 @@ int32_t randomScalar(const NarrowShape& f, uint32_t random);
 ::testing::AssertionResult kernelMatchesOracle(const NarrowKernel& k, const std::vector<int32_t>& first,
                                                const std::vector<int32_t>& second, nrx32sc val, int arg);
 
+// The same for a public function at scale factor sf, whole and in short
+// calls; every call must return nrxStatusOk.
+::testing::AssertionResult publicMatchesOracle(const NarrowPublic& f, const std::vector<int32_t>& first,
+                                               const std::vector<int32_t>& second, nrx32sc val, int32_t sf);
+
 // Where the operands of one call lie: byte offsets from 64-byte aligned
 // blocks, and how they share memory.
 enum class Layout {
