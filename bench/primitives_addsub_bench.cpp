@@ -4,7 +4,11 @@
 // the usual table it prints each case's throughput as a ratio to its
 // anchor. Targets: from 64 elements in L1 or L2 at least 0.9 of the loop;
 // 4 to 32 elements at least 0.67 (at most 1.5 times its time); beyond the
-// caches at least 0.9 of memcpy's bandwidth.
+// caches at least 0.9 of memcpy's bandwidth. The 16-bit, byte and mixed
+// cases: every kernel-backed case at least 0.9 of its loop at 1 Ki and
+// 64 Ki elements, nrxsAdd_16s32f at 16 Mi at least 0.9 of memcpy; the
+// blocks of four of nrxsSubC_16sc_Sfs at sf 1 and -20 move single values
+// by design, so their ratios are recorded only.
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>
@@ -130,6 +134,107 @@ void runSub32s(benchmark::State& state, bool library, size_t len, int sf) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(len) * 12);
 }
 
+// ---- 16-bit, byte and mixed cases ----
+
+enum class Narrow { kAdd16s, kSub16s, kAddC8u, kSubC16sc, kAdd16s32f };
+
+struct NarrowCase {
+  Narrow fn;
+  const char* name;
+  const char* anchor;
+  int sf;
+  int val;
+};
+
+// Bytes read plus written per element.
+size_t bytesPerElement(Narrow fn) {
+  switch (fn) {
+    case Narrow::kAdd16s:
+    case Narrow::kSub16s:
+      return 6;
+    case Narrow::kAddC8u:
+      return 2;
+    case Narrow::kSubC16sc:
+    case Narrow::kAdd16s32f:
+      return 8;
+  }
+  return 0;
+}
+
+// Sources aligned; the destination aligned, or 2 bytes off (1 for bytes).
+void runNarrow(benchmark::State& state, const NarrowCase& c, bool library, size_t len, bool misaligned) {
+  const size_t out = c.fn == Narrow::kAdd16s32f || c.fn == Narrow::kSubC16sc ? 4 : (c.fn == Narrow::kAddC8u ? 1 : 2);
+  const size_t in = c.fn == Narrow::kSubC16sc ? 4 : (c.fn == Narrow::kAddC8u ? 1 : 2);
+  Block b1(len * in);
+  Block b2(len * in);
+  Block b3(len * out);
+  const uint8_t* s1 = b1.at(0);
+  const uint8_t* s2 = b2.at(0);
+  uint8_t* d = b3.at(misaligned ? (c.fn == Narrow::kAddC8u ? 1 : 2) : 0);
+  const int n = static_cast<int>(len);
+  const auto* a16 = reinterpret_cast<const int16_t*>(s1);
+  const auto* b16 = reinterpret_cast<const int16_t*>(s2);
+  auto* d16 = reinterpret_cast<int16_t*>(d);
+  for (auto _ : state) {
+    switch (c.fn) {
+      case Narrow::kAdd16s:
+        library ? (void)nrxsAdd_16s_Sfs(a16, b16, d16, n, c.sf) : nrxbench::anchorAdd_16s_Sfs(a16, b16, d16, n, c.sf);
+        break;
+      case Narrow::kSub16s:
+        library ? (void)nrxsSub_16s(a16, b16, d16, n) : nrxbench::anchorSub_16s(a16, b16, d16, n);
+        break;
+      case Narrow::kAddC8u:
+        library ? (void)nrxsAddC_8u_Sfs(s1, static_cast<uint8_t>(c.val), d, n, c.sf)
+                : nrxbench::anchorAddC_8u_Sfs(s1, static_cast<uint8_t>(c.val), d, n, c.sf);
+        break;
+      case Narrow::kSubC16sc:
+        library ? (void)nrxsSubC_16sc_Sfs(reinterpret_cast<const nrx16sc*>(s1), nrx16sc{7, -9},
+                                          reinterpret_cast<nrx16sc*>(d), n, c.sf)
+                : nrxbench::anchorSubC_16sc_Sfs(a16, 7, -9, d16, n, c.sf);
+        break;
+      case Narrow::kAdd16s32f:
+        library ? (void)nrxsAdd_16s32f(a16, b16, reinterpret_cast<float*>(d), n)
+                : nrxbench::anchorAdd_16s32f(a16, b16, reinterpret_cast<float*>(d), n);
+        break;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(len * bytesPerElement(c.fn)));
+}
+
+std::vector<NarrowCase> narrowCases() {
+  std::vector<NarrowCase> v;
+  for (int sf : {0, 1, 4, -3, -20}) v.push_back({Narrow::kAdd16s, "nrxsAdd_16s_Sfs", "loopAdd_16s_Sfs", sf, 0});
+  v.push_back({Narrow::kSub16s, "nrxsSub_16s", "loopSub_16s", 0, 0});
+  for (int val : {0, 7}) {
+    for (int sf : {0, 1, 3, -2, -8}) v.push_back({Narrow::kAddC8u, "nrxsAddC_8u_Sfs", "loopAddC_8u_Sfs", sf, val});
+  }
+  for (int sf : {0, 1, -3, -20}) v.push_back({Narrow::kSubC16sc, "nrxsSubC_16sc_Sfs", "loopSubC_16sc_Sfs", sf, 0});
+  v.push_back({Narrow::kAdd16s32f, "nrxsAdd_16s32f", "loopAdd_16s32f", 0, 0});
+  return v;
+}
+
+// The processor model and its vector extensions: anchor (b) follows them.
+void addMachineContext() {
+  std::string model = "unknown";
+  if (FILE* f = std::fopen("/proc/cpuinfo", "r")) {
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::strncmp(line, "model name", 10) == 0) {
+        const char* colon = std::strchr(line, ':');
+        model = colon ? colon + 2 : line;
+        if (!model.empty() && model.back() == '\n') model.pop_back();
+        break;
+      }
+    }
+    std::fclose(f);
+  }
+  __builtin_cpu_init();
+  benchmark::AddCustomContext("cpu_model", model);
+  benchmark::AddCustomContext("avx2", __builtin_cpu_supports("avx2") ? "yes" : "no");
+  benchmark::AddCustomContext("avx512f", __builtin_cpu_supports("avx512f") ? "yes" : "no");
+}
+
 std::string lengthName(size_t len) {
   if (len >= (1u << 20)) return std::to_string(len >> 20) + "Mi";
   if (len >= 8192) return std::to_string(len >> 10) + "Ki";
@@ -213,6 +318,23 @@ int main(int argc, char** argv) {
       ratios.pair("nrxsSub_32s_Sfs" + suffix, "loopSub_32s_Sfs" + suffix);
     }
   }
+  for (const NarrowCase& c : narrowCases()) {
+    for (size_t len : {size_t{1024}, size_t{64} << 10, size_t{16} << 20}) {
+      for (bool mis : {false, true}) {
+        std::string suffix = "/" + lengthName(len);
+        if (c.fn != Narrow::kSub16s && c.fn != Narrow::kAdd16s32f) suffix += "/sf" + std::to_string(c.sf);
+        if (c.fn == Narrow::kAddC8u) suffix += "/val" + std::to_string(c.val);
+        suffix += mis ? "/dst+" + std::to_string(c.fn == Narrow::kAddC8u ? 1 : 2) : std::string("/aligned");
+        const std::string name = c.name + suffix;
+        const std::string anchor = c.anchor + suffix;
+        benchmark::RegisterBenchmark(anchor.c_str(), [c, len, mis](benchmark::State& s) { runNarrow(s, c, false, len, mis); });
+        benchmark::RegisterBenchmark(name.c_str(), [c, len, mis](benchmark::State& s) { runNarrow(s, c, true, len, mis); });
+        ratios.pair(name, anchor);
+        if (len >= (16u << 20)) ratios.pair(name, "memcpy/256MiB");
+      }
+    }
+  }
+  addMachineContext();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks(&ratios);
   benchmark::Shutdown();

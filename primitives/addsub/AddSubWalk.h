@@ -313,7 +313,7 @@ NRX_ADDSUB_INLINE void prefetchAt(const uint8_t* p, size_t ahead, Pf hint) {
 // nb blocks of one or two vectors each; A0 and A1 are the source
 // alignments, SM the kind of store.
 template <class E, class X, Mem SM, bool A0, bool A1, Pf P, class Op>
-void blocks(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb) {
+NRX_ADDSUB_INLINE void blocks(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb) {
   using Vec = typename E::Vec;
   for (; nb > 0; --nb, d += E::kBlockBytes, s.advance(E::kBlockBytes)) {
     if constexpr (P != Pf::kNone) {

@@ -246,7 +246,7 @@ NRX_ADDSUB_INLINE void small16(const Op& op, uint8_t* d, Stream a, B b, size_t n
 // steps of kStep elements; DA, AA and BA are the alignments of the
 // destination and the two operands, P the prefetch of the vectors read.
 template <bool DA, bool AA, bool BA, Pf P, class Op, class B>
-void steps16(const Op& op, uint8_t* d, Stream a, B b, size_t steps) {
+NRX_ADDSUB_INLINE void steps16(const Op& op, uint8_t* d, Stream a, B b, size_t steps) {
   constexpr size_t kBytes = 2 * Op::kStep;
   for (; steps > 0; --steps, d += kBytes, a.advance(kBytes), b.advance(kBytes)) {
     if constexpr (P != Pf::kNone) {

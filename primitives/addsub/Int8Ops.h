@@ -15,6 +15,8 @@
 #ifndef NRX_ADDSUB_INT8OPS_H
 #define NRX_ADDSUB_INT8OPS_H
 
+#include <utility>
+
 #include "primitives/addsub/NarrowOps.h"
 #include "primitives/addsub/ScaledInt.h"
 
@@ -284,17 +286,19 @@ NRX_ADDSUB_INLINE void small8(const Op& op, uint8_t* d, Stream a, B b, size_t n)
   }
 }
 
+// One block of B bytes: every vector of it computed before any is stored.
+template <bool AA, bool BA, class Op, class Bo, size_t... J>
+NRX_ADDSUB_INLINE void block8(const Op& op, uint8_t* d, const Stream& a, const Bo& b, std::index_sequence<J...>) {
+  const V r[] = {op.big(a.load(16 * J, std::bool_constant<AA>{}), b.load(16 * J, std::bool_constant<BA>{}))...};
+  (_mm_store_si128(reinterpret_cast<V*>(d + 16 * J), r[J]), ...);
+}
+
 // nb blocks of B bytes into an aligned destination; AA and BA are the
 // operands' alignments.
 template <size_t B, bool AA, bool BA, class Op, class Bo>
-void blocks8(const Op& op, uint8_t* d, Stream a, Bo b, size_t nb) {
-  constexpr size_t kVectors = B / 16;
+NRX_ADDSUB_INLINE void blocks8(const Op& op, uint8_t* d, Stream a, Bo b, size_t nb) {
   for (; nb > 0; --nb, d += B, a.advance(B), b.advance(B)) {
-    V r[kVectors];
-    for (size_t j = 0; j < kVectors; ++j) {
-      r[j] = op.big(a.load(16 * j, std::bool_constant<AA>{}), b.load(16 * j, std::bool_constant<BA>{}));
-    }
-    for (size_t j = 0; j < kVectors; ++j) _mm_store_si128(reinterpret_cast<V*>(d + 16 * j), r[j]);
+    block8<AA, BA>(op, d, a, b, std::make_index_sequence<B / 16>{});
   }
 }
 
