@@ -327,8 +327,10 @@ int main(int argc, char** argv) {
         suffix += mis ? "/dst+" + std::to_string(c.fn == Narrow::kAddC8u ? 1 : 2) : std::string("/aligned");
         const std::string name = c.name + suffix;
         const std::string anchor = c.anchor + suffix;
-        benchmark::RegisterBenchmark(anchor.c_str(), [c, len, mis](benchmark::State& s) { runNarrow(s, c, false, len, mis); });
-        benchmark::RegisterBenchmark(name.c_str(), [c, len, mis](benchmark::State& s) { runNarrow(s, c, true, len, mis); });
+        benchmark::RegisterBenchmark(anchor.c_str(),
+                                     [c, len, mis](benchmark::State& s) { runNarrow(s, c, false, len, mis); });
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [c, len, mis](benchmark::State& s) { runNarrow(s, c, true, len, mis); });
         ratios.pair(name, anchor);
         if (len >= (16u << 20)) ratios.pair(name, "memcpy/256MiB");
       }

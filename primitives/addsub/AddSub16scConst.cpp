@@ -96,8 +96,8 @@ void gatheredBlocks(const M& m, const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst,
   for (; i + 4 <= n; i += 4) {
     for (int part = 1; part >= 0; --part) {
       const size_t o = 4 * i + 2 * static_cast<size_t>(part);
-      const V x = _mm_setr_epi32(ld<int16_t>(s + o), ld<int16_t>(s + o + 4), ld<int16_t>(s + o + 8),
-                                 ld<int16_t>(s + o + 12));
+      const V x =
+          _mm_setr_epi32(ld<int16_t>(s + o), ld<int16_t>(s + o + 4), ld<int16_t>(s + o + 8), ld<int16_t>(s + o + 12));
       const V v = m.from32(exact32<F>(x, c[part]));
       st(d + o, static_cast<int16_t>(_mm_cvtsi128_si32(v)));
       st(d + o + 4, static_cast<int16_t>(_mm_extract_epi32(v, 1)));

@@ -75,7 +75,8 @@ void ownsAddC_8u_I_1Sfs(uint8_t val, uint8_t* pSrcDst, int len) {
 }
 
 void ownsAddC_8u_I_PosSfs(uint8_t val, uint8_t* pSrcDst, int len, int scaleFactor) {
-  inPlace8<Frame8<16, Small8::kGroups4, false>>(Round8<Form::kAdd, false>(scaleFactor), pSrcDst, Broadcast<uint8_t>(val), len);
+  inPlace8<Frame8<16, Small8::kGroups4, false>>(Round8<Form::kAdd, false>(scaleFactor), pSrcDst,
+                                                Broadcast<uint8_t>(val), len);
 }
 
 void ownsAddC_8u_I_NegSfs(uint8_t val, uint8_t* pSrcDst, int len, int shift) {
@@ -91,11 +92,13 @@ void ownsAddC_8u(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len) {
 }
 
 void ownsAddC_8u_1Sfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len) {
-  outOfPlace8<Frame8<16, Small8::kGroups4, true>>(Round8<Form::kAdd, true>(1), pDst, pSrc, Broadcast<uint8_t>(val), len);
+  outOfPlace8<Frame8<16, Small8::kGroups4, true>>(Round8<Form::kAdd, true>(1), pDst, pSrc, Broadcast<uint8_t>(val),
+                                                  len);
 }
 
 void ownsAddC_8u_PosSfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len, int scaleFactor) {
-  outOfPlace8<Frame8<16, Small8::kGroups4, true>>(Round8<Form::kAdd, false>(scaleFactor), pDst, pSrc, Broadcast<uint8_t>(val), len);
+  outOfPlace8<Frame8<16, Small8::kGroups4, true>>(Round8<Form::kAdd, false>(scaleFactor), pDst, pSrc,
+                                                  Broadcast<uint8_t>(val), len);
 }
 
 void ownsAddC_8u_NegSfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len, int shift) {
@@ -135,7 +138,8 @@ void ownsAdd_8u_1Sfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, 
 }
 
 void ownsAdd_8u_PosSfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len, int scaleFactor) {
-  outOfPlace8<Frame8<16, Small8::kGroups4, true>>(Round8<Form::kAdd, false>(scaleFactor), pDst, pSrc1, stream(pSrc2), len);
+  outOfPlace8<Frame8<16, Small8::kGroups4, true>>(Round8<Form::kAdd, false>(scaleFactor), pDst, pSrc1, stream(pSrc2),
+                                                  len);
 }
 
 void ownsAdd_8u_NegSfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len, int shift) {
@@ -155,7 +159,8 @@ void ownsSubC_8u_I_1Sfs(uint8_t val, uint8_t* pSrcDst, int len) {
 }
 
 void ownsSubC_8u_I_PosSfs(uint8_t val, uint8_t* pSrcDst, int len, int scaleFactor) {
-  inPlace8<Frame8<16, Small8::kGroups4, false>>(Round8<Form::kSub, false>(scaleFactor), pSrcDst, Broadcast<uint8_t>(val), len);
+  inPlace8<Frame8<16, Small8::kGroups4, false>>(Round8<Form::kSub, false>(scaleFactor), pSrcDst,
+                                                Broadcast<uint8_t>(val), len);
 }
 
 void ownsSubC_8u_I_NegSfs(uint8_t val, uint8_t* pSrcDst, int len, int shift) {
@@ -171,11 +176,13 @@ void ownsSubC_8u(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len) {
 }
 
 void ownsSubC_8u_1Sfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len) {
-  outOfPlace8<Frame8<16, Small8::kGroups4, true>>(Round8<Form::kSub, true>(1), pDst, pSrc, Broadcast<uint8_t>(val), len);
+  outOfPlace8<Frame8<16, Small8::kGroups4, true>>(Round8<Form::kSub, true>(1), pDst, pSrc, Broadcast<uint8_t>(val),
+                                                  len);
 }
 
 void ownsSubC_8u_PosSfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len, int scaleFactor) {
-  outOfPlace8<Frame8<16, Small8::kGroups4, true>>(Round8<Form::kSub, false>(scaleFactor), pDst, pSrc, Broadcast<uint8_t>(val), len);
+  outOfPlace8<Frame8<16, Small8::kGroups4, true>>(Round8<Form::kSub, false>(scaleFactor), pDst, pSrc,
+                                                  Broadcast<uint8_t>(val), len);
 }
 
 void ownsSubC_8u_NegSfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len, int shift) {
@@ -215,7 +222,8 @@ void ownsSub_8u_1Sfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, 
 }
 
 void ownsSub_8u_PosSfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len, int scaleFactor) {
-  outOfPlace8<Frame8<16, Small8::kGroups4, true>>(Round8<Form::kSubRev, false>(scaleFactor), pDst, pSrc1, stream(pSrc2), len);
+  outOfPlace8<Frame8<16, Small8::kGroups4, true>>(Round8<Form::kSubRev, false>(scaleFactor), pDst, pSrc1, stream(pSrc2),
+                                                  len);
 }
 
 void ownsSub_8u_NegSfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len, int shift) {

@@ -147,40 +147,39 @@ extern "C" {
 nrxStatus nrxsAdd_32s_Sfs(const int32_t* pSrc1, const int32_t* pSrc2, int32_t* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc1, pSrc2, pDst)) return st;
   return runScaled<S32>(kAdd, scaleFactor, kNoShortcut, zeroFill32s(pDst, len),
-                   boundLoop<Side::kAdd, 1>(vec(pSrc1), vec(pSrc2), pDst, len), len, pSrc1, pSrc2, pDst);
+                        boundLoop<Side::kAdd, 1>(vec(pSrc1), vec(pSrc2), pDst, len), len, pSrc1, pSrc2, pDst);
 }
 
 nrxStatus nrxsAdd_32s_ISfs(const int32_t* pSrc, int32_t* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pSrcDst)) return st;
   return runScaled<S32>(kAddI, scaleFactor, kNoShortcut, zeroFill32s(pSrcDst, len),
-                   boundLoop<Side::kAdd, 1>(vec(pSrcDst), vec(pSrc), pSrcDst, len), len, pSrc, pSrcDst);
+                        boundLoop<Side::kAdd, 1>(vec(pSrcDst), vec(pSrc), pSrcDst, len), len, pSrc, pSrcDst);
 }
 
 nrxStatus nrxsSub_32s_Sfs(const int32_t* pSrc1, const int32_t* pSrc2, int32_t* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc1, pSrc2, pDst)) return st;
   return runScaled<S32>(kSub, scaleFactor, kNoShortcut, zeroFill32s(pDst, len),
-                   boundLoop<Side::kSub, 1>(vec(pSrc2), vec(pSrc1), pDst, len), len, pSrc1, pSrc2, pDst);
+                        boundLoop<Side::kSub, 1>(vec(pSrc2), vec(pSrc1), pDst, len), len, pSrc1, pSrc2, pDst);
 }
 
 nrxStatus nrxsSub_32s_ISfs(const int32_t* pSrc, int32_t* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pSrcDst)) return st;
   return runScaled<S32>(kSubI, scaleFactor, kNoShortcut, zeroFill32s(pSrcDst, len),
-                   boundLoop<Side::kSub, 1>(vec(pSrcDst), vec(pSrc), pSrcDst, len), len, pSrc, pSrcDst);
+                        boundLoop<Side::kSub, 1>(vec(pSrcDst), vec(pSrc), pSrcDst, len), len, pSrc, pSrcDst);
 }
 
 nrxStatus nrxsAddC_32s_Sfs(const int32_t* pSrc, int32_t val, int32_t* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  const auto copy = whenZero(val, [=] {
-    return nrxsCopy_32f(reinterpret_cast<const float*>(pSrc), reinterpret_cast<float*>(pDst), len);
-  });
+  const auto copy = whenZero(
+      val, [=] { return nrxsCopy_32f(reinterpret_cast<const float*>(pSrc), reinterpret_cast<float*>(pDst), len); });
   return runScaled<S32>(kAddC, scaleFactor, copy, zeroFill32s(pDst, len),
-                   boundLoop<Side::kAdd, 1>(vec(pSrc), ConstantOperand(val), pDst, len), len, pSrc, val, pDst);
+                        boundLoop<Side::kAdd, 1>(vec(pSrc), ConstantOperand(val), pDst, len), len, pSrc, val, pDst);
 }
 
 nrxStatus nrxsAddC_32s_ISfs(int32_t val, int32_t* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
   return runScaled<S32>(kAddCI, scaleFactor, whenZero(val, kUntouched), zeroFill32s(pSrcDst, len),
-                   boundLoop<Side::kAdd, 1>(vec(pSrcDst), ConstantOperand(val), pSrcDst, len), len, val, pSrcDst);
+                        boundLoop<Side::kAdd, 1>(vec(pSrcDst), ConstantOperand(val), pSrcDst, len), len, val, pSrcDst);
 }
 
 nrxStatus nrxsSubC_32s_Sfs(const int32_t* pSrc, int32_t val, int32_t* pDst, int len, int scaleFactor) {
@@ -189,25 +188,25 @@ nrxStatus nrxsSubC_32s_Sfs(const int32_t* pSrc, int32_t val, int32_t* pDst, int 
     return nrxsCopy_16sc(reinterpret_cast<const nrx16sc*>(pSrc), reinterpret_cast<nrx16sc*>(pDst), len);
   });
   return runScaled<S32>(kSubC, scaleFactor, copy, zeroFill32s(pDst, len),
-                   boundLoop<Side::kSub, 1>(vec(pSrc), ConstantOperand(val), pDst, len), len, pSrc, val, pDst);
+                        boundLoop<Side::kSub, 1>(vec(pSrc), ConstantOperand(val), pDst, len), len, pSrc, val, pDst);
 }
 
 nrxStatus nrxsSubC_32s_ISfs(int32_t val, int32_t* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
   return runScaled<S32>(kSubCI, scaleFactor, whenZero(val, kUntouched), zeroFill32s(pSrcDst, len),
-                   boundLoop<Side::kSub, 1>(vec(pSrcDst), ConstantOperand(val), pSrcDst, len), len, val, pSrcDst);
+                        boundLoop<Side::kSub, 1>(vec(pSrcDst), ConstantOperand(val), pSrcDst, len), len, val, pSrcDst);
 }
 
 nrxStatus nrxsSubCRev_32s_Sfs(const int32_t* pSrc, int32_t val, int32_t* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
   return runScaled<S32>(kSubCRev, scaleFactor, kNoShortcut, zeroFill32s(pDst, len),
-                   boundLoop<Side::kSub, 1>(ConstantOperand(val), vec(pSrc), pDst, len), len, pSrc, val, pDst);
+                        boundLoop<Side::kSub, 1>(ConstantOperand(val), vec(pSrc), pDst, len), len, pSrc, val, pDst);
 }
 
 nrxStatus nrxsSubCRev_32s_ISfs(int32_t val, int32_t* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
   return runScaled<S32>(kSubCRevI, scaleFactor, kNoShortcut, zeroFill32s(pSrcDst, len),
-                   boundLoop<Side::kSub, 1>(ConstantOperand(val), vec(pSrcDst), pSrcDst, len), len, val, pSrcDst);
+                        boundLoop<Side::kSub, 1>(ConstantOperand(val), vec(pSrcDst), pSrcDst, len), len, val, pSrcDst);
 }
 
 // ---- 32sc ----
@@ -243,37 +242,37 @@ nrxStatus nrxsSub_32sc_ISfs(const nrx32sc* pSrc, nrx32sc* pSrcDst, int len, int 
 nrxStatus nrxsAddC_32sc_Sfs(const nrx32sc* pSrc, nrx32sc val, nrx32sc* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
   return runScaled<S32>(kAddCc, scaleFactor, kNoShortcut, zeroFill32sc(pDst, len),
-                   boundLoop<Side::kAdd, 2>(vec(pSrc), ConstantOperand(val), pDst, len), len, pSrc, val, pDst);
+                        boundLoop<Side::kAdd, 2>(vec(pSrc), ConstantOperand(val), pDst, len), len, pSrc, val, pDst);
 }
 
 nrxStatus nrxsAddC_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
   return runScaled<S32>(kAddCcI, scaleFactor, kNoShortcut, zeroFill32sc(pSrcDst, len),
-                   boundLoop<Side::kAdd, 2>(vec(pSrcDst), ConstantOperand(val), pSrcDst, len), len, val, pSrcDst);
+                        boundLoop<Side::kAdd, 2>(vec(pSrcDst), ConstantOperand(val), pSrcDst, len), len, val, pSrcDst);
 }
 
 nrxStatus nrxsSubC_32sc_Sfs(const nrx32sc* pSrc, nrx32sc val, nrx32sc* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
   return runScaled<S32>(kSubCc, scaleFactor, kNoShortcut, zeroFill32sc(pDst, len),
-                   boundLoop<Side::kSub, 2>(vec(pSrc), ConstantOperand(val), pDst, len), len, pSrc, val, pDst);
+                        boundLoop<Side::kSub, 2>(vec(pSrc), ConstantOperand(val), pDst, len), len, pSrc, val, pDst);
 }
 
 nrxStatus nrxsSubC_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
   return runScaled<S32>(kSubCcI, scaleFactor, kNoShortcut, zeroFill32sc(pSrcDst, len),
-                   boundLoop<Side::kSub, 2>(vec(pSrcDst), ConstantOperand(val), pSrcDst, len), len, val, pSrcDst);
+                        boundLoop<Side::kSub, 2>(vec(pSrcDst), ConstantOperand(val), pSrcDst, len), len, val, pSrcDst);
 }
 
 nrxStatus nrxsSubCRev_32sc_Sfs(const nrx32sc* pSrc, nrx32sc val, nrx32sc* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
   return runScaled<S32>(kSubCRevc, scaleFactor, kNoShortcut, zeroFill32sc(pDst, len),
-                   boundLoop<Side::kSub, 2>(ConstantOperand(val), vec(pSrc), pDst, len), len, pSrc, val, pDst);
+                        boundLoop<Side::kSub, 2>(ConstantOperand(val), vec(pSrc), pDst, len), len, pSrc, val, pDst);
 }
 
 nrxStatus nrxsSubCRev_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
   return runScaled<S32>(kSubCRevcI, scaleFactor, kNoShortcut, zeroFill32sc(pSrcDst, len),
-                   boundLoop<Side::kSub, 2>(ConstantOperand(val), vec(pSrcDst), pSrcDst, len), len, val, pSrcDst);
+                        boundLoop<Side::kSub, 2>(ConstantOperand(val), vec(pSrcDst), pSrcDst, len), len, val, pSrcDst);
 }
 
 }  // extern "C"

@@ -123,7 +123,6 @@ void ownsSubCRev_32sc_I_1Sfs(nrx32sc val, nrx32sc* pSrcDst, int len);
 void ownsSubCRev_32sc_I_PosSfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor);
 void ownsSubCRev_32sc_I_NegSfs(nrx32sc val, nrx32sc* pSrcDst, int len, int shift);
 
-
 // 16s: scale factor 0, 1 and 2 to 16; the constant is the first argument
 // in place and the second out of place.
 void ownsAdd_16s(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len);

@@ -7,6 +7,7 @@
 #include "primitives/addsub/AddSubKernels.h"
 #include "primitives/addsub/Int32Ops.h"
 #include "primitives/addsub/NarrowOps.h"
+#include "primitives/addsub/PublicFrame.h"
 #include "primitives/addsub/ScaledInt.h"
 #include "primitives/core/ArgChecks.h"
 
@@ -362,15 +363,11 @@ void ownsSub_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int
 }
 
 nrxStatus nrxsAdd_8u16u(const uint8_t* pSrc1, const uint8_t* pSrc2, uint16_t* pDst, int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc1, pSrc2, pDst)) return st;
-  ownsAdd_8u16u(pSrc1, pSrc2, pDst, len);
-  return nrxStatusOk;
+  return checkedKernel(len, ownsAdd_8u16u, pSrc1, pSrc2, pDst);
 }
 
 nrxStatus nrxsAdd_16u(const uint16_t* pSrc1, const uint16_t* pSrc2, uint16_t* pDst, int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc1, pSrc2, pDst)) return st;
-  ownsAdd_16u(pSrc1, pSrc2, pDst, len);
-  return nrxStatusOk;
+  return checkedKernel(len, ownsAdd_16u, pSrc1, pSrc2, pDst);
 }
 
 // Plain 4-byte accesses, two elements a step: each sum with its carry, and
@@ -397,21 +394,15 @@ nrxStatus nrxsAdd_32u(const uint32_t* pSrc1, const uint32_t* pSrc2, uint32_t* pD
 }
 
 nrxStatus nrxsAdd_16s32s_I(const int16_t* pSrc, int32_t* pSrcDst, int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pSrcDst)) return st;
-  ownsAdd_16s32s_I(pSrc, pSrcDst, len);
-  return nrxStatusOk;
+  return checkedKernel(len, ownsAdd_16s32s_I, pSrc, pSrcDst);
 }
 
 nrxStatus nrxsAdd_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc1, pSrc2, pDst)) return st;
-  ownsAdd_16s32f(pSrc1, pSrc2, pDst, len);
-  return nrxStatusOk;
+  return checkedKernel(len, ownsAdd_16s32f, pSrc1, pSrc2, pDst);
 }
 
 nrxStatus nrxsSub_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc1, pSrc2, pDst)) return st;
-  ownsSub_16s32f(pSrc1, pSrc2, pDst, len);
-  return nrxStatusOk;
+  return checkedKernel(len, ownsSub_16s32f, pSrc1, pSrc2, pDst);
 }
 
 }  // extern "C"

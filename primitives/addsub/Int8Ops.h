@@ -53,12 +53,12 @@ struct Rule8 {
 template <int I>
 NRX_ADDSUB_INLINE V placeLowBytes() {
   constexpr char z = static_cast<char>(0x80);
-  constexpr char c[16] = {I == 0 ? 0 : z,  I == 0 ? 4 : z,  I == 0 ? 8 : z,  I == 0 ? 12 : z,
-                          I == 1 ? 0 : z,  I == 1 ? 4 : z,  I == 1 ? 8 : z,  I == 1 ? 12 : z,
-                          I == 2 ? 0 : z,  I == 2 ? 4 : z,  I == 2 ? 8 : z,  I == 2 ? 12 : z,
-                          I == 3 ? 0 : z,  I == 3 ? 4 : z,  I == 3 ? 8 : z,  I == 3 ? 12 : z};
-  return _mm_setr_epi8(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13],
-                       c[14], c[15]);
+  constexpr char c[16] = {I == 0 ? 0 : z, I == 0 ? 4 : z, I == 0 ? 8 : z, I == 0 ? 12 : z,
+                          I == 1 ? 0 : z, I == 1 ? 4 : z, I == 1 ? 8 : z, I == 1 ? 12 : z,
+                          I == 2 ? 0 : z, I == 2 ? 4 : z, I == 2 ? 8 : z, I == 2 ? 12 : z,
+                          I == 3 ? 0 : z, I == 3 ? 4 : z, I == 3 ? 8 : z, I == 3 ? 12 : z};
+  return _mm_setr_epi8(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13], c[14],
+                       c[15]);
 }
 
 // Bytes 4i to 4i + 3 of x, zero-extended to 32-bit lanes.
@@ -181,9 +181,7 @@ struct Bound8 : Rule8<F> {
     const V z = _mm_setzero_si128();
     return _mm_xor_si128(_mm_cmpeq_epi8(x, z), _mm_cmpeq_epi8(z, z));
   }
-  NRX_ADDSUB_INLINE V big(V a, V b) const {
-    return nonzero(F == Form::kAdd ? _mm_or_si128(a, b) : satU8<F>(a, b));
-  }
+  NRX_ADDSUB_INLINE V big(V a, V b) const { return nonzero(F == Form::kAdd ? _mm_or_si128(a, b) : satU8<F>(a, b)); }
   NRX_ADDSUB_INLINE V blk16(V a, V b) const { return big(a, b); }
 
   NRX_ADDSUB_INLINE V grp4(V a, V b) const {

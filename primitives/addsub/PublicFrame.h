@@ -59,6 +59,15 @@ nrxStatus byScaleFactor(int32_t sf, Plain plain, Half half, Pos pos, ZeroFill ze
   return bound();
 }
 
+// A function that is one kernel: its pointers in argument order and its
+// length tested, then the kernel over the whole vector.
+template <class Kernel, class... P>
+nrxStatus checkedKernel(int len, Kernel kernel, P... ptrs) {
+  if (const nrxStatus st = nrx::checkPointersThenLength(len, ptrs...)) return st;
+  kernel(ptrs..., len);
+  return nrxStatusOk;
+}
+
 // The kernels of one function; A are the kernel arguments before len. The
 // 32-bit functions have no bound kernel and leave it null.
 template <class... A>

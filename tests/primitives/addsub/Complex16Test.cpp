@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <nrx.h>
 
 #include <climits>
@@ -17,11 +16,6 @@ namespace {
 constexpr int32_t kMin = -32768;
 constexpr int32_t kMax = 32767;
 
-const std::vector<int32_t>& edgeSet() {
-  static const std::vector<int32_t> v{kMin, kMin + 1, -16385, -16384, -2, -1, 0, 1, 2, 16383, 16384, kMax - 1, kMax};
-  return v;
-}
-
 // Every 16-bit value in both parts, the parts in opposite orders so that
 // each real part meets a different imaginary one.
 std::vector<int32_t> everyValueInBothParts() {
@@ -29,14 +23,6 @@ std::vector<int32_t> everyValueInBothParts() {
   for (int32_t x = kMin; x <= kMax; ++x) {
     v.push_back(x);
     v.push_back(-1 - x);
-  }
-  return v;
-}
-
-std::vector<NarrowKernel> kernels16sc() {
-  std::vector<NarrowKernel> v;
-  for (const NarrowKernel& k : narrowKernels()) {
-    if (k.type == Narrow::k16sc) v.push_back(k);
   }
   return v;
 }
@@ -50,7 +36,7 @@ class Complex16Kernel : public ::testing::TestWithParam<NarrowKernel> {};
 TEST_P(Complex16Kernel, EachPartMatchesOracleA) {
   const NarrowKernel& k = GetParam();
   const std::vector<int32_t> all = everyValueInBothParts();
-  const std::vector<int32_t>& e = edgeSet();
+  const std::vector<int32_t>& e = edges16s();
   std::mt19937 rng(71);
   for (int arg : k.args()) {
     SCOPED_TRACE(::testing::Message() << "arg " << arg);
@@ -64,7 +50,7 @@ TEST_P(Complex16Kernel, EachPartMatchesOracleA) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Every16scKernel, Complex16Kernel, ::testing::ValuesIn(kernels16sc()), nameOf);
+INSTANTIATE_TEST_SUITE_P(Every16scKernel, Complex16Kernel, ::testing::ValuesIn(kernelsOfType(Narrow::k16sc)), nameOf);
 
 const int kScaleFactors[] = {0, 1, 2, 16, 17, 20, 1000, -1, -15, -16, INT_MIN, INT_MAX};
 
@@ -72,7 +58,7 @@ const int kScaleFactors[] = {0, 1, 2, 16, 17, 20, 1000, -1, -15, -16, INT_MIN, I
 // themselves, per part against Oracle A, whole and in short calls.
 TEST(Complex16Public, SubCAndSubCRevMatchOracleAPerPartAtEveryScaleFactorClass) {
   const std::vector<int32_t> all = everyValueInBothParts();
-  const std::vector<int32_t>& e = edgeSet();
+  const std::vector<int32_t>& e = edges16s();
   for (const char* name : {"nrxsSubC_16sc_Sfs", "nrxsSubCRev_16sc_Sfs"}) {
     const NarrowPublic& f = narrowPublic(name);
     for (int sf : kScaleFactors) {
@@ -130,13 +116,13 @@ TEST(Complex16Public, TheEdgeLinesHold) {
   // sf 16: r = 32768, 32769, 65535, -65535, -32768 as x - val.
   const nrx16sc e2[3] = {{0, kMax}, {1, kMin}, {kMax, 0}};
   ASSERT_EQ(nrxsSubC_16sc_Sfs(e2, nrx16sc{kMin, kMin}, d, 2, 16), nrxStatusOk);
-  EXPECT_EQ(d[0].re, 0);   // 32768
-  EXPECT_EQ(d[0].im, 1);   // 65535
-  EXPECT_EQ(d[1].re, 1);   // 32769
-  EXPECT_EQ(d[1].im, 0);   // 0
+  EXPECT_EQ(d[0].re, 0);  // 32768
+  EXPECT_EQ(d[0].im, 1);  // 65535
+  EXPECT_EQ(d[1].re, 1);  // 32769
+  EXPECT_EQ(d[1].im, 0);  // 0
   ASSERT_EQ(nrxsSubC_16sc_Sfs(e2 + 2, nrx16sc{kMin, kMax}, d, 1, 16), nrxStatusOk);
-  EXPECT_EQ(d[0].re, 1);   // 65535
-  EXPECT_EQ(d[0].im, 0);   // -32767 rounds to -0.49999
+  EXPECT_EQ(d[0].re, 1);  // 65535
+  EXPECT_EQ(d[0].im, 0);  // -32767 rounds to -0.49999
   ASSERT_EQ(nrxsSubCRev_16sc_Sfs(e2 + 2, nrx16sc{kMin, kMin}, d, 1, 16), nrxStatusOk);
   EXPECT_EQ(d[0].re, -1);  // -65535
   EXPECT_EQ(d[0].im, 0);   // -32768

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <nrx.h>
 
 #include <cstdint>
@@ -16,19 +15,6 @@ namespace {
 constexpr int32_t kMin = -32768;
 constexpr int32_t kMax = 32767;
 
-const std::vector<int32_t>& edgeSet() {
-  static const std::vector<int32_t> v{kMin, kMin + 1, -16385, -16384, -2, -1, 0, 1, 2, 16383, 16384, kMax - 1, kMax};
-  return v;
-}
-
-std::vector<NarrowKernel> kernelsOf(Narrow type) {
-  std::vector<NarrowKernel> v;
-  for (const NarrowKernel& k : narrowKernels()) {
-    if (k.type == type) v.push_back(k);
-  }
-  return v;
-}
-
 std::string nameOf(const ::testing::TestParamInfo<NarrowKernel>& info) { return info.param.name; }
 
 class Int16Kernel : public ::testing::TestWithParam<NarrowKernel> {};
@@ -38,7 +24,7 @@ class Int16Kernel : public ::testing::TestWithParam<NarrowKernel> {};
 // at every scale argument of the kernel's column.
 TEST_P(Int16Kernel, MatchesOracleAForEveryValueAgainstTheEdgesAndRandomPairs) {
   const NarrowKernel& k = GetParam();
-  const std::vector<int32_t>& edges = edgeSet();
+  const std::vector<int32_t>& edges = edges16s();
   std::mt19937 rng(61);
   for (int arg : k.args()) {
     SCOPED_TRACE(::testing::Message() << "arg " << arg);
@@ -84,21 +70,12 @@ TEST_P(Int16Kernel, MatchesOracleAForEveryValueAgainstTheEdgesAndRandomPairs) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Every16sKernel, Int16Kernel, ::testing::ValuesIn(kernelsOf(Narrow::k16s)), nameOf);
+INSTANTIATE_TEST_SUITE_P(Every16sKernel, Int16Kernel, ::testing::ValuesIn(kernelsOfType(Narrow::k16s)), nameOf);
 
 // ---- The edge lines ----------------------------------------------------------
 
-struct Edge {
-  const char* kernel;
-  int arg;
-  int32_t val;
-  std::vector<int32_t> first;   // pSrc1, pSrc or the in-place vector
-  std::vector<int32_t> second;  // pSrc2, or the in-place vector of a two-source kernel
-  std::vector<int32_t> want;
-};
-
 TEST(Int16Kernels, TheEdgeLinesHold) {
-  const Edge edges[] = {
+  const EdgeLine edges[] = {
       // Saturating.
       {"ownsAdd_16s", 0, 0, {kMax, kMin}, {1, -1}, {kMax, kMin}},
       {"ownsSub_16s", 0, 0, {kMin}, {0}, {kMax}},
@@ -111,7 +88,11 @@ TEST(Int16Kernels, TheEdgeLinesHold) {
       {"ownsSubC_16s_1Sfs", 0, kMin, {kMax, kMax - 1}, {}, {kMax, kMax}},
       // Rounding: r = 2 * first, as Add of equal halves where r is even.
       {"ownsAdd_16s_PosSfs", 2, 0, {3, 5, 7, -3, -5, 3, -3}, {3, 5, 7, -3, -5, 0, 0}, {2, 2, 4, -2, -2, 1, -1}},
-      {"ownsAdd_16s_PosSfs", 16, 0, {16384, 16384, -16384, -16384, kMin, kMax}, {16384, 16385, -16384, -16385, kMin, kMax},
+      {"ownsAdd_16s_PosSfs",
+       16,
+       0,
+       {16384, 16384, -16384, -16384, kMin, kMax},
+       {16384, 16385, -16384, -16385, kMin, kMax},
        {0, 1, 0, -1, -1, 1}},
       {"ownsSub_16s_PosSfs", 16, 0, {kMin}, {kMax}, {1}},
       // Left shifts.
@@ -126,29 +107,7 @@ TEST(Int16Kernels, TheEdgeLinesHold) {
       {"ownsSubC_16s_Bound", 0, kMin, {kMax}, {}, {kMax}},
       {"ownsSubCRev_16s_I_Bound", 0, -9, {-9, -10, -8}, {}, {0, kMax, kMin}},
   };
-  for (const Edge& e : edges) {
-    const NarrowKernel& k = narrowKernel(e.kernel);
-    SCOPED_TRACE(::testing::Message() << e.kernel << " arg " << e.arg);
-    // The line as written, then repeated to 90 elements so that it passes
-    // through the vector paths as well.
-    for (int reps : {1, 15}) {
-      std::vector<int32_t> first;
-      std::vector<int32_t> second;
-      std::vector<int32_t> want;
-      for (int r = 0; r < reps; ++r) {
-        first.insert(first.end(), e.first.begin(), e.first.end());
-        second.insert(second.end(), e.second.begin(), e.second.end());
-        want.insert(want.end(), e.want.begin(), e.want.end());
-      }
-      const int len = static_cast<int>(first.size());
-      std::vector<int16_t> a(first.begin(), first.end());
-      std::vector<int16_t> b(second.begin(), second.end());
-      std::vector<int16_t> d(first.size(), 0x5A5A);
-      if (k.inPlace) d = k.twoSources() ? b : a;
-      k.call(a.data(), b.data(), d.data(), len, nrx32sc{e.val, 0}, e.arg);
-      EXPECT_EQ(std::vector<int32_t>(d.begin(), d.end()), want) << "repeated " << reps;
-    }
-  }
+  for (const EdgeLine& e : edges) EXPECT_TRUE(edgeLineHolds(e, 15));
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <nrx.h>
 
 #include <cstdint>
@@ -130,12 +129,13 @@ TEST(Mixed, UnsignedThirtyTwoBitSumsSaturateAtEveryLength) {
 TEST(Mixed, SixteenBitValuesIntoAccumulatorsNearBothBounds) {
   std::vector<int16_t> all(65536);
   for (int i = 0; i < 65536; ++i) all[i] = static_cast<int16_t>(i - 32768);
-  for (int64_t acc : {int64_t{INT32_MAX}, int64_t{INT32_MAX} - 1, int64_t{INT32_MAX} - 32767, int64_t{INT32_MAX} - 32768,
-                      int64_t{INT32_MIN}, int64_t{INT32_MIN} + 1, int64_t{INT32_MIN} + 32767, int64_t{INT32_MIN} + 32768,
-                      int64_t{0}}) {
+  for (int64_t acc : {int64_t{INT32_MAX}, int64_t{INT32_MAX} - 1, int64_t{INT32_MAX} - 32767,
+                      int64_t{INT32_MAX} - 32768, int64_t{INT32_MIN}, int64_t{INT32_MIN} + 1,
+                      int64_t{INT32_MIN} + 32767, int64_t{INT32_MIN} + 32768, int64_t{0}}) {
     std::vector<int32_t> d(65536, static_cast<int32_t>(acc));
     ASSERT_EQ(nrxsAdd_16s32s_I(all.data(), d.data(), 65536), nrxStatusOk);
-    for (int i = 0; i < 65536; ++i) ASSERT_EQ(d[i], accumulate(static_cast<int32_t>(acc), all[i])) << acc << " + " << all[i];
+    for (int i = 0; i < 65536; ++i)
+      ASSERT_EQ(d[i], accumulate(static_cast<int32_t>(acc), all[i])) << acc << " + " << all[i];
   }
   int32_t acc[4] = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
   const int16_t x[4] = {1, -1, -32768, 32767};
@@ -214,8 +214,8 @@ TEST(Mixed, EveryLengthAndOffsetOfEachPointerGivesTheRule) {
       auto check = [&](auto want, size_t elemBytes, const char* what) -> ::testing::AssertionResult {
         for (size_t i = 0; i < len; ++i) {
           if (std::memcmp(d.data() + i * elemBytes, &want[i], elemBytes) != 0) {
-            return ::testing::AssertionFailure() << what << " len " << len << " offsets " << o.a << "/" << o.b << "/"
-                                                 << o.d << " element " << i;
+            return ::testing::AssertionFailure()
+                   << what << " len " << len << " offsets " << o.a << "/" << o.b << "/" << o.d << " element " << i;
           }
         }
         for (size_t i = len * elemBytes; i < d.bytes(); ++i) {
@@ -293,9 +293,11 @@ TEST(Mixed, UnsignedSumsIntoOneOfTheirSources) {
 // prefetching, streaming path gives the values of short vectors.
 TEST(Mixed, TheStreamingPathGivesTheValuesOfShortVectors) {
   const size_t n = 262144 + 8 * 5 + 3;
-  int16_t* a = static_cast<int16_t*>(std::aligned_alloc(64, n * 2 + 64));
-  int16_t* b = static_cast<int16_t*>(std::aligned_alloc(64, n * 2 + 64));
-  float* d = static_cast<float*>(std::aligned_alloc(64, n * 4 + 64));
+  // aligned_alloc takes whole multiples of the alignment.
+  auto block = [](size_t bytes) { return std::aligned_alloc(64, (bytes + 63) / 64 * 64); };
+  int16_t* a = static_cast<int16_t*>(block(n * 2));
+  int16_t* b = static_cast<int16_t*>(block(n * 2));
+  float* d = static_cast<float*>(block(n * 4));
   for (size_t i = 0; i < n; ++i) {
     a[i] = static_cast<int16_t>(i * 2654435761u >> 7);
     b[i] = static_cast<int16_t>(i * 40503u);
@@ -306,7 +308,8 @@ TEST(Mixed, TheStreamingPathGivesTheValuesOfShortVectors) {
     for (size_t at = 0; at < n; at += 64) {
       const int m = static_cast<int>(std::min<size_t>(64, n - at));
       ASSERT_EQ((sum ? nrxsAdd_16s32f : nrxsSub_16s32f)(a + at, b + at, piece.data(), m), nrxStatusOk);
-      ASSERT_TRUE(bitEqual(d + at, piece.data(), static_cast<size_t>(m))) << (sum ? "sum" : "difference") << " at " << at;
+      ASSERT_TRUE(bitEqual(d + at, piece.data(), static_cast<size_t>(m)))
+          << (sum ? "sum" : "difference") << " at " << at;
     }
   }
   std::free(a);

@@ -2,7 +2,6 @@
 #define QAST_TESTS_PRIMITIVES_ADDSUB_NARROWFUNCTIONS_H
 
 #include <gtest/gtest.h>
-
 #include <nrx.h>
 
 #include <cstddef>
@@ -56,6 +55,29 @@ const std::vector<NarrowPublic>& narrowPublics();
 const NarrowKernel& narrowKernel(const char* name);
 const NarrowPublic& narrowPublic(const char* name);
 
+// The kernels of one element type.
+std::vector<NarrowKernel> kernelsOfType(Narrow type);
+
+// The 16-bit values around every threshold of the rule: both bounds and
+// their neighbours, the halves of the range, and the values around 0.
+const std::vector<int32_t>& edges16s();
+
+// One line of a Part's edge cases: a kernel at a scale argument and a
+// constant on the given operands (first is pSrc1, pSrc or the in-place
+// vector, second pSrc2 or the in-place vector of a two-source kernel).
+struct EdgeLine {
+  const char* kernel;
+  int arg;
+  int32_t val;
+  std::vector<int32_t> first;
+  std::vector<int32_t> second;
+  std::vector<int32_t> want;
+};
+
+// The line holds as written, and repeated reps times, which takes it
+// through the vector paths as well.
+::testing::AssertionResult edgeLineHolds(const EdgeLine& e, int reps);
+
 // Oracle A, looked up in a table per kind and scale factor for the
 // scale factors from -40 to 40; r must lie in the kind's result range.
 int32_t scaledA(const ScaledKind& kind, int64_t r, int32_t sf);
@@ -103,8 +125,7 @@ struct Placement {
 // One call of k at len elements placed as p, random operands with their
 // edges: every destination scalar equals Oracle A, nothing past len or in
 // the guards is written and a source that is no destination is unchanged.
-::testing::AssertionResult walkMatches(const NarrowKernel& k, size_t len, const Placement& p, int arg,
-                                       uint32_t seed);
+::testing::AssertionResult walkMatches(const NarrowKernel& k, size_t len, const Placement& p, int arg, uint32_t seed);
 
 // The layouts a kernel's form allows.
 std::vector<Layout> layoutsOf(const NarrowShape& f);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <nrx.h>
 
 #include <climits>
@@ -42,12 +41,11 @@ TEST_P(NarrowPublicFn, PointersThenLengthAndNothingWritten) {
     if (f.inPlace && !f.twoSources()) {
       expectStatusTable([&](void* q, int len) { return f.call(nullptr, nullptr, q, len, val, sf); }, opt, pd, kLen);
     } else if (f.inPlace || !f.twoSources()) {
-      expectStatusTable([&](const void* p, void* q, int len) { return f.call(p, nullptr, q, len, val, sf); }, opt,
-                        pa, pd, kLen);
+      expectStatusTable([&](const void* p, void* q, int len) { return f.call(p, nullptr, q, len, val, sf); }, opt, pa,
+                        pd, kLen);
     } else {
-      expectStatusTable(
-          [&](const void* p, const void* r, void* q, int len) { return f.call(p, r, q, len, val, sf); }, opt, pa,
-          pb, pd, kLen);
+      expectStatusTable([&](const void* p, const void* r, void* q, int len) { return f.call(p, r, q, len, val, sf); },
+                        opt, pa, pb, pd, kLen);
     }
     if (realForm(f)) {
       // The length first: len 0 refuses even null pointers, len 1 does not.
@@ -143,13 +141,13 @@ TEST(NarrowPublic, ZeroConstantsAtScaleFactorZeroLeaveTheVectorUntouched) {
   ASSERT_EQ(nrxsSubC_8u_Sfs(s.data(), 0, d.data(), 77, 0), nrxStatusOk);
   EXPECT_EQ(d, s);
   std::fill(d.begin(), d.end(), 0);
-  ASSERT_EQ(nrxsAddC_16s_Sfs(reinterpret_cast<const int16_t*>(s.data() + 1), 0, reinterpret_cast<int16_t*>(d.data() + 3),
-                             36, 0),
+  ASSERT_EQ(nrxsAddC_16s_Sfs(reinterpret_cast<const int16_t*>(s.data() + 1), 0,
+                             reinterpret_cast<int16_t*>(d.data() + 3), 36, 0),
             nrxStatusOk);
   EXPECT_EQ(std::memcmp(d.data() + 3, s.data() + 1, 72), 0);
-  ASSERT_EQ(nrxsSubC_16s_Sfs(reinterpret_cast<const int16_t*>(s.data() + 1), 0, reinterpret_cast<int16_t*>(d.data()),
-                             36, 0),
-            nrxStatusOk);
+  ASSERT_EQ(
+      nrxsSubC_16s_Sfs(reinterpret_cast<const int16_t*>(s.data() + 1), 0, reinterpret_cast<int16_t*>(d.data()), 36, 0),
+      nrxStatusOk);
   EXPECT_EQ(std::memcmp(d.data(), s.data() + 1, 72), 0);
 }
 
@@ -196,9 +194,9 @@ TEST(NarrowPublic, TheEdgeLinesHold) {
     int16_t want;
   };
   const Row rows[] = {
-      {kMax, kMin, 0, kMax}, {kMin, kMax, 0, kMin}, {0, kMin, 0, kMax},   {kMax, kMin, 1, kMax},
-      {0, kMin, 16, 0},      {0, 5, 17, 0},         {1, 0, -15, kMax},    {0, 1, -15, kMin},
-      {3, 2, -16, kMax},     {2, 3, -16, kMin},     {2, 2, INT_MIN, 0},   {0, 7, 0, -7},
+      {kMax, kMin, 0, kMax}, {kMin, kMax, 0, kMin}, {0, kMin, 0, kMax}, {kMax, kMin, 1, kMax},
+      {0, kMin, 16, 0},      {0, 5, 17, 0},         {1, 0, -15, kMax},  {0, 1, -15, kMin},
+      {3, 2, -16, kMax},     {2, 3, -16, kMin},     {2, 2, INT_MIN, 0}, {0, 7, 0, -7},
   };
   for (const Row& r : rows) {
     for (int len : {1, 30}) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <nrx.h>
 
 #include <cstdint>
@@ -34,7 +33,9 @@ std::vector<Placement> walkPlacements(const NarrowKernel& k) {
   std::vector<Placement> v;
   const bool two = k.twoSources();
   const bool single = k.inPlace && !two;
-  auto add = [&](size_t a, size_t b, size_t d) { v.push_back(Placement{a % 16, b % 16 + 16, d % 16, Layout::kSeparate, 0}); };
+  auto add = [&](size_t a, size_t b, size_t d) {
+    v.push_back(Placement{a % 16, b % 16 + 16, d % 16, Layout::kSeparate, 0});
+  };
   for (size_t od = 0; od < 16; ++od) {
     if (k.type == Narrow::k16s) {
       for (size_t sa : {size_t{0}, size_t{2}, size_t{1}}) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <nrx.h>
 
 #include <climits>
@@ -11,14 +10,6 @@
 
 namespace nrxtest {
 namespace {
-
-std::vector<NarrowKernel> kernels8u() {
-  std::vector<NarrowKernel> v;
-  for (const NarrowKernel& k : narrowKernels()) {
-    if (k.type == Narrow::k8u) v.push_back(k);
-  }
-  return v;
-}
 
 std::string nameOf(const ::testing::TestParamInfo<NarrowKernel>& info) { return info.param.name; }
 
@@ -48,19 +39,10 @@ TEST_P(UInt8Kernel, MatchesOracleAForEveryPairOfOperands) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Every8uKernel, UInt8Kernel, ::testing::ValuesIn(kernels8u()), nameOf);
-
-struct Edge {
-  const char* kernel;
-  int arg;
-  int32_t val;
-  std::vector<int32_t> first;
-  std::vector<int32_t> second;
-  std::vector<int32_t> want;
-};
+INSTANTIATE_TEST_SUITE_P(Every8uKernel, UInt8Kernel, ::testing::ValuesIn(kernelsOfType(Narrow::k8u)), nameOf);
 
 TEST(UInt8Kernels, TheEdgeLinesHold) {
-  const Edge edges[] = {
+  const EdgeLine edges[] = {
       {"ownsAddC_8u", 0, 200, {54, 55, 56}, {}, {254, 255, 255}},
       {"ownsSubC_8u", 0, 200, {199, 200, 0, 201}, {}, {0, 0, 0, 1}},
       {"ownsSub_8u", 0, 0, {5, 200}, {4, 10}, {0, 0}},
@@ -77,24 +59,7 @@ TEST(UInt8Kernels, TheEdgeLinesHold) {
       {"ownsSubC_8u_Bound", 0, 9, {9, 10}, {}, {0, 255}},
       {"ownsSub_8u_Bound", 0, 0, {7, 7}, {7, 8}, {0, 255}},
   };
-  for (const Edge& e : edges) {
-    const NarrowKernel& k = narrowKernel(e.kernel);
-    SCOPED_TRACE(::testing::Message() << e.kernel << " arg " << e.arg);
-    // As written, and repeated to reach the blocks of every path.
-    for (int reps : {1, 40}) {
-      std::vector<uint8_t> a;
-      std::vector<uint8_t> b;
-      std::vector<int32_t> want;
-      for (int r = 0; r < reps; ++r) {
-        a.insert(a.end(), e.first.begin(), e.first.end());
-        b.insert(b.end(), e.second.begin(), e.second.end());
-        want.insert(want.end(), e.want.begin(), e.want.end());
-      }
-      std::vector<uint8_t> d(a.size(), 0x5A);
-      k.call(a.data(), b.data(), d.data(), static_cast<int>(a.size()), nrx32sc{e.val, 0}, e.arg);
-      EXPECT_EQ(std::vector<int32_t>(d.begin(), d.end()), want) << "repeated " << reps;
-    }
-  }
+  for (const EdgeLine& e : edges) EXPECT_TRUE(edgeLineHolds(e, 40));
 }
 
 // The two AddC bound kernels, which the byte products rely on: 255 for
@@ -175,8 +140,8 @@ TEST(UInt8SubCRev, TheEdgeLinesHold) {
     uint8_t want;
   };
   const Row rows[] = {
-      {0, 7, -100, 0}, {0, 7, 0, 0},    {0, 0, 100, 0},   {255, 0, 0, 255}, {255, 0, 1, 128}, {255, 0, 8, 1},
-      {255, 0, 9, 0},  {255, 0, -1, 255}, {255, 0, -8, 255}, {1, 0, -7, 128}, {1, 0, -8, 255},
+      {0, 7, -100, 0}, {0, 7, 0, 0},      {0, 0, 100, 0},    {255, 0, 0, 255}, {255, 0, 1, 128}, {255, 0, 8, 1},
+      {255, 0, 9, 0},  {255, 0, -1, 255}, {255, 0, -8, 255}, {1, 0, -7, 128},  {1, 0, -8, 255},
   };
   for (const Row& r : rows) {
     for (int len : {1, 40}) {
