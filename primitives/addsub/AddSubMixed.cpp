@@ -380,7 +380,8 @@ nrxStatus nrxsAdd_32u(const uint32_t* pSrc1, const uint32_t* pSrc2, uint32_t* pD
   const size_t n = static_cast<size_t>(len);
   auto sum = [&](size_t i) {
     uint32_t s;
-    return __builtin_add_overflow(ld<uint32_t>(a + 4 * i), ld<uint32_t>(b + 4 * i), &s) ? 0xFFFFFFFFu : s;
+    const bool carry = __builtin_add_overflow(ld<uint32_t>(a + 4 * i), ld<uint32_t>(b + 4 * i), &s);
+    return s | (0u - static_cast<uint32_t>(carry));
   };
   size_t i = 0;
   for (; i + 2 <= n; i += 2) {
