@@ -367,7 +367,7 @@ nrxStatus nrxsAdd_8u16u(const uint8_t* pSrc1, const uint8_t* pSrc2, uint16_t* pD
 }
 
 nrxStatus nrxsAdd_16u(const uint16_t* pSrc1, const uint16_t* pSrc2, uint16_t* pDst, int len) {
-  return checkedKernel(len, ownsAdd_16u, pSrc1, pSrc2, pDst);
+  return twoSources(ownsAdd_16u, pSrc1, pSrc2, pDst, len);
 }
 
 // Plain 4-byte accesses, two elements a step: each sum with its carry, and

@@ -100,37 +100,29 @@ auto subCBound8uI(uint8_t val, uint8_t* d, int len) {
 // The frames of the scaled functions by argument shape: the pointers in
 // argument order and the length tested, then the path by scale factor.
 template <class K, class T>
-nrxStatus twoVectors(const Two<T>& k, const T* a, const T* b, T* d, int len, int32_t sf) {
+nrxStatus scaledTwoVectors(const Two<T>& k, const T* a, const T* b, T* d, int len, int32_t sf) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, a, b, d)) return st;
   return runScaled<K>(k, sf, kNoShortcut, zeros(d, len), kBoundKernel, len, a, b, d);
 }
 
 template <class K, class T>
-nrxStatus twoVectorsInPlace(const TwoInPlace<T>& k, const T* a, T* d, int len, int32_t sf) {
+nrxStatus scaledTwoVectorsInPlace(const TwoInPlace<T>& k, const T* a, T* d, int len, int32_t sf) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, a, d)) return st;
   return runScaled<K>(k, sf, kNoShortcut, zeros(d, len), kBoundKernel, len, a, d);
 }
 
 template <class K, class T, class Shortcut, class Bound>
-nrxStatus withConstant(const WithConst<T>& k, const T* s, T val, T* d, int len, int32_t sf, Shortcut atZero,
-                       Bound bound) {
+nrxStatus scaledWithConstant(const WithConst<T>& k, const T* s, T val, T* d, int len, int32_t sf, Shortcut atZero,
+                             Bound bound) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, s, d)) return st;
   return runScaled<K>(k, sf, atZero, zeros(d, len), bound, len, s, val, d);
 }
 
 template <class K, class T, class Shortcut, class Bound>
-nrxStatus withConstantInPlace(const WithConstInPlace<T>& k, T val, T* d, int len, int32_t sf, Shortcut atZero,
-                              Bound bound) {
+nrxStatus scaledWithConstantInPlace(const WithConstInPlace<T>& k, T val, T* d, int len, int32_t sf, Shortcut atZero,
+                                    Bound bound) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, d)) return st;
   return runScaled<K>(k, sf, atZero, zeros(d, len), bound, len, val, d);
-}
-
-// The 16s constant functions without a scale factor: a zero constant
-// leaves the vector as it is.
-nrxStatus unlessZero(int16_t val, void (*kernel)(int16_t, int16_t*, int), int16_t* d, int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, d)) return st;
-  if (val != 0) kernel(val, d, len);
-  return nrxStatusOk;
 }
 
 template <class P>
@@ -149,105 +141,107 @@ extern "C" {
 // ---- 8u ----
 
 nrxStatus nrxsAdd_8u_Sfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len, int scaleFactor) {
-  return twoVectors<U8Add>(kAdd8u, pSrc1, pSrc2, pDst, len, scaleFactor);
+  return scaledTwoVectors<U8Add>(kAdd8u, pSrc1, pSrc2, pDst, len, scaleFactor);
 }
 
 nrxStatus nrxsAdd_8u_ISfs(const uint8_t* pSrc, uint8_t* pSrcDst, int len, int scaleFactor) {
-  return twoVectorsInPlace<U8Add>(kAdd8uI, pSrc, pSrcDst, len, scaleFactor);
+  return scaledTwoVectorsInPlace<U8Add>(kAdd8uI, pSrc, pSrcDst, len, scaleFactor);
 }
 
 nrxStatus nrxsSub_8u_Sfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len, int scaleFactor) {
-  return twoVectors<U8Sub>(kSub8u, pSrc1, pSrc2, pDst, len, scaleFactor);
+  return scaledTwoVectors<U8Sub>(kSub8u, pSrc1, pSrc2, pDst, len, scaleFactor);
 }
 
 nrxStatus nrxsSub_8u_ISfs(const uint8_t* pSrc, uint8_t* pSrcDst, int len, int scaleFactor) {
-  return twoVectorsInPlace<U8Sub>(kSub8uI, pSrc, pSrcDst, len, scaleFactor);
+  return scaledTwoVectorsInPlace<U8Sub>(kSub8uI, pSrc, pSrcDst, len, scaleFactor);
 }
 
 nrxStatus nrxsAddC_8u_Sfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len, int scaleFactor) {
-  return withConstant<U8Add>(kAddC8u, pSrc, val, pDst, len, scaleFactor,
-                             whenZero(val, [=] { return nrxsCopy_8u(pSrc, pDst, len); }),
-                             addCBound8u(pSrc, val, pDst, len));
+  return scaledWithConstant<U8Add>(kAddC8u, pSrc, val, pDst, len, scaleFactor,
+                                   whenZero(val, [=] { return nrxsCopy_8u(pSrc, pDst, len); }),
+                                   addCBound8u(pSrc, val, pDst, len));
 }
 
 nrxStatus nrxsAddC_8u_ISfs(uint8_t val, uint8_t* pSrcDst, int len, int scaleFactor) {
-  return withConstantInPlace<U8Add>(kAddC8uI, val, pSrcDst, len, scaleFactor, whenZero(val, kUntouched),
-                                    addCBound8uI(val, pSrcDst, len));
+  return scaledWithConstantInPlace<U8Add>(kAddC8uI, val, pSrcDst, len, scaleFactor, whenZero(val, kUntouched),
+                                          addCBound8uI(val, pSrcDst, len));
 }
 
 nrxStatus nrxsSubC_8u_Sfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len, int scaleFactor) {
-  return withConstant<U8Sub>(kSubC8u, pSrc, val, pDst, len, scaleFactor,
-                             whenZero(val, [=] { return nrxsCopy_8u(pSrc, pDst, len); }),
-                             subCBound8u(pSrc, val, pDst, len));
+  return scaledWithConstant<U8Sub>(kSubC8u, pSrc, val, pDst, len, scaleFactor,
+                                   whenZero(val, [=] { return nrxsCopy_8u(pSrc, pDst, len); }),
+                                   subCBound8u(pSrc, val, pDst, len));
 }
 
 nrxStatus nrxsSubC_8u_ISfs(uint8_t val, uint8_t* pSrcDst, int len, int scaleFactor) {
-  return withConstantInPlace<U8Sub>(kSubC8uI, val, pSrcDst, len, scaleFactor, whenZero(val, kUntouched),
-                                    subCBound8uI(val, pSrcDst, len));
+  return scaledWithConstantInPlace<U8Sub>(kSubC8uI, val, pSrcDst, len, scaleFactor, whenZero(val, kUntouched),
+                                          subCBound8uI(val, pSrcDst, len));
 }
 
 // ---- 16s ----
 
 nrxStatus nrxsAdd_16s_Sfs(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len, int scaleFactor) {
-  return twoVectors<S16>(kAdd16s, pSrc1, pSrc2, pDst, len, scaleFactor);
+  return scaledTwoVectors<S16>(kAdd16s, pSrc1, pSrc2, pDst, len, scaleFactor);
 }
 
 nrxStatus nrxsAdd_16s_ISfs(const int16_t* pSrc, int16_t* pSrcDst, int len, int scaleFactor) {
-  return twoVectorsInPlace<S16>(kAdd16sI, pSrc, pSrcDst, len, scaleFactor);
+  return scaledTwoVectorsInPlace<S16>(kAdd16sI, pSrc, pSrcDst, len, scaleFactor);
 }
 
 nrxStatus nrxsSub_16s_Sfs(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len, int scaleFactor) {
-  return twoVectors<S16>(kSub16s, pSrc1, pSrc2, pDst, len, scaleFactor);
+  return scaledTwoVectors<S16>(kSub16s, pSrc1, pSrc2, pDst, len, scaleFactor);
 }
 
 nrxStatus nrxsSub_16s_ISfs(const int16_t* pSrc, int16_t* pSrcDst, int len, int scaleFactor) {
-  return twoVectorsInPlace<S16>(kSub16sI, pSrc, pSrcDst, len, scaleFactor);
+  return scaledTwoVectorsInPlace<S16>(kSub16sI, pSrc, pSrcDst, len, scaleFactor);
 }
 
 nrxStatus nrxsAddC_16s_Sfs(const int16_t* pSrc, int16_t val, int16_t* pDst, int len, int scaleFactor) {
-  return withConstant<S16>(kAddC16s, pSrc, val, pDst, len, scaleFactor,
-                           whenZero(val, [=] { return nrxsCopy_16s(pSrc, pDst, len); }), kBoundKernel);
+  return scaledWithConstant<S16>(kAddC16s, pSrc, val, pDst, len, scaleFactor,
+                                 whenZero(val, [=] { return nrxsCopy_16s(pSrc, pDst, len); }), kBoundKernel);
 }
 
 nrxStatus nrxsAddC_16s_ISfs(int16_t val, int16_t* pSrcDst, int len, int scaleFactor) {
-  return withConstantInPlace<S16>(kAddC16sI, val, pSrcDst, len, scaleFactor, whenZero(val, kUntouched), kBoundKernel);
+  return scaledWithConstantInPlace<S16>(kAddC16sI, val, pSrcDst, len, scaleFactor, whenZero(val, kUntouched),
+                                        kBoundKernel);
 }
 
 nrxStatus nrxsSubC_16s_Sfs(const int16_t* pSrc, int16_t val, int16_t* pDst, int len, int scaleFactor) {
-  return withConstant<S16>(kSubC16s, pSrc, val, pDst, len, scaleFactor,
-                           whenZero(val, [=] { return nrxsCopy_16s(pSrc, pDst, len); }), kBoundKernel);
+  return scaledWithConstant<S16>(kSubC16s, pSrc, val, pDst, len, scaleFactor,
+                                 whenZero(val, [=] { return nrxsCopy_16s(pSrc, pDst, len); }), kBoundKernel);
 }
 
 nrxStatus nrxsSubC_16s_ISfs(int16_t val, int16_t* pSrcDst, int len, int scaleFactor) {
-  return withConstantInPlace<S16>(kSubC16sI, val, pSrcDst, len, scaleFactor, whenZero(val, kUntouched), kBoundKernel);
+  return scaledWithConstantInPlace<S16>(kSubC16sI, val, pSrcDst, len, scaleFactor, whenZero(val, kUntouched),
+                                        kBoundKernel);
 }
 
 nrxStatus nrxsSubCRev_16s_ISfs(int16_t val, int16_t* pSrcDst, int len, int scaleFactor) {
-  return withConstantInPlace<S16>(kSubCRev16sI, val, pSrcDst, len, scaleFactor, kNoShortcut, kBoundKernel);
+  return scaledWithConstantInPlace<S16>(kSubCRev16sI, val, pSrcDst, len, scaleFactor, kNoShortcut, kBoundKernel);
 }
 
 nrxStatus nrxsAdd_16s(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len) {
-  return checkedKernel(len, ownsAdd_16s, pSrc1, pSrc2, pDst);
+  return twoSources(ownsAdd_16s, pSrc1, pSrc2, pDst, len);
 }
 
 nrxStatus nrxsAdd_16s_I(const int16_t* pSrc, int16_t* pSrcDst, int len) {
-  return checkedKernel(len, ownsAdd_16s_I, pSrc, pSrcDst);
+  return twoSourcesInPlace(ownsAdd_16s_I, pSrc, pSrcDst, len);
 }
 
 nrxStatus nrxsSub_16s(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len) {
-  return checkedKernel(len, ownsSub_16s, pSrc1, pSrc2, pDst);
+  return twoSources(ownsSub_16s, pSrc1, pSrc2, pDst, len);
 }
 
 nrxStatus nrxsSub_16s_I(const int16_t* pSrc, int16_t* pSrcDst, int len) {
-  return checkedKernel(len, ownsSub_16s_I, pSrc, pSrcDst);
+  return twoSourcesInPlace(ownsSub_16s_I, pSrc, pSrcDst, len);
 }
 
 nrxStatus nrxsAddC_16s_I(int16_t val, int16_t* pSrcDst, int len) {
-  return unlessZero(val, ownsAddC_16s_I, pSrcDst, len);
+  return withConstantInPlaceOrNothing(ownsAddC_16s_I, val, pSrcDst, len);
 }
 
 nrxStatus nrxsSubC_16s_I(int16_t val, int16_t* pSrcDst, int len) {
-  return unlessZero(val, ownsSubC_16s_I, pSrcDst, len);
+  return withConstantInPlaceOrNothing(ownsSubC_16s_I, val, pSrcDst, len);
 }
 
 // ---- 16sc ----
@@ -271,19 +265,19 @@ nrxStatus nrxsSub_16sc_ISfs(const nrx16sc* pSrc, nrx16sc* pSrcDst, int len, int 
 }
 
 nrxStatus nrxsAddC_16sc_Sfs(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len, int scaleFactor) {
-  return withConstant<S16>(kAddC16sc, pSrc, val, pDst, len, scaleFactor, kNoShortcut, kBoundKernel);
+  return scaledWithConstant<S16>(kAddC16sc, pSrc, val, pDst, len, scaleFactor, kNoShortcut, kBoundKernel);
 }
 
 nrxStatus nrxsAddC_16sc_ISfs(nrx16sc val, nrx16sc* pSrcDst, int len, int scaleFactor) {
-  return withConstantInPlace<S16>(kAddC16scI, val, pSrcDst, len, scaleFactor, kNoShortcut, kBoundKernel);
+  return scaledWithConstantInPlace<S16>(kAddC16scI, val, pSrcDst, len, scaleFactor, kNoShortcut, kBoundKernel);
 }
 
 nrxStatus nrxsSubC_16sc_ISfs(nrx16sc val, nrx16sc* pSrcDst, int len, int scaleFactor) {
-  return withConstantInPlace<S16>(kSubC16scI, val, pSrcDst, len, scaleFactor, kNoShortcut, kBoundKernel);
+  return scaledWithConstantInPlace<S16>(kSubC16scI, val, pSrcDst, len, scaleFactor, kNoShortcut, kBoundKernel);
 }
 
 nrxStatus nrxsSubCRev_16sc_ISfs(nrx16sc val, nrx16sc* pSrcDst, int len, int scaleFactor) {
-  return withConstantInPlace<S16>(kSubCRev16scI, val, pSrcDst, len, scaleFactor, kNoShortcut, kBoundKernel);
+  return scaledWithConstantInPlace<S16>(kSubCRev16scI, val, pSrcDst, len, scaleFactor, kNoShortcut, kBoundKernel);
 }
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 #include <nrx.h>
 
 #include "primitives/addsub/AddSubWalk.h"
+#include "primitives/addsub/PublicFrame.h"
 #include "primitives/core/ArgChecks.h"
 
 namespace nrx {
@@ -73,56 +74,6 @@ struct FSubCRev : FConst<E> {
   NRX_ADDSUB_INLINE typename E::V vec(typename E::V x) const { return E::Vec::sub(this->c, x); }
   NRX_ADDSUB_INLINE typename E::Scalar ref(typename E::Scalar x, int p) const { return this->part[p] - x; }
 };
-
-// ---- Public functions: tests, then the kernel --------------------------
-
-template <class T>
-nrxStatus twoSources(void (*kernel)(const T*, const T*, T*, int), const T* pSrc1, const T* pSrc2, T* pDst, int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc1, pSrc2, pDst)) return st;
-  kernel(pSrc1, pSrc2, pDst, len);
-  return nrxStatusOk;
-}
-
-template <class T>
-nrxStatus twoSourcesInPlace(void (*kernel)(const T*, T*, int), const T* pSrc, T* pSrcDst, int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pSrcDst)) return st;
-  kernel(pSrc, pSrcDst, len);
-  return nrxStatusOk;
-}
-
-template <class T, class C>
-nrxStatus withConstant(void (*kernel)(const T*, C, T*, int), const T* pSrc, C val, T* pDst, int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  kernel(pSrc, val, pDst, len);
-  return nrxStatusOk;
-}
-
-template <class T, class C>
-nrxStatus withConstantInPlace(void (*kernel)(C, T*, int), C val, T* pSrcDst, int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
-  kernel(val, pSrcDst, len);
-  return nrxStatusOk;
-}
-
-// A real constant that compares equal to 0.0 (either sign, or a denormal
-// under DAZ; never a NaN) leaves every element's bits as they are: the
-// out-of-place form copies through the given service.
-template <class T, class Copy>
-nrxStatus withConstantOrCopy(void (*kernel)(const T*, T, T*, int), Copy copy, const T* pSrc, T val, T* pDst,
-                             int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  if (val == T{0}) return copy(pSrc, pDst, len);
-  kernel(pSrc, val, pDst, len);
-  return nrxStatusOk;
-}
-
-template <class T>
-nrxStatus withConstantInPlaceOrNothing(void (*kernel)(T, T*, int), T val, T* pSrcDst, int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
-  if (val == T{0}) return nrxStatusOk;
-  kernel(val, pSrcDst, len);
-  return nrxStatusOk;
-}
 
 }  // namespace addsub
 }  // namespace nrx

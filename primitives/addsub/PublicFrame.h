@@ -17,6 +17,11 @@
 // neg(n) the left shift n = -sf, formed only after the bound test so that
 // INT_MIN is never negated; each returns the function's status.
 //
+// A function without a scale factor tests its arguments and runs its one
+// kernel through checkedKernel or the helper of its argument shape
+// (twoSources, withConstant, ...), which also take its shortcut for a zero
+// constant where it has one.
+//
 // A function with a table of kernels hands it to runScaled<Kind>, which
 // calls one of them with the function's arguments, or its shortcut at scale
 // factor 0, its zero fill or its bound path:
@@ -65,6 +70,52 @@ template <class Kernel, class... P>
 nrxStatus checkedKernel(int len, Kernel kernel, P... ptrs) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, ptrs...)) return st;
   kernel(ptrs..., len);
+  return nrxStatusOk;
+}
+
+// Functions without a scale factor, by argument shape.
+template <class T>
+nrxStatus twoSources(void (*kernel)(const T*, const T*, T*, int), const T* pSrc1, const T* pSrc2, T* pDst, int len) {
+  return checkedKernel(len, kernel, pSrc1, pSrc2, pDst);
+}
+
+template <class T>
+nrxStatus twoSourcesInPlace(void (*kernel)(const T*, T*, int), const T* pSrc, T* pSrcDst, int len) {
+  return checkedKernel(len, kernel, pSrc, pSrcDst);
+}
+
+template <class T, class C>
+nrxStatus withConstant(void (*kernel)(const T*, C, T*, int), const T* pSrc, C val, T* pDst, int len) {
+  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  kernel(pSrc, val, pDst, len);
+  return nrxStatusOk;
+}
+
+template <class T, class C>
+nrxStatus withConstantInPlace(void (*kernel)(C, T*, int), C val, T* pSrcDst, int len) {
+  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
+  kernel(val, pSrcDst, len);
+  return nrxStatusOk;
+}
+
+// A constant that compares equal to 0 (for floats either sign, or a
+// denormal under DAZ; never a NaN) leaves every element's bits as they
+// are: the out-of-place form copies through the given service, the
+// in-place one returns at once.
+template <class T, class Copy>
+nrxStatus withConstantOrCopy(void (*kernel)(const T*, T, T*, int), Copy copy, const T* pSrc, T val, T* pDst,
+                             int len) {
+  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
+  if (val == T{0}) return copy(pSrc, pDst, len);
+  kernel(pSrc, val, pDst, len);
+  return nrxStatusOk;
+}
+
+template <class T>
+nrxStatus withConstantInPlaceOrNothing(void (*kernel)(T, T*, int), T val, T* pSrcDst, int len) {
+  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
+  if (val == T{0}) return nrxStatusOk;
+  kernel(val, pSrcDst, len);
   return nrxStatusOk;
 }
 
