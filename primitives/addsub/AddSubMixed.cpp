@@ -15,21 +15,6 @@ using namespace nrx::addsub;
 
 namespace {
 
-template <class A>
-NRX_ADDSUB_INLINE V load16(const uint8_t* p, A) {
-  if constexpr (A::value) return _mm_load_si128(reinterpret_cast<const V*>(p));
-  return _mm_lddqu_si128(reinterpret_cast<const V*>(p));
-}
-
-template <class A>
-NRX_ADDSUB_INLINE void store16(uint8_t* p, V v, A) {
-  if constexpr (A::value) {
-    _mm_store_si128(reinterpret_cast<V*>(p), v);
-  } else {
-    _mm_storeu_si128(reinterpret_cast<V*>(p), v);
-  }
-}
-
 // ---- 8u16u and 16u -------------------------------------------------------
 // Both write 16-bit elements: a large path of whole steps after a peel to an
 // aligned destination (none when it is odd), and a small path of vectors of
@@ -126,7 +111,7 @@ void small16u(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
   if (n <= 6 || !clear(d, a, 2 * n, M::kSrcBytes * n) || !clear(d, b, 2 * n, M::kSrcBytes * n)) {
     return singles16u<M>(d, a, b, n);
   }
-  const size_t p = ((16 - mis16(d)) & 15) / 2;
+  const size_t p = peelTo16(d, 2);
   if (n < 8 || (addr(d) & 1) != 0 || n < p + 8) return singles16u<M>(d, a, b, n);
   singles16u<M>(d, a, b, p);
   d += 2 * p;
@@ -156,7 +141,7 @@ void walk16u(uint16_t* pDst, const void* pSrc1, const void* pSrc2, int len) {
   if (n >= M::kLarge) {
     const bool even = (addr(d) & 1) == 0;
     if (even) {
-      const size_t p = ((16 - mis16(d)) & 15) / 2;
+      const size_t p = peelTo16(d, 2);
       singles16u<M>(d, a, b, p);
       d += 2 * p;
       a += M::kSrcBytes * p;
@@ -273,7 +258,7 @@ void walkFloats(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int len
   if (n < 11) return singlesFloat<Sum>(d, a, b, n);
   const bool da = addr(d) % 4 == 0;
   if (da) {
-    const size_t p = ((16 - mis16(d)) & 15) / 4;
+    const size_t p = peelTo16(d, 4);
     singlesFloat<Sum>(d, a, b, p);
     d += 4 * p;
     a += 2 * p;
@@ -325,7 +310,7 @@ void ownsAdd_16s32s_I(const int16_t* pSrc, int32_t* pSrcDst, int len) {
   const bool da = addr(d) % 4 == 0;
   if (da) {
     // A pair, then a single element, up to 16-byte alignment.
-    const size_t k = ((16 - mis16(d)) & 15) / 4;
+    const size_t k = peelTo16(d, 4);
     if (k & 2) {
       accumulatePair(s, d, 0);
       s += 4;

@@ -80,6 +80,8 @@ NRX_ADDSUB_INLINE void st(uint8_t* p, uint8_t v) { *p = v; }
 
 NRX_ADDSUB_INLINE uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 NRX_ADDSUB_INLINE uintptr_t mis16(const void* p) { return addr(p) & 15; }
+// Elements of elemBytes before d reaches a 16-byte boundary: 0 when aligned.
+NRX_ADDSUB_INLINE size_t peelTo16(const void* d, size_t elemBytes) { return ((16 - mis16(d)) & 15) / elemBytes; }
 
 template <class P>
 NRX_ADDSUB_INLINE const uint8_t* bytes(const P* p) {
@@ -429,7 +431,7 @@ NRX_ADDSUB_INLINE void walkElements(const Op& op, uint8_t* d, Sources<Op::kSourc
   if constexpr (E::kPeel) {
     dstAligned = addr(d) % E::kBytes == 0;
     if (dstAligned) {
-      const size_t peel = ((16 - mis16(d)) & 15) / E::kBytes;
+      const size_t peel = peelTo16(d, E::kBytes);
       singles<E>(op, d, s, peel);
       d += peel * E::kBytes;
       s.advance(peel * E::kBytes);
@@ -474,7 +476,7 @@ NRX_ADDSUB_INLINE void walk32s(const Op& op, uint8_t* d, Sources<Op::kSources> s
   }
   const bool dstAligned = addr(d) % 4 == 0;
   if (dstAligned) {
-    const size_t k = ((16 - mis16(d)) & 15) / 4;
+    const size_t k = peelTo16(d, 4);
     if (k & 2) {
       scalars<E32s, 2>(op, d, s);
       d += 8;

@@ -163,7 +163,7 @@ struct Bound16 : Rule16<F> {
 
 // ---- The walk --------------------------------------------------------------
 
-NRX_ADDSUB_INLINE size_t peel16(const uint8_t* d) { return ((16 - mis16(d)) & 15) / 2; }
+NRX_ADDSUB_INLINE size_t peel16(const uint8_t* d) { return peelTo16(d, 2); }
 
 template <class Op, class B>
 NRX_ADDSUB_INLINE void singles16(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
@@ -171,9 +171,6 @@ NRX_ADDSUB_INLINE void singles16(const Op& op, uint8_t* d, Stream a, B b, size_t
     st(d + o, op.ref(a.template at<int16_t>(o), b.template at<int16_t>(o)));
   }
 }
-
-NRX_ADDSUB_INLINE void store16(uint8_t* d, V v, Aligned) { _mm_store_si128(reinterpret_cast<V*>(d), v); }
-NRX_ADDSUB_INLINE void store16(uint8_t* d, V v, Unaligned) { _mm_storeu_si128(reinterpret_cast<V*>(d), v); }
 
 // Vectors of eight after a peel to an aligned destination; the element
 // loop below eight elements, for an odd destination, when the peel leaves

@@ -211,7 +211,7 @@ struct Frame8 {
   static constexpr bool kClose = Close;
 };
 
-NRX_ADDSUB_INLINE size_t peel8(const uint8_t* d) { return (16 - mis16(d)) & 15; }
+NRX_ADDSUB_INLINE size_t peel8(const uint8_t* d) { return peelTo16(d, 1); }
 
 template <class Op, class B>
 NRX_ADDSUB_INLINE void singles8(const Op& op, uint8_t* d, Stream a, B b, size_t n) {

@@ -45,6 +45,22 @@ NRX_ADDSUB_INLINE bool aligned16(const void* p) { return mis16(p) == 0; }
 using Aligned = std::true_type;
 using Unaligned = std::false_type;
 
+// One vector at p, aligned or not as A says.
+template <class A>
+NRX_ADDSUB_INLINE V load16(const uint8_t* p, A) {
+  if constexpr (A::value) return _mm_load_si128(reinterpret_cast<const V*>(p));
+  return _mm_lddqu_si128(reinterpret_cast<const V*>(p));
+}
+
+template <class A>
+NRX_ADDSUB_INLINE void store16(uint8_t* p, V v, A) {
+  if constexpr (A::value) {
+    _mm_store_si128(reinterpret_cast<V*>(p), v);
+  } else {
+    _mm_storeu_si128(reinterpret_cast<V*>(p), v);
+  }
+}
+
 // A vector operand at any byte address.
 struct Stream {
   static constexpr bool kIsStream = true;
@@ -53,8 +69,10 @@ struct Stream {
   NRX_ADDSUB_INLINE S at(size_t off) const {
     return ld<S>(p + off);
   }
-  NRX_ADDSUB_INLINE V load(size_t off, Aligned) const { return _mm_load_si128(reinterpret_cast<const V*>(p + off)); }
-  NRX_ADDSUB_INLINE V load(size_t off, Unaligned) const { return _mm_lddqu_si128(reinterpret_cast<const V*>(p + off)); }
+  template <class A>
+  NRX_ADDSUB_INLINE V load(size_t off, A a) const {
+    return load16(p + off, a);
+  }
   NRX_ADDSUB_INLINE V load8(size_t off) const { return _mm_loadl_epi64(reinterpret_cast<const V*>(p + off)); }
   NRX_ADDSUB_INLINE V load4(size_t off) const { return _mm_cvtsi32_si128(ld<int32_t>(p + off)); }
   NRX_ADDSUB_INLINE void advance(size_t bytes) { p += bytes; }
