@@ -20,6 +20,15 @@ namespace {
 // aligned destination (none when it is odd), and a small path of vectors of
 // eight that only runs when the destination lies clear of both sources.
 
+// The 32 bytes at each source of a large step.
+struct Both32 {
+  V a0, a1, b0, b1;
+  template <class AA, class BA>
+  NRX_ADDSUB_INLINE static Both32 load(const uint8_t* a, const uint8_t* b) {
+    return Both32{load16(a, AA{}), load16(a + 16, AA{}), load16(b, BA{}), load16(b + 16, BA{})};
+  }
+};
+
 // Bytes summed into 16 bits: at most 510, never saturated.
 struct WideSum {
   static constexpr size_t kLarge = 39;
@@ -30,15 +39,12 @@ struct WideSum {
   }
   template <class AA, class BA, class DA>
   NRX_ADDSUB_INLINE static void step(uint8_t* d, const uint8_t* a, const uint8_t* b) {
-    const V a0 = load16(a, AA{});
-    const V a1 = load16(a + 16, AA{});
-    const V b0 = load16(b, BA{});
-    const V b1 = load16(b + 16, BA{});
+    const Both32 x = Both32::load<AA, BA>(a, b);
     const V z = _mm_setzero_si128();
-    store16(d, _mm_add_epi16(_mm_unpacklo_epi8(a0, z), _mm_unpacklo_epi8(b0, z)), DA{});
-    store16(d + 16, _mm_add_epi16(_mm_unpackhi_epi8(a0, z), _mm_unpackhi_epi8(b0, z)), DA{});
-    store16(d + 32, _mm_add_epi16(_mm_unpacklo_epi8(a1, z), _mm_unpacklo_epi8(b1, z)), DA{});
-    store16(d + 48, _mm_add_epi16(_mm_unpackhi_epi8(a1, z), _mm_unpackhi_epi8(b1, z)), DA{});
+    store16(d, _mm_add_epi16(_mm_unpacklo_epi8(x.a0, z), _mm_unpacklo_epi8(x.b0, z)), DA{});
+    store16(d + 16, _mm_add_epi16(_mm_unpackhi_epi8(x.a0, z), _mm_unpackhi_epi8(x.b0, z)), DA{});
+    store16(d + 32, _mm_add_epi16(_mm_unpacklo_epi8(x.a1, z), _mm_unpacklo_epi8(x.b1, z)), DA{});
+    store16(d + 48, _mm_add_epi16(_mm_unpackhi_epi8(x.a1, z), _mm_unpackhi_epi8(x.b1, z)), DA{});
   }
   template <class BA>
   NRX_ADDSUB_INLINE static V eight(const uint8_t* a, const uint8_t* b, BA) {
@@ -59,12 +65,9 @@ struct SaturatingSum16u {
   }
   template <class AA, class BA, class DA>
   NRX_ADDSUB_INLINE static void step(uint8_t* d, const uint8_t* a, const uint8_t* b) {
-    const V a0 = load16(a, AA{});
-    const V a1 = load16(a + 16, AA{});
-    const V b0 = load16(b, BA{});
-    const V b1 = load16(b + 16, BA{});
-    store16(d, _mm_adds_epu16(a0, b0), DA{});
-    store16(d + 16, _mm_adds_epu16(a1, b1), DA{});
+    const Both32 x = Both32::load<AA, BA>(a, b);
+    store16(d, _mm_adds_epu16(x.a0, x.b0), DA{});
+    store16(d + 16, _mm_adds_epu16(x.a1, x.b1), DA{});
   }
   template <class BA>
   NRX_ADDSUB_INLINE static V eight(const uint8_t* a, const uint8_t* b, BA) {

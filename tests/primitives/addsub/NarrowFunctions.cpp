@@ -38,6 +38,111 @@ nrx16sc K<nrx16sc>(nrx32sc v) {
   return nrx16sc{static_cast<int16_t>(v.re), static_cast<int16_t>(v.im)};
 }
 
+
+// The tables' signature over each shape of kernel: its arguments taken in
+// its own order, the constant cut to its type. Overloads on the kernel's
+// type pick the shape, so an entry names the kernel alone.
+template <auto Fn, class T>
+void callKernel(void (*)(const T*, const T*, T*, int), const void* a, const void* b, void* d, int n, nrx32sc, int) {
+  Fn(P<T>(a), P<T>(b), Q<T>(d), n);
+}
+template <auto Fn, class T>
+void callKernel(void (*)(const T*, const T*, T*, int, int), const void* a, const void* b, void* d, int n, nrx32sc,
+                int arg) {
+  Fn(P<T>(a), P<T>(b), Q<T>(d), n, arg);
+}
+template <auto Fn, class T>
+void callKernel(void (*)(const T*, T*, int), const void* a, const void*, void* d, int n, nrx32sc, int) {
+  Fn(P<T>(a), Q<T>(d), n);
+}
+template <auto Fn, class T>
+void callKernel(void (*)(const T*, T*, int, int), const void* a, const void*, void* d, int n, nrx32sc, int arg) {
+  Fn(P<T>(a), Q<T>(d), n, arg);
+}
+template <auto Fn, class T>
+void callKernel(void (*)(const T*, T, T*, int), const void* a, const void*, void* d, int n, nrx32sc v, int) {
+  Fn(P<T>(a), K<T>(v), Q<T>(d), n);
+}
+template <auto Fn, class T>
+void callKernel(void (*)(const T*, T, T*, int, int), const void* a, const void*, void* d, int n, nrx32sc v, int arg) {
+  Fn(P<T>(a), K<T>(v), Q<T>(d), n, arg);
+}
+template <auto Fn, class T>
+void callKernel(void (*)(T, T*, int), const void*, const void*, void* d, int n, nrx32sc v, int) {
+  Fn(K<T>(v), Q<T>(d), n);
+}
+template <auto Fn, class T>
+void callKernel(void (*)(T, T*, int, int), const void*, const void*, void* d, int n, nrx32sc v, int arg) {
+  Fn(K<T>(v), Q<T>(d), n, arg);
+}
+template <auto Fn, class T>
+void callKernel(void (*)(T*, int), const void*, const void*, void* d, int n, nrx32sc, int) {
+  Fn(Q<T>(d), n);
+}
+
+// The same for the public functions; sf is dropped by the unscaled ones.
+template <auto Fn, class T>
+nrxStatus callPublic(nrxStatus (*)(const T*, const T*, T*, int, int), const void* a, const void* b, void* d, int n,
+                     nrx32sc, int sf) {
+  return Fn(P<T>(a), P<T>(b), Q<T>(d), n, sf);
+}
+template <auto Fn, class T>
+nrxStatus callPublic(nrxStatus (*)(const T*, T*, int, int), const void* a, const void*, void* d, int n, nrx32sc,
+                     int sf) {
+  return Fn(P<T>(a), Q<T>(d), n, sf);
+}
+template <auto Fn, class T>
+nrxStatus callPublic(nrxStatus (*)(const T*, T, T*, int, int), const void* a, const void*, void* d, int n, nrx32sc v,
+                     int sf) {
+  return Fn(P<T>(a), K<T>(v), Q<T>(d), n, sf);
+}
+template <auto Fn, class T>
+nrxStatus callPublic(nrxStatus (*)(T, T*, int, int), const void*, const void*, void* d, int n, nrx32sc v, int sf) {
+  return Fn(K<T>(v), Q<T>(d), n, sf);
+}
+template <auto Fn, class T>
+nrxStatus callPublic(nrxStatus (*)(const T*, const T*, T*, int), const void* a, const void* b, void* d, int n, nrx32sc,
+                     int) {
+  return Fn(P<T>(a), P<T>(b), Q<T>(d), n);
+}
+template <auto Fn, class T>
+nrxStatus callPublic(nrxStatus (*)(const T*, T*, int), const void* a, const void*, void* d, int n, nrx32sc, int) {
+  return Fn(P<T>(a), Q<T>(d), n);
+}
+template <auto Fn, class T>
+nrxStatus callPublic(nrxStatus (*)(T, T*, int), const void*, const void*, void* d, int n, nrx32sc v, int) {
+  return Fn(K<T>(v), Q<T>(d), n);
+}
+
+constexpr bool kInPlace = true;
+constexpr bool kOutOfPlace = false;
+constexpr bool kConstantAsZero = false;
+constexpr bool kScaled = true;
+constexpr bool kUnscaled = false;
+
+template <auto Fn>
+NarrowKernel narrowKernelOf(const char* name, IntOp op, Narrow type, bool inPlace, Variant variant,
+                            bool takesConstant = true) {
+  return NarrowKernel{{{name, op, type == Narrow::k16sc, inPlace}, type},
+                      variant,
+                      takesConstant,
+                      [](const void* a, const void* b, void* d, int n, nrx32sc v, int arg) {
+                        callKernel<Fn>(Fn, a, b, d, n, v, arg);
+                      }};
+}
+
+template <auto Fn>
+NarrowPublic narrowPublicOf(const char* name, IntOp op, Narrow type, bool inPlace, bool scaled) {
+  return NarrowPublic{{{name, op, type == Narrow::k16sc, inPlace}, type},
+                      scaled,
+                      [](const void* a, const void* b, void* d, int n, nrx32sc v, int sf) {
+                        return callPublic<Fn>(Fn, a, b, d, n, v, sf);
+                      }};
+}
+
+#define NARROW_KERNEL(fn, ...) narrowKernelOf<fn>(#fn, __VA_ARGS__)
+#define NARROW_PUBLIC(fn, ...) narrowPublicOf<fn>(#fn, __VA_ARGS__)
+
 }  // namespace
 
 const ScaledKind& NarrowShape::kind() const {
@@ -75,824 +180,159 @@ std::vector<int> NarrowKernel::args() const {
 
 const std::vector<NarrowKernel>& narrowKernels() {
   static const std::vector<NarrowKernel> kernels{
-      NarrowKernel{{{"ownsAdd_16s", IntOp::kAdd, false, false}, Narrow::k16s},
-                   Variant::kPlain,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int) {
-                     ownsAdd_16s(P<int16_t>(a), P<int16_t>(b), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAdd_16s_1Sfs", IntOp::kAdd, false, false}, Narrow::k16s},
-                   Variant::kHalf,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int) {
-                     ownsAdd_16s_1Sfs(P<int16_t>(a), P<int16_t>(b), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAdd_16s_PosSfs", IntOp::kAdd, false, false}, Narrow::k16s},
-                   Variant::kPos,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int arg) {
-                     ownsAdd_16s_PosSfs(P<int16_t>(a), P<int16_t>(b), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAdd_16s_I", IntOp::kAdd, false, true}, Narrow::k16s},
-                   Variant::kPlain,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     ownsAdd_16s_I(P<int16_t>(a), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAdd_16s_I_1Sfs", IntOp::kAdd, false, true}, Narrow::k16s},
-                   Variant::kHalf,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     ownsAdd_16s_I_1Sfs(P<int16_t>(a), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAdd_16s_I_PosSfs", IntOp::kAdd, false, true}, Narrow::k16s},
-                   Variant::kPos,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int arg) {
-                     ownsAdd_16s_I_PosSfs(P<int16_t>(a), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSub_16s", IntOp::kSub, false, false}, Narrow::k16s},
-                   Variant::kPlain,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int) {
-                     ownsSub_16s(P<int16_t>(a), P<int16_t>(b), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSub_16s_1Sfs", IntOp::kSub, false, false}, Narrow::k16s},
-                   Variant::kHalf,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int) {
-                     ownsSub_16s_1Sfs(P<int16_t>(a), P<int16_t>(b), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSub_16s_PosSfs", IntOp::kSub, false, false}, Narrow::k16s},
-                   Variant::kPos,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int arg) {
-                     ownsSub_16s_PosSfs(P<int16_t>(a), P<int16_t>(b), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSub_16s_I", IntOp::kSub, false, true}, Narrow::k16s},
-                   Variant::kPlain,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     ownsSub_16s_I(P<int16_t>(a), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSub_16s_I_1Sfs", IntOp::kSub, false, true}, Narrow::k16s},
-                   Variant::kHalf,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     ownsSub_16s_I_1Sfs(P<int16_t>(a), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSub_16s_I_PosSfs", IntOp::kSub, false, true}, Narrow::k16s},
-                   Variant::kPos,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int arg) {
-                     ownsSub_16s_I_PosSfs(P<int16_t>(a), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAddC_16s", IntOp::kAddC, false, false}, Narrow::k16s},
-                   Variant::kPlain,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_16s(P<int16_t>(a), K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_16s_1Sfs", IntOp::kAddC, false, false}, Narrow::k16s},
-                   Variant::kHalf,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_16s_1Sfs(P<int16_t>(a), K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_16s_PosSfs", IntOp::kAddC, false, false}, Narrow::k16s},
-                   Variant::kPos,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsAddC_16s_PosSfs(P<int16_t>(a), K<int16_t>(v), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAddC_16s_I", IntOp::kAddC, false, true}, Narrow::k16s},
-                   Variant::kPlain,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_16s_I(K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_16s_I_1Sfs", IntOp::kAddC, false, true}, Narrow::k16s},
-                   Variant::kHalf,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_16s_I_1Sfs(K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_16s_I_PosSfs", IntOp::kAddC, false, true}, Narrow::k16s},
-                   Variant::kPos,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsAddC_16s_I_PosSfs(K<int16_t>(v), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSubC_16s", IntOp::kSubC, false, false}, Narrow::k16s},
-                   Variant::kPlain,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_16s(P<int16_t>(a), K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_16s_1Sfs", IntOp::kSubC, false, false}, Narrow::k16s},
-                   Variant::kHalf,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_16s_1Sfs(P<int16_t>(a), K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_16s_PosSfs", IntOp::kSubC, false, false}, Narrow::k16s},
-                   Variant::kPos,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsSubC_16s_PosSfs(P<int16_t>(a), K<int16_t>(v), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSubC_16s_I", IntOp::kSubC, false, true}, Narrow::k16s},
-                   Variant::kPlain,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_16s_I(K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_16s_I_1Sfs", IntOp::kSubC, false, true}, Narrow::k16s},
-                   Variant::kHalf,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_16s_I_1Sfs(K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_16s_I_PosSfs", IntOp::kSubC, false, true}, Narrow::k16s},
-                   Variant::kPos,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsSubC_16s_I_PosSfs(K<int16_t>(v), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSubCRev_16s_I", IntOp::kSubCRev, false, true}, Narrow::k16s},
-                   Variant::kPlain,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubCRev_16s_I(K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubCRev_16s_I_1Sfs", IntOp::kSubCRev, false, true}, Narrow::k16s},
-                   Variant::kHalf,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubCRev_16s_I_1Sfs(K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubCRev_16s_I_PosSfs", IntOp::kSubCRev, false, true}, Narrow::k16s},
-                   Variant::kPos,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsSubCRev_16s_I_PosSfs(K<int16_t>(v), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAdd_16s_NegSfs", IntOp::kAdd, false, false}, Narrow::k16s},
-                   Variant::kNeg,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int arg) {
-                     ownsAdd_16s_NegSfs(P<int16_t>(a), P<int16_t>(b), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAdd_16s_Bound", IntOp::kAdd, false, false}, Narrow::k16s},
-                   Variant::kBound,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int) {
-                     ownsAdd_16s_Bound(P<int16_t>(a), P<int16_t>(b), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAdd_16s_I_NegSfs", IntOp::kAdd, false, true}, Narrow::k16s},
-                   Variant::kNeg,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int arg) {
-                     ownsAdd_16s_I_NegSfs(P<int16_t>(a), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAdd_16s_I_Bound", IntOp::kAdd, false, true}, Narrow::k16s},
-                   Variant::kBound,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     ownsAdd_16s_I_Bound(P<int16_t>(a), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSub_16s_NegSfs", IntOp::kSub, false, false}, Narrow::k16s},
-                   Variant::kNeg,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int arg) {
-                     ownsSub_16s_NegSfs(P<int16_t>(a), P<int16_t>(b), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSub_16s_Bound", IntOp::kSub, false, false}, Narrow::k16s},
-                   Variant::kBound,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int) {
-                     ownsSub_16s_Bound(P<int16_t>(a), P<int16_t>(b), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSub_16s_I_NegSfs", IntOp::kSub, false, true}, Narrow::k16s},
-                   Variant::kNeg,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int arg) {
-                     ownsSub_16s_I_NegSfs(P<int16_t>(a), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSub_16s_I_Bound", IntOp::kSub, false, true}, Narrow::k16s},
-                   Variant::kBound,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     ownsSub_16s_I_Bound(P<int16_t>(a), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_16s_NegSfs", IntOp::kAddC, false, false}, Narrow::k16s},
-                   Variant::kNeg,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsAddC_16s_NegSfs(P<int16_t>(a), K<int16_t>(v), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAddC_16s_Bound", IntOp::kAddC, false, false}, Narrow::k16s},
-                   Variant::kBound,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_16s_Bound(P<int16_t>(a), K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_16s_I_NegSfs", IntOp::kAddC, false, true}, Narrow::k16s},
-                   Variant::kNeg,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsAddC_16s_I_NegSfs(K<int16_t>(v), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAddC_16s_I_Bound", IntOp::kAddC, false, true}, Narrow::k16s},
-                   Variant::kBound,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_16s_I_Bound(K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_16s_NegSfs", IntOp::kSubC, false, false}, Narrow::k16s},
-                   Variant::kNeg,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsSubC_16s_NegSfs(P<int16_t>(a), K<int16_t>(v), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSubC_16s_Bound", IntOp::kSubC, false, false}, Narrow::k16s},
-                   Variant::kBound,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_16s_Bound(P<int16_t>(a), K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_16s_I_NegSfs", IntOp::kSubC, false, true}, Narrow::k16s},
-                   Variant::kNeg,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsSubC_16s_I_NegSfs(K<int16_t>(v), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSubC_16s_I_Bound", IntOp::kSubC, false, true}, Narrow::k16s},
-                   Variant::kBound,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_16s_I_Bound(K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubCRev_16s_I_NegSfs", IntOp::kSubCRev, false, true}, Narrow::k16s},
-                   Variant::kNeg,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsSubCRev_16s_I_NegSfs(K<int16_t>(v), Q<int16_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSubCRev_16s_I_Bound", IntOp::kSubCRev, false, true}, Narrow::k16s},
-                   Variant::kBound,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubCRev_16s_I_Bound(K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_16sc_I", IntOp::kAddC, true, true}, Narrow::k16sc},
-                   Variant::kPlain,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_16sc_I(K<nrx16sc>(v), Q<nrx16sc>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_16sc_I_1Sfs", IntOp::kAddC, true, true}, Narrow::k16sc},
-                   Variant::kHalf,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_16sc_I_1Sfs(K<nrx16sc>(v), Q<nrx16sc>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_16sc_I_PosSfs", IntOp::kAddC, true, true}, Narrow::k16sc},
-                   Variant::kPos,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsAddC_16sc_I_PosSfs(K<nrx16sc>(v), Q<nrx16sc>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAddC_16sc_I_NegSfs", IntOp::kAddC, true, true}, Narrow::k16sc},
-                   Variant::kNeg,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsAddC_16sc_I_NegSfs(K<nrx16sc>(v), Q<nrx16sc>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAddC_16sc_I_Bound", IntOp::kAddC, true, true}, Narrow::k16sc},
-                   Variant::kBound,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_16sc_I_Bound(K<nrx16sc>(v), Q<nrx16sc>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_16sc", IntOp::kAddC, true, false}, Narrow::k16sc},
-                   Variant::kPlain,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_16sc(P<nrx16sc>(a), K<nrx16sc>(v), Q<nrx16sc>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_16sc_1Sfs", IntOp::kAddC, true, false}, Narrow::k16sc},
-                   Variant::kHalf,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_16sc_1Sfs(P<nrx16sc>(a), K<nrx16sc>(v), Q<nrx16sc>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_16sc_PosSfs", IntOp::kAddC, true, false}, Narrow::k16sc},
-                   Variant::kPos,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsAddC_16sc_PosSfs(P<nrx16sc>(a), K<nrx16sc>(v), Q<nrx16sc>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAddC_16sc_NegSfs", IntOp::kAddC, true, false}, Narrow::k16sc},
-                   Variant::kNeg,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsAddC_16sc_NegSfs(P<nrx16sc>(a), K<nrx16sc>(v), Q<nrx16sc>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAddC_16sc_Bound", IntOp::kAddC, true, false}, Narrow::k16sc},
-                   Variant::kBound,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_16sc_Bound(P<nrx16sc>(a), K<nrx16sc>(v), Q<nrx16sc>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_16sc_I", IntOp::kSubC, true, true}, Narrow::k16sc},
-                   Variant::kPlain,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_16sc_I(K<nrx16sc>(v), Q<nrx16sc>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_16sc_I_1Sfs", IntOp::kSubC, true, true}, Narrow::k16sc},
-                   Variant::kHalf,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_16sc_I_1Sfs(K<nrx16sc>(v), Q<nrx16sc>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_16sc_I_PosSfs", IntOp::kSubC, true, true}, Narrow::k16sc},
-                   Variant::kPos,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsSubC_16sc_I_PosSfs(K<nrx16sc>(v), Q<nrx16sc>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSubC_16sc_I_NegSfs", IntOp::kSubC, true, true}, Narrow::k16sc},
-                   Variant::kNeg,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsSubC_16sc_I_NegSfs(K<nrx16sc>(v), Q<nrx16sc>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSubC_16sc_I_Bound", IntOp::kSubC, true, true}, Narrow::k16sc},
-                   Variant::kBound,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_16sc_I_Bound(K<nrx16sc>(v), Q<nrx16sc>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubCRev_16sc_I", IntOp::kSubCRev, true, true}, Narrow::k16sc},
-                   Variant::kPlain,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubCRev_16sc_I(K<nrx16sc>(v), Q<nrx16sc>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubCRev_16sc_I_1Sfs", IntOp::kSubCRev, true, true}, Narrow::k16sc},
-                   Variant::kHalf,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubCRev_16sc_I_1Sfs(K<nrx16sc>(v), Q<nrx16sc>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubCRev_16sc_I_PosSfs", IntOp::kSubCRev, true, true}, Narrow::k16sc},
-                   Variant::kPos,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsSubCRev_16sc_I_PosSfs(K<nrx16sc>(v), Q<nrx16sc>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSubCRev_16sc_I_NegSfs", IntOp::kSubCRev, true, true}, Narrow::k16sc},
-                   Variant::kNeg,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsSubCRev_16sc_I_NegSfs(K<nrx16sc>(v), Q<nrx16sc>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSubCRev_16sc_I_Bound", IntOp::kSubCRev, true, true}, Narrow::k16sc},
-                   Variant::kBound,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubCRev_16sc_I_Bound(K<nrx16sc>(v), Q<nrx16sc>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_8u_I", IntOp::kAddC, false, true}, Narrow::k8u},
-                   Variant::kPlain,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_8u_I(K<uint8_t>(v), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_8u_I_1Sfs", IntOp::kAddC, false, true}, Narrow::k8u},
-                   Variant::kHalf,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_8u_I_1Sfs(K<uint8_t>(v), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_8u_I_PosSfs", IntOp::kAddC, false, true}, Narrow::k8u},
-                   Variant::kPos,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsAddC_8u_I_PosSfs(K<uint8_t>(v), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAddC_8u_I_NegSfs", IntOp::kAddC, false, true}, Narrow::k8u},
-                   Variant::kNeg,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsAddC_8u_I_NegSfs(K<uint8_t>(v), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{
-          {{"ownsAddC_8u_I_Bound", IntOp::kAddC, false, true}, Narrow::k8u},
-          Variant::kBound,
-          false,
-          [](const void*, const void*, void* d, int n, nrx32sc, int) { ownsAddC_8u_I_Bound(Q<uint8_t>(d), n); }},
-      NarrowKernel{{{"ownsAddC_8u", IntOp::kAddC, false, false}, Narrow::k8u},
-                   Variant::kPlain,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_8u(P<uint8_t>(a), K<uint8_t>(v), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_8u_1Sfs", IntOp::kAddC, false, false}, Narrow::k8u},
-                   Variant::kHalf,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsAddC_8u_1Sfs(P<uint8_t>(a), K<uint8_t>(v), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAddC_8u_PosSfs", IntOp::kAddC, false, false}, Narrow::k8u},
-                   Variant::kPos,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsAddC_8u_PosSfs(P<uint8_t>(a), K<uint8_t>(v), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAddC_8u_NegSfs", IntOp::kAddC, false, false}, Narrow::k8u},
-                   Variant::kNeg,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsAddC_8u_NegSfs(P<uint8_t>(a), K<uint8_t>(v), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAddC_8u_Bound", IntOp::kAddC, false, false}, Narrow::k8u},
-                   Variant::kBound,
-                   false,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     ownsAddC_8u_Bound(P<uint8_t>(a), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAdd_8u_I", IntOp::kAdd, false, true}, Narrow::k8u},
-                   Variant::kPlain,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     ownsAdd_8u_I(P<uint8_t>(a), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAdd_8u_I_1Sfs", IntOp::kAdd, false, true}, Narrow::k8u},
-                   Variant::kHalf,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     ownsAdd_8u_I_1Sfs(P<uint8_t>(a), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAdd_8u_I_PosSfs", IntOp::kAdd, false, true}, Narrow::k8u},
-                   Variant::kPos,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int arg) {
-                     ownsAdd_8u_I_PosSfs(P<uint8_t>(a), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAdd_8u_I_NegSfs", IntOp::kAdd, false, true}, Narrow::k8u},
-                   Variant::kNeg,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int arg) {
-                     ownsAdd_8u_I_NegSfs(P<uint8_t>(a), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAdd_8u_I_Bound", IntOp::kAdd, false, true}, Narrow::k8u},
-                   Variant::kBound,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     ownsAdd_8u_I_Bound(P<uint8_t>(a), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAdd_8u", IntOp::kAdd, false, false}, Narrow::k8u},
-                   Variant::kPlain,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int) {
-                     ownsAdd_8u(P<uint8_t>(a), P<uint8_t>(b), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAdd_8u_1Sfs", IntOp::kAdd, false, false}, Narrow::k8u},
-                   Variant::kHalf,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int) {
-                     ownsAdd_8u_1Sfs(P<uint8_t>(a), P<uint8_t>(b), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsAdd_8u_PosSfs", IntOp::kAdd, false, false}, Narrow::k8u},
-                   Variant::kPos,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int arg) {
-                     ownsAdd_8u_PosSfs(P<uint8_t>(a), P<uint8_t>(b), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAdd_8u_NegSfs", IntOp::kAdd, false, false}, Narrow::k8u},
-                   Variant::kNeg,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int arg) {
-                     ownsAdd_8u_NegSfs(P<uint8_t>(a), P<uint8_t>(b), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsAdd_8u_Bound", IntOp::kAdd, false, false}, Narrow::k8u},
-                   Variant::kBound,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int) {
-                     ownsAdd_8u_Bound(P<uint8_t>(a), P<uint8_t>(b), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_8u_I", IntOp::kSubC, false, true}, Narrow::k8u},
-                   Variant::kPlain,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_8u_I(K<uint8_t>(v), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_8u_I_1Sfs", IntOp::kSubC, false, true}, Narrow::k8u},
-                   Variant::kHalf,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_8u_I_1Sfs(K<uint8_t>(v), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_8u_I_PosSfs", IntOp::kSubC, false, true}, Narrow::k8u},
-                   Variant::kPos,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsSubC_8u_I_PosSfs(K<uint8_t>(v), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSubC_8u_I_NegSfs", IntOp::kSubC, false, true}, Narrow::k8u},
-                   Variant::kNeg,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsSubC_8u_I_NegSfs(K<uint8_t>(v), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSubC_8u_I_Bound", IntOp::kSubC, false, true}, Narrow::k8u},
-                   Variant::kBound,
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_8u_I_Bound(K<uint8_t>(v), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_8u", IntOp::kSubC, false, false}, Narrow::k8u},
-                   Variant::kPlain,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_8u(P<uint8_t>(a), K<uint8_t>(v), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_8u_1Sfs", IntOp::kSubC, false, false}, Narrow::k8u},
-                   Variant::kHalf,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_8u_1Sfs(P<uint8_t>(a), K<uint8_t>(v), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSubC_8u_PosSfs", IntOp::kSubC, false, false}, Narrow::k8u},
-                   Variant::kPos,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsSubC_8u_PosSfs(P<uint8_t>(a), K<uint8_t>(v), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSubC_8u_NegSfs", IntOp::kSubC, false, false}, Narrow::k8u},
-                   Variant::kNeg,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int arg) {
-                     ownsSubC_8u_NegSfs(P<uint8_t>(a), K<uint8_t>(v), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSubC_8u_Bound", IntOp::kSubC, false, false}, Narrow::k8u},
-                   Variant::kBound,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int) {
-                     ownsSubC_8u_Bound(P<uint8_t>(a), K<uint8_t>(v), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSub_8u_I", IntOp::kSub, false, true}, Narrow::k8u},
-                   Variant::kPlain,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     ownsSub_8u_I(P<uint8_t>(a), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSub_8u_I_1Sfs", IntOp::kSub, false, true}, Narrow::k8u},
-                   Variant::kHalf,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     ownsSub_8u_I_1Sfs(P<uint8_t>(a), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSub_8u_I_PosSfs", IntOp::kSub, false, true}, Narrow::k8u},
-                   Variant::kPos,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int arg) {
-                     ownsSub_8u_I_PosSfs(P<uint8_t>(a), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSub_8u_I_NegSfs", IntOp::kSub, false, true}, Narrow::k8u},
-                   Variant::kNeg,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int arg) {
-                     ownsSub_8u_I_NegSfs(P<uint8_t>(a), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSub_8u_I_Bound", IntOp::kSub, false, true}, Narrow::k8u},
-                   Variant::kBound,
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     ownsSub_8u_I_Bound(P<uint8_t>(a), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSub_8u", IntOp::kSub, false, false}, Narrow::k8u},
-                   Variant::kPlain,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int) {
-                     ownsSub_8u(P<uint8_t>(a), P<uint8_t>(b), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSub_8u_1Sfs", IntOp::kSub, false, false}, Narrow::k8u},
-                   Variant::kHalf,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int) {
-                     ownsSub_8u_1Sfs(P<uint8_t>(a), P<uint8_t>(b), Q<uint8_t>(d), n);
-                   }},
-      NarrowKernel{{{"ownsSub_8u_PosSfs", IntOp::kSub, false, false}, Narrow::k8u},
-                   Variant::kPos,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int arg) {
-                     ownsSub_8u_PosSfs(P<uint8_t>(a), P<uint8_t>(b), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSub_8u_NegSfs", IntOp::kSub, false, false}, Narrow::k8u},
-                   Variant::kNeg,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int arg) {
-                     ownsSub_8u_NegSfs(P<uint8_t>(a), P<uint8_t>(b), Q<uint8_t>(d), n, arg);
-                   }},
-      NarrowKernel{{{"ownsSub_8u_Bound", IntOp::kSub, false, false}, Narrow::k8u},
-                   Variant::kBound,
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int) {
-                     ownsSub_8u_Bound(P<uint8_t>(a), P<uint8_t>(b), Q<uint8_t>(d), n);
-                   }},
+      NARROW_KERNEL(ownsAdd_16s, IntOp::kAdd, Narrow::k16s, kOutOfPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsAdd_16s_1Sfs, IntOp::kAdd, Narrow::k16s, kOutOfPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsAdd_16s_PosSfs, IntOp::kAdd, Narrow::k16s, kOutOfPlace, Variant::kPos),
+      NARROW_KERNEL(ownsAdd_16s_I, IntOp::kAdd, Narrow::k16s, kInPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsAdd_16s_I_1Sfs, IntOp::kAdd, Narrow::k16s, kInPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsAdd_16s_I_PosSfs, IntOp::kAdd, Narrow::k16s, kInPlace, Variant::kPos),
+      NARROW_KERNEL(ownsSub_16s, IntOp::kSub, Narrow::k16s, kOutOfPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsSub_16s_1Sfs, IntOp::kSub, Narrow::k16s, kOutOfPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsSub_16s_PosSfs, IntOp::kSub, Narrow::k16s, kOutOfPlace, Variant::kPos),
+      NARROW_KERNEL(ownsSub_16s_I, IntOp::kSub, Narrow::k16s, kInPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsSub_16s_I_1Sfs, IntOp::kSub, Narrow::k16s, kInPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsSub_16s_I_PosSfs, IntOp::kSub, Narrow::k16s, kInPlace, Variant::kPos),
+      NARROW_KERNEL(ownsAddC_16s, IntOp::kAddC, Narrow::k16s, kOutOfPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsAddC_16s_1Sfs, IntOp::kAddC, Narrow::k16s, kOutOfPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsAddC_16s_PosSfs, IntOp::kAddC, Narrow::k16s, kOutOfPlace, Variant::kPos),
+      NARROW_KERNEL(ownsAddC_16s_I, IntOp::kAddC, Narrow::k16s, kInPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsAddC_16s_I_1Sfs, IntOp::kAddC, Narrow::k16s, kInPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsAddC_16s_I_PosSfs, IntOp::kAddC, Narrow::k16s, kInPlace, Variant::kPos),
+      NARROW_KERNEL(ownsSubC_16s, IntOp::kSubC, Narrow::k16s, kOutOfPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsSubC_16s_1Sfs, IntOp::kSubC, Narrow::k16s, kOutOfPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsSubC_16s_PosSfs, IntOp::kSubC, Narrow::k16s, kOutOfPlace, Variant::kPos),
+      NARROW_KERNEL(ownsSubC_16s_I, IntOp::kSubC, Narrow::k16s, kInPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsSubC_16s_I_1Sfs, IntOp::kSubC, Narrow::k16s, kInPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsSubC_16s_I_PosSfs, IntOp::kSubC, Narrow::k16s, kInPlace, Variant::kPos),
+      NARROW_KERNEL(ownsSubCRev_16s_I, IntOp::kSubCRev, Narrow::k16s, kInPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsSubCRev_16s_I_1Sfs, IntOp::kSubCRev, Narrow::k16s, kInPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsSubCRev_16s_I_PosSfs, IntOp::kSubCRev, Narrow::k16s, kInPlace, Variant::kPos),
+      NARROW_KERNEL(ownsAdd_16s_NegSfs, IntOp::kAdd, Narrow::k16s, kOutOfPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsAdd_16s_Bound, IntOp::kAdd, Narrow::k16s, kOutOfPlace, Variant::kBound),
+      NARROW_KERNEL(ownsAdd_16s_I_NegSfs, IntOp::kAdd, Narrow::k16s, kInPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsAdd_16s_I_Bound, IntOp::kAdd, Narrow::k16s, kInPlace, Variant::kBound),
+      NARROW_KERNEL(ownsSub_16s_NegSfs, IntOp::kSub, Narrow::k16s, kOutOfPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsSub_16s_Bound, IntOp::kSub, Narrow::k16s, kOutOfPlace, Variant::kBound),
+      NARROW_KERNEL(ownsSub_16s_I_NegSfs, IntOp::kSub, Narrow::k16s, kInPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsSub_16s_I_Bound, IntOp::kSub, Narrow::k16s, kInPlace, Variant::kBound),
+      NARROW_KERNEL(ownsAddC_16s_NegSfs, IntOp::kAddC, Narrow::k16s, kOutOfPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsAddC_16s_Bound, IntOp::kAddC, Narrow::k16s, kOutOfPlace, Variant::kBound),
+      NARROW_KERNEL(ownsAddC_16s_I_NegSfs, IntOp::kAddC, Narrow::k16s, kInPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsAddC_16s_I_Bound, IntOp::kAddC, Narrow::k16s, kInPlace, Variant::kBound),
+      NARROW_KERNEL(ownsSubC_16s_NegSfs, IntOp::kSubC, Narrow::k16s, kOutOfPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsSubC_16s_Bound, IntOp::kSubC, Narrow::k16s, kOutOfPlace, Variant::kBound),
+      NARROW_KERNEL(ownsSubC_16s_I_NegSfs, IntOp::kSubC, Narrow::k16s, kInPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsSubC_16s_I_Bound, IntOp::kSubC, Narrow::k16s, kInPlace, Variant::kBound),
+      NARROW_KERNEL(ownsSubCRev_16s_I_NegSfs, IntOp::kSubCRev, Narrow::k16s, kInPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsSubCRev_16s_I_Bound, IntOp::kSubCRev, Narrow::k16s, kInPlace, Variant::kBound),
+      NARROW_KERNEL(ownsAddC_16sc_I, IntOp::kAddC, Narrow::k16sc, kInPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsAddC_16sc_I_1Sfs, IntOp::kAddC, Narrow::k16sc, kInPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsAddC_16sc_I_PosSfs, IntOp::kAddC, Narrow::k16sc, kInPlace, Variant::kPos),
+      NARROW_KERNEL(ownsAddC_16sc_I_NegSfs, IntOp::kAddC, Narrow::k16sc, kInPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsAddC_16sc_I_Bound, IntOp::kAddC, Narrow::k16sc, kInPlace, Variant::kBound),
+      NARROW_KERNEL(ownsAddC_16sc, IntOp::kAddC, Narrow::k16sc, kOutOfPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsAddC_16sc_1Sfs, IntOp::kAddC, Narrow::k16sc, kOutOfPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsAddC_16sc_PosSfs, IntOp::kAddC, Narrow::k16sc, kOutOfPlace, Variant::kPos),
+      NARROW_KERNEL(ownsAddC_16sc_NegSfs, IntOp::kAddC, Narrow::k16sc, kOutOfPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsAddC_16sc_Bound, IntOp::kAddC, Narrow::k16sc, kOutOfPlace, Variant::kBound),
+      NARROW_KERNEL(ownsSubC_16sc_I, IntOp::kSubC, Narrow::k16sc, kInPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsSubC_16sc_I_1Sfs, IntOp::kSubC, Narrow::k16sc, kInPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsSubC_16sc_I_PosSfs, IntOp::kSubC, Narrow::k16sc, kInPlace, Variant::kPos),
+      NARROW_KERNEL(ownsSubC_16sc_I_NegSfs, IntOp::kSubC, Narrow::k16sc, kInPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsSubC_16sc_I_Bound, IntOp::kSubC, Narrow::k16sc, kInPlace, Variant::kBound),
+      NARROW_KERNEL(ownsSubCRev_16sc_I, IntOp::kSubCRev, Narrow::k16sc, kInPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsSubCRev_16sc_I_1Sfs, IntOp::kSubCRev, Narrow::k16sc, kInPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsSubCRev_16sc_I_PosSfs, IntOp::kSubCRev, Narrow::k16sc, kInPlace, Variant::kPos),
+      NARROW_KERNEL(ownsSubCRev_16sc_I_NegSfs, IntOp::kSubCRev, Narrow::k16sc, kInPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsSubCRev_16sc_I_Bound, IntOp::kSubCRev, Narrow::k16sc, kInPlace, Variant::kBound),
+      NARROW_KERNEL(ownsAddC_8u_I, IntOp::kAddC, Narrow::k8u, kInPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsAddC_8u_I_1Sfs, IntOp::kAddC, Narrow::k8u, kInPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsAddC_8u_I_PosSfs, IntOp::kAddC, Narrow::k8u, kInPlace, Variant::kPos),
+      NARROW_KERNEL(ownsAddC_8u_I_NegSfs, IntOp::kAddC, Narrow::k8u, kInPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsAddC_8u_I_Bound, IntOp::kAddC, Narrow::k8u, kInPlace, Variant::kBound, kConstantAsZero),
+      NARROW_KERNEL(ownsAddC_8u, IntOp::kAddC, Narrow::k8u, kOutOfPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsAddC_8u_1Sfs, IntOp::kAddC, Narrow::k8u, kOutOfPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsAddC_8u_PosSfs, IntOp::kAddC, Narrow::k8u, kOutOfPlace, Variant::kPos),
+      NARROW_KERNEL(ownsAddC_8u_NegSfs, IntOp::kAddC, Narrow::k8u, kOutOfPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsAddC_8u_Bound, IntOp::kAddC, Narrow::k8u, kOutOfPlace, Variant::kBound, kConstantAsZero),
+      NARROW_KERNEL(ownsAdd_8u_I, IntOp::kAdd, Narrow::k8u, kInPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsAdd_8u_I_1Sfs, IntOp::kAdd, Narrow::k8u, kInPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsAdd_8u_I_PosSfs, IntOp::kAdd, Narrow::k8u, kInPlace, Variant::kPos),
+      NARROW_KERNEL(ownsAdd_8u_I_NegSfs, IntOp::kAdd, Narrow::k8u, kInPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsAdd_8u_I_Bound, IntOp::kAdd, Narrow::k8u, kInPlace, Variant::kBound),
+      NARROW_KERNEL(ownsAdd_8u, IntOp::kAdd, Narrow::k8u, kOutOfPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsAdd_8u_1Sfs, IntOp::kAdd, Narrow::k8u, kOutOfPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsAdd_8u_PosSfs, IntOp::kAdd, Narrow::k8u, kOutOfPlace, Variant::kPos),
+      NARROW_KERNEL(ownsAdd_8u_NegSfs, IntOp::kAdd, Narrow::k8u, kOutOfPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsAdd_8u_Bound, IntOp::kAdd, Narrow::k8u, kOutOfPlace, Variant::kBound),
+      NARROW_KERNEL(ownsSubC_8u_I, IntOp::kSubC, Narrow::k8u, kInPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsSubC_8u_I_1Sfs, IntOp::kSubC, Narrow::k8u, kInPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsSubC_8u_I_PosSfs, IntOp::kSubC, Narrow::k8u, kInPlace, Variant::kPos),
+      NARROW_KERNEL(ownsSubC_8u_I_NegSfs, IntOp::kSubC, Narrow::k8u, kInPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsSubC_8u_I_Bound, IntOp::kSubC, Narrow::k8u, kInPlace, Variant::kBound),
+      NARROW_KERNEL(ownsSubC_8u, IntOp::kSubC, Narrow::k8u, kOutOfPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsSubC_8u_1Sfs, IntOp::kSubC, Narrow::k8u, kOutOfPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsSubC_8u_PosSfs, IntOp::kSubC, Narrow::k8u, kOutOfPlace, Variant::kPos),
+      NARROW_KERNEL(ownsSubC_8u_NegSfs, IntOp::kSubC, Narrow::k8u, kOutOfPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsSubC_8u_Bound, IntOp::kSubC, Narrow::k8u, kOutOfPlace, Variant::kBound),
+      NARROW_KERNEL(ownsSub_8u_I, IntOp::kSub, Narrow::k8u, kInPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsSub_8u_I_1Sfs, IntOp::kSub, Narrow::k8u, kInPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsSub_8u_I_PosSfs, IntOp::kSub, Narrow::k8u, kInPlace, Variant::kPos),
+      NARROW_KERNEL(ownsSub_8u_I_NegSfs, IntOp::kSub, Narrow::k8u, kInPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsSub_8u_I_Bound, IntOp::kSub, Narrow::k8u, kInPlace, Variant::kBound),
+      NARROW_KERNEL(ownsSub_8u, IntOp::kSub, Narrow::k8u, kOutOfPlace, Variant::kPlain),
+      NARROW_KERNEL(ownsSub_8u_1Sfs, IntOp::kSub, Narrow::k8u, kOutOfPlace, Variant::kHalf),
+      NARROW_KERNEL(ownsSub_8u_PosSfs, IntOp::kSub, Narrow::k8u, kOutOfPlace, Variant::kPos),
+      NARROW_KERNEL(ownsSub_8u_NegSfs, IntOp::kSub, Narrow::k8u, kOutOfPlace, Variant::kNeg),
+      NARROW_KERNEL(ownsSub_8u_Bound, IntOp::kSub, Narrow::k8u, kOutOfPlace, Variant::kBound),
   };
   return kernels;
 }
 
 const std::vector<NarrowPublic>& narrowPublics() {
   static const std::vector<NarrowPublic> fns{
-      NarrowPublic{{{"nrxsAdd_8u_Sfs", IntOp::kAdd, false, false}, Narrow::k8u},
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int sf) {
-                     return nrxsAdd_8u_Sfs(P<uint8_t>(a), P<uint8_t>(b), Q<uint8_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsAdd_8u_ISfs", IntOp::kAdd, false, true}, Narrow::k8u},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int sf) {
-                     return nrxsAdd_8u_ISfs(P<uint8_t>(a), Q<uint8_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSub_8u_Sfs", IntOp::kSub, false, false}, Narrow::k8u},
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int sf) {
-                     return nrxsSub_8u_Sfs(P<uint8_t>(a), P<uint8_t>(b), Q<uint8_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSub_8u_ISfs", IntOp::kSub, false, true}, Narrow::k8u},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int sf) {
-                     return nrxsSub_8u_ISfs(P<uint8_t>(a), Q<uint8_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsAddC_8u_Sfs", IntOp::kAddC, false, false}, Narrow::k8u},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsAddC_8u_Sfs(P<uint8_t>(a), K<uint8_t>(v), Q<uint8_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsAddC_8u_ISfs", IntOp::kAddC, false, true}, Narrow::k8u},
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsAddC_8u_ISfs(K<uint8_t>(v), Q<uint8_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSubC_8u_Sfs", IntOp::kSubC, false, false}, Narrow::k8u},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsSubC_8u_Sfs(P<uint8_t>(a), K<uint8_t>(v), Q<uint8_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSubC_8u_ISfs", IntOp::kSubC, false, true}, Narrow::k8u},
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsSubC_8u_ISfs(K<uint8_t>(v), Q<uint8_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSubCRev_8u_Sfs", IntOp::kSubCRev, false, false}, Narrow::k8u},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsSubCRev_8u_Sfs(P<uint8_t>(a), K<uint8_t>(v), Q<uint8_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSubCRev_8u_ISfs", IntOp::kSubCRev, false, true}, Narrow::k8u},
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsSubCRev_8u_ISfs(K<uint8_t>(v), Q<uint8_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsAdd_16s_Sfs", IntOp::kAdd, false, false}, Narrow::k16s},
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int sf) {
-                     return nrxsAdd_16s_Sfs(P<int16_t>(a), P<int16_t>(b), Q<int16_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsAdd_16s_ISfs", IntOp::kAdd, false, true}, Narrow::k16s},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int sf) {
-                     return nrxsAdd_16s_ISfs(P<int16_t>(a), Q<int16_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSub_16s_Sfs", IntOp::kSub, false, false}, Narrow::k16s},
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int sf) {
-                     return nrxsSub_16s_Sfs(P<int16_t>(a), P<int16_t>(b), Q<int16_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSub_16s_ISfs", IntOp::kSub, false, true}, Narrow::k16s},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int sf) {
-                     return nrxsSub_16s_ISfs(P<int16_t>(a), Q<int16_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsAddC_16s_Sfs", IntOp::kAddC, false, false}, Narrow::k16s},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsAddC_16s_Sfs(P<int16_t>(a), K<int16_t>(v), Q<int16_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsAddC_16s_ISfs", IntOp::kAddC, false, true}, Narrow::k16s},
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsAddC_16s_ISfs(K<int16_t>(v), Q<int16_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSubC_16s_Sfs", IntOp::kSubC, false, false}, Narrow::k16s},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsSubC_16s_Sfs(P<int16_t>(a), K<int16_t>(v), Q<int16_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSubC_16s_ISfs", IntOp::kSubC, false, true}, Narrow::k16s},
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsSubC_16s_ISfs(K<int16_t>(v), Q<int16_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSubCRev_16s_Sfs", IntOp::kSubCRev, false, false}, Narrow::k16s},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsSubCRev_16s_Sfs(P<int16_t>(a), K<int16_t>(v), Q<int16_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSubCRev_16s_ISfs", IntOp::kSubCRev, false, true}, Narrow::k16s},
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsSubCRev_16s_ISfs(K<int16_t>(v), Q<int16_t>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsAdd_16s", IntOp::kAdd, false, false}, Narrow::k16s},
-                   false,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int) {
-                     return nrxsAdd_16s(P<int16_t>(a), P<int16_t>(b), Q<int16_t>(d), n);
-                   }},
-      NarrowPublic{{{"nrxsAdd_16s_I", IntOp::kAdd, false, true}, Narrow::k16s},
-                   false,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     return nrxsAdd_16s_I(P<int16_t>(a), Q<int16_t>(d), n);
-                   }},
-      NarrowPublic{{{"nrxsSub_16s", IntOp::kSub, false, false}, Narrow::k16s},
-                   false,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int) {
-                     return nrxsSub_16s(P<int16_t>(a), P<int16_t>(b), Q<int16_t>(d), n);
-                   }},
-      NarrowPublic{{{"nrxsSub_16s_I", IntOp::kSub, false, true}, Narrow::k16s},
-                   false,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int) {
-                     return nrxsSub_16s_I(P<int16_t>(a), Q<int16_t>(d), n);
-                   }},
-      NarrowPublic{{{"nrxsAddC_16s_I", IntOp::kAddC, false, true}, Narrow::k16s},
-                   false,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     return nrxsAddC_16s_I(K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowPublic{{{"nrxsSubC_16s_I", IntOp::kSubC, false, true}, Narrow::k16s},
-                   false,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int) {
-                     return nrxsSubC_16s_I(K<int16_t>(v), Q<int16_t>(d), n);
-                   }},
-      NarrowPublic{{{"nrxsAdd_16sc_Sfs", IntOp::kAdd, true, false}, Narrow::k16sc},
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int sf) {
-                     return nrxsAdd_16sc_Sfs(P<nrx16sc>(a), P<nrx16sc>(b), Q<nrx16sc>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsAdd_16sc_ISfs", IntOp::kAdd, true, true}, Narrow::k16sc},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int sf) {
-                     return nrxsAdd_16sc_ISfs(P<nrx16sc>(a), Q<nrx16sc>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSub_16sc_Sfs", IntOp::kSub, true, false}, Narrow::k16sc},
-                   true,
-                   [](const void* a, const void* b, void* d, int n, nrx32sc, int sf) {
-                     return nrxsSub_16sc_Sfs(P<nrx16sc>(a), P<nrx16sc>(b), Q<nrx16sc>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSub_16sc_ISfs", IntOp::kSub, true, true}, Narrow::k16sc},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc, int sf) {
-                     return nrxsSub_16sc_ISfs(P<nrx16sc>(a), Q<nrx16sc>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsAddC_16sc_Sfs", IntOp::kAddC, true, false}, Narrow::k16sc},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsAddC_16sc_Sfs(P<nrx16sc>(a), K<nrx16sc>(v), Q<nrx16sc>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsAddC_16sc_ISfs", IntOp::kAddC, true, true}, Narrow::k16sc},
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsAddC_16sc_ISfs(K<nrx16sc>(v), Q<nrx16sc>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSubC_16sc_Sfs", IntOp::kSubC, true, false}, Narrow::k16sc},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsSubC_16sc_Sfs(P<nrx16sc>(a), K<nrx16sc>(v), Q<nrx16sc>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSubC_16sc_ISfs", IntOp::kSubC, true, true}, Narrow::k16sc},
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsSubC_16sc_ISfs(K<nrx16sc>(v), Q<nrx16sc>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSubCRev_16sc_Sfs", IntOp::kSubCRev, true, false}, Narrow::k16sc},
-                   true,
-                   [](const void* a, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsSubCRev_16sc_Sfs(P<nrx16sc>(a), K<nrx16sc>(v), Q<nrx16sc>(d), n, sf);
-                   }},
-      NarrowPublic{{{"nrxsSubCRev_16sc_ISfs", IntOp::kSubCRev, true, true}, Narrow::k16sc},
-                   true,
-                   [](const void*, const void*, void* d, int n, nrx32sc v, int sf) {
-                     return nrxsSubCRev_16sc_ISfs(K<nrx16sc>(v), Q<nrx16sc>(d), n, sf);
-                   }},
+      NARROW_PUBLIC(nrxsAdd_8u_Sfs, IntOp::kAdd, Narrow::k8u, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsAdd_8u_ISfs, IntOp::kAdd, Narrow::k8u, kInPlace, kScaled),
+      NARROW_PUBLIC(nrxsSub_8u_Sfs, IntOp::kSub, Narrow::k8u, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsSub_8u_ISfs, IntOp::kSub, Narrow::k8u, kInPlace, kScaled),
+      NARROW_PUBLIC(nrxsAddC_8u_Sfs, IntOp::kAddC, Narrow::k8u, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsAddC_8u_ISfs, IntOp::kAddC, Narrow::k8u, kInPlace, kScaled),
+      NARROW_PUBLIC(nrxsSubC_8u_Sfs, IntOp::kSubC, Narrow::k8u, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsSubC_8u_ISfs, IntOp::kSubC, Narrow::k8u, kInPlace, kScaled),
+      NARROW_PUBLIC(nrxsSubCRev_8u_Sfs, IntOp::kSubCRev, Narrow::k8u, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsSubCRev_8u_ISfs, IntOp::kSubCRev, Narrow::k8u, kInPlace, kScaled),
+      NARROW_PUBLIC(nrxsAdd_16s_Sfs, IntOp::kAdd, Narrow::k16s, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsAdd_16s_ISfs, IntOp::kAdd, Narrow::k16s, kInPlace, kScaled),
+      NARROW_PUBLIC(nrxsSub_16s_Sfs, IntOp::kSub, Narrow::k16s, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsSub_16s_ISfs, IntOp::kSub, Narrow::k16s, kInPlace, kScaled),
+      NARROW_PUBLIC(nrxsAddC_16s_Sfs, IntOp::kAddC, Narrow::k16s, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsAddC_16s_ISfs, IntOp::kAddC, Narrow::k16s, kInPlace, kScaled),
+      NARROW_PUBLIC(nrxsSubC_16s_Sfs, IntOp::kSubC, Narrow::k16s, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsSubC_16s_ISfs, IntOp::kSubC, Narrow::k16s, kInPlace, kScaled),
+      NARROW_PUBLIC(nrxsSubCRev_16s_Sfs, IntOp::kSubCRev, Narrow::k16s, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsSubCRev_16s_ISfs, IntOp::kSubCRev, Narrow::k16s, kInPlace, kScaled),
+      NARROW_PUBLIC(nrxsAdd_16s, IntOp::kAdd, Narrow::k16s, kOutOfPlace, kUnscaled),
+      NARROW_PUBLIC(nrxsAdd_16s_I, IntOp::kAdd, Narrow::k16s, kInPlace, kUnscaled),
+      NARROW_PUBLIC(nrxsSub_16s, IntOp::kSub, Narrow::k16s, kOutOfPlace, kUnscaled),
+      NARROW_PUBLIC(nrxsSub_16s_I, IntOp::kSub, Narrow::k16s, kInPlace, kUnscaled),
+      NARROW_PUBLIC(nrxsAddC_16s_I, IntOp::kAddC, Narrow::k16s, kInPlace, kUnscaled),
+      NARROW_PUBLIC(nrxsSubC_16s_I, IntOp::kSubC, Narrow::k16s, kInPlace, kUnscaled),
+      NARROW_PUBLIC(nrxsAdd_16sc_Sfs, IntOp::kAdd, Narrow::k16sc, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsAdd_16sc_ISfs, IntOp::kAdd, Narrow::k16sc, kInPlace, kScaled),
+      NARROW_PUBLIC(nrxsSub_16sc_Sfs, IntOp::kSub, Narrow::k16sc, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsSub_16sc_ISfs, IntOp::kSub, Narrow::k16sc, kInPlace, kScaled),
+      NARROW_PUBLIC(nrxsAddC_16sc_Sfs, IntOp::kAddC, Narrow::k16sc, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsAddC_16sc_ISfs, IntOp::kAddC, Narrow::k16sc, kInPlace, kScaled),
+      NARROW_PUBLIC(nrxsSubC_16sc_Sfs, IntOp::kSubC, Narrow::k16sc, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsSubC_16sc_ISfs, IntOp::kSubC, Narrow::k16sc, kInPlace, kScaled),
+      NARROW_PUBLIC(nrxsSubCRev_16sc_Sfs, IntOp::kSubCRev, Narrow::k16sc, kOutOfPlace, kScaled),
+      NARROW_PUBLIC(nrxsSubCRev_16sc_ISfs, IntOp::kSubCRev, Narrow::k16sc, kInPlace, kScaled),
   };
   return fns;
 }
+
+#undef NARROW_KERNEL
+#undef NARROW_PUBLIC
 
 const NarrowKernel& narrowKernel(const char* name) {
   for (const NarrowKernel& k : narrowKernels()) {
