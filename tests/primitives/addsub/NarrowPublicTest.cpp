@@ -79,6 +79,20 @@ TEST_P(NarrowPublicFn, EveryScaleFactorTakesAPathThatMatchesOracleA) {
 
 INSTANTIATE_TEST_SUITE_P(EveryNarrowPublic, NarrowPublicFn, ::testing::ValuesIn(narrowPublics()), nameOf);
 
+// The out-of-place 16s SubCRev computes every scale factor itself: every
+// 16-bit x against each edge constant, at every scale factor class, whole
+// and in short calls at every alignment.
+TEST(NarrowPublic, SubCRev16sMatchesOracleAForEveryValueAgainstTheEdgeConstants) {
+  const NarrowPublic& f = narrowPublic("nrxsSubCRev_16s_Sfs");
+  std::vector<int32_t> x;
+  for (int32_t v = kMin; v <= kMax; ++v) x.push_back(v);
+  for (int sf : {0, 1, 2, 16, 17, -1, -15, -16, INT_MIN, INT_MAX}) {
+    for (int32_t val : edges16s()) {
+      ASSERT_TRUE(publicMatchesOracle(f, x, {}, nrx32sc{val, 0}, sf));
+    }
+  }
+}
+
 // The zero fills, the 255 fill and the 8u SubCRev fill for a zero constant
 // read no source: one that lies in an inaccessible page is fine.
 TEST(NarrowPublic, FillsReadNoSource) {
