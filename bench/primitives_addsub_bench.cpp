@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/MachineContext.h"
 #include "bench/primitives_addsub/AddSubAnchors.h"
 
 namespace {
@@ -214,27 +215,6 @@ std::vector<NarrowCase> narrowCases() {
   return v;
 }
 
-// The processor model and its vector extensions: anchor (b) follows them.
-void addMachineContext() {
-  std::string model = "unknown";
-  if (FILE* f = std::fopen("/proc/cpuinfo", "r")) {
-    char line[512];
-    while (std::fgets(line, sizeof line, f)) {
-      if (std::strncmp(line, "model name", 10) == 0) {
-        const char* colon = std::strchr(line, ':');
-        model = colon ? colon + 2 : line;
-        if (!model.empty() && model.back() == '\n') model.pop_back();
-        break;
-      }
-    }
-    std::fclose(f);
-  }
-  __builtin_cpu_init();
-  benchmark::AddCustomContext("cpu_model", model);
-  benchmark::AddCustomContext("avx2", __builtin_cpu_supports("avx2") ? "yes" : "no");
-  benchmark::AddCustomContext("avx512f", __builtin_cpu_supports("avx512f") ? "yes" : "no");
-}
-
 std::string lengthName(size_t len) {
   if (len >= (1u << 20)) return std::to_string(len >> 20) + "Mi";
   if (len >= 8192) return std::to_string(len >> 10) + "Ki";
@@ -336,7 +316,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  addMachineContext();
+  qastbench::addMachineContext();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks(&ratios);
   benchmark::Shutdown();
