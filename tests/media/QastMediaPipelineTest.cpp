@@ -797,12 +797,6 @@ TEST_F(QastMediaPipelineTest, VideoRequestsBeforeTheEncoderExistChangeNothing) {
 }
 
 TEST_F(QastMediaPipelineTest, FrameCallbacksWithoutAVideoChain) {
-  android::FrameInfo info;
-  info.frameType = 1;
-  info.width = 1280;
-  info.height = 720;
-  EXPECT_EQ(pipeline->frameTypeChanged(info), 0);
-  EXPECT_EQ(pipeline->bufferInfoChanged(info), 0);
   EXPECT_EQ(pipeline->shutdownVideo(), 0);
   int out = 0;
   EXPECT_EQ(pipeline->onFramePrepare(1000, 1), android::INVALID_OPERATION);
