@@ -25,6 +25,7 @@
 #include "media/QastMediaPipeline.h"
 #include "tests/platform/edid/EdidSamples.h"
 #include "tests/support/MediaTestPeers.h"
+#include "tests/support/PipelineTestSupport.h"
 #include "tests/support/ProcessState.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/SessionTestPeer.h"
@@ -58,11 +59,6 @@ const char kTag[] = "QastMediaPipeline";
 const char kConfigFile[] = "etc/qast/qast.conf";
 const char kPackage[] = "com.example.cast";
 
-class NullMediaListener : public IQastMediaListener {
- public:
-  void onMediaError(QastMediaError) override {}
-};
-
 class FixedProvider : public IRenegotiationProvider {
  public:
   VideoFormat renegotiateFormat(VideoFormat format) override { return format; }
@@ -76,7 +72,7 @@ class QastMediaPipelineTest : public ::testing::Test {
   QastMediaPipelineTest()
       : frameServer(new ScriptedFrameServer),
         pipeline(new QastMediaPipeline(android::String16(kPackage))),
-        listener(new NullMediaListener),
+        listener(new qast_test::NullMediaListener),
         provider(new FixedProvider),
         edid(sampleEdid()) {
     qast_test::registerFrameServer(frameServer);
@@ -104,23 +100,10 @@ class QastMediaPipelineTest : public ::testing::Test {
   size_t count(int level, const std::string& text) const { return log.count(level, kTag, text); }
   // Lines that start with the signature of the function that logged them.
   size_t countEndingWith(int level, const std::string& suffix) const {
-    size_t n = 0;
-    for (const LogLine& line : log.lines()) {
-      if (line.level == level && line.tag == kTag && line.text.size() > suffix.size() &&
-          line.text.compare(line.text.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        ++n;
-      }
-    }
-    return n;
+    return qast_test::countLogEndingWith(log, level, kTag, suffix);
   }
   size_t countStartingWith(int level, const std::string& prefix) const {
-    size_t n = 0;
-    for (const LogLine& line : log.lines()) {
-      if (line.level == level && line.tag == kTag && line.text.compare(0, prefix.size(), prefix) == 0) {
-        ++n;
-      }
-    }
-    return n;
+    return qast_test::countLogStartingWith(log, level, kTag, prefix);
   }
   sp<android::MediaSource> audioSource() const {
     sp<NorlaMP2TSWriter> writer = Peer::writer(pipeline);
@@ -139,7 +122,7 @@ class QastMediaPipelineTest : public ::testing::Test {
   LogCapture log;
   sp<ScriptedFrameServer> frameServer;
   sp<QastMediaPipeline> pipeline;
-  sp<NullMediaListener> listener;
+  sp<qast_test::NullMediaListener> listener;
   sp<FixedProvider> provider;
   std::vector<uint8_t> edid;
   QastMediaSurfaceInfo surfaceInfo;

@@ -34,6 +34,7 @@
 #include "media/VAH264Encoder.h"
 #include "tests/platform/edid/EdidSamples.h"
 #include "tests/support/MediaTestPeers.h"
+#include "tests/support/PipelineTestSupport.h"
 #include "tests/support/ProcessState.h"
 #include "tests/support/ScriptedSource.h"
 #include "tests/support/SessionFixture.h"
@@ -82,11 +83,6 @@ using EncoderPeer = VAH264EncoderTestPeer;
 const char kTag[] = "QastMediaPipeline";
 const char kRenegotiation[] = "qast.video.renegotiation.enable";
 const char kSlices[] = "qast.video.slices_per_picture";
-
-class NullMediaListener : public IQastMediaListener {
- public:
-  void onMediaError(QastMediaError) override {}
-};
 
 // The RTSP library's side: records every request and answers with the
 // scripted format and codec.
@@ -167,7 +163,7 @@ class VideoSetupTest : public ::testing::Test {
   VideoSetupTest()
       : frameServer(new ScriptedFrameServer),
         pipeline(new QastMediaPipeline(android::String16("com.example.cast"))),
-        listener(new NullMediaListener),
+        listener(new qast_test::NullMediaListener),
         provider(new ScriptedProvider),
         edid(qast_test::sampleEdid()) {
     qast_test::registerFrameServer(frameServer);
@@ -195,8 +191,9 @@ class VideoSetupTest : public ::testing::Test {
 
   sp<android::MediaSource> videoStream() const {
     sp<NorlaMP2TSWriter> writer = Peer::writer(pipeline);
-    return writer == nullptr ? nullptr
-                             : NorlaMP2TSWriterTestPeer::source(writer, NorlaMP2TSWriter::StreamVideo);
+    return writer == nullptr
+               ? nullptr
+               : NorlaMP2TSWriterTestPeer::source(writer, NorlaMP2TSWriter::StreamVideo);
   }
   bool writerStarted() const {
     sp<NorlaMP2TSWriter> writer = Peer::writer(pipeline);
@@ -209,14 +206,7 @@ class VideoSetupTest : public ::testing::Test {
     return n;
   }
   size_t countEndingWith(int level, const std::string& suffix) const {
-    size_t n = 0;
-    for (const LogLine& line : log.lines()) {
-      if (line.level == level && line.tag == kTag && line.text.size() > suffix.size() &&
-          line.text.compare(line.text.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        ++n;
-      }
-    }
-    return n;
+    return qast_test::countLogEndingWith(log, level, kTag, suffix);
   }
   size_t setResolutions() const { return frameServer->count(FrameServerCall::kSetResolution); }
   FrameServerCall lastSetResolution() const {
@@ -231,7 +221,7 @@ class VideoSetupTest : public ::testing::Test {
   LogCapture log;
   sp<ScriptedFrameServer> frameServer;
   sp<QastMediaPipeline> pipeline;
-  sp<NullMediaListener> listener;
+  sp<qast_test::NullMediaListener> listener;
   sp<ScriptedProvider> provider;
   std::vector<uint8_t> edid;
   QastMediaSurfaceInfo surfaceInfo;
@@ -295,7 +285,8 @@ TEST_F(VideoSetupTest, FrameServerReportBuildsTheChainOnceAndShutdownClearsIt) {
   EXPECT_EQ(provider->selected().size(), 3u);
   ASSERT_NE(Peer::videoEncoder(pipeline), nullptr);
   EXPECT_NE(Peer::videoEncoder(pipeline), encoder);
-  EXPECT_EQ(videoStream().get(), static_cast<android::MediaSource*>(Peer::videoEncoder(pipeline).get()));
+  EXPECT_EQ(videoStream().get(),
+            static_cast<android::MediaSource*>(Peer::videoEncoder(pipeline).get()));
 }
 
 TEST_F(VideoSetupTest, VideoContentGetsTheVideoPreset) {
@@ -312,12 +303,12 @@ TEST_F(VideoSetupTest, VideoContentGetsTheVideoPreset) {
     ASSERT_TRUE(report(format(c.type, width)));
     sp<VAH264Encoder> encoder = Peer::videoEncoder(pipeline);
     ASSERT_NE(encoder, nullptr);
-    EXPECT_TRUE(sameConfig(EncoderPeer::config(encoder), c.preset
-                                                             ? VAH264Encoder::Config::presetVideo()
-                                                             : VAH264Encoder::Config::presetDefault()));
+    EXPECT_TRUE(sameConfig(
+        EncoderPeer::config(encoder),
+        c.preset ? VAH264Encoder::Config::presetVideo() : VAH264Encoder::Config::presetDefault()));
   }
-  EXPECT_FALSE(sameConfig(VAH264Encoder::Config::presetVideo(),
-                          VAH264Encoder::Config::presetDefault()));
+  EXPECT_FALSE(
+      sameConfig(VAH264Encoder::Config::presetVideo(), VAH264Encoder::Config::presetDefault()));
 }
 
 TEST_F(VideoSetupTest, SurfacePathRunsThroughTheConverterAndTheRepeater) {
@@ -375,15 +366,13 @@ TEST_F(VideoSetupTest, RenegotiationAsksTheLibraryAndTheFrameServer) {
   EXPECT_EQ(countEndingWith(ANDROID_LOG_INFO, ": 320x240 30/1"), 5u);
 
   struct Case {
-    uint16_t num, den;         // reported
-    VideoFormat reply;         // the library's answer
-    int32_t fps;               // asked of the frame server
+    uint16_t num, den;  // reported
+    VideoFormat reply;  // the library's answer
+    int32_t fps;        // asked of the frame server
   };
   const Case cases[] = {
-      {30, 1, {800, 600, 30000, 1001}, 30},
-      {30, 0, {640, 360, 25, 0}, 1},
-      {24, 1, {640, 360, 1, 2}, 1},
-      {60, 1, {1920, 1080, 59, 2}, 30},
+      {30, 1, {800, 600, 30000, 1001}, 30}, {30, 0, {640, 360, 25, 0}, 1},
+      {24, 1, {640, 360, 1, 2}, 1},         {60, 1, {1920, 1080, 59, 2}, 30},
       {0, 0, {640, 480, 0, 1}, 1},
   };
   android::testing::setProperty(kRenegotiation, "true");
@@ -428,9 +417,9 @@ TEST_F(VideoSetupTest, SlicesFollowTheCodecAndTheProperty) {
     int32_t slices;
   };
   const Case cases[] = {
-      {1, nullptr, 1}, {1, "3", 1},    {0, nullptr, 2}, {4, nullptr, 2},  {4, "3", 3},
-      {4, "0", 2},     {4, "300", 2}, {4, "256", 256}, {4, "65537", 1}, {2, "-1", 2},
-      {300, nullptr, 2},
+      {1, nullptr, 1}, {1, "3", 1},  {0, nullptr, 2},   {4, nullptr, 2},
+      {4, "3", 3},     {4, "0", 2},  {4, "300", 2},     {4, "256", 256},
+      {4, "65537", 1}, {2, "-1", 2}, {300, nullptr, 2},
   };
   uint32_t width = 320;
   for (const Case& c : cases) {
@@ -509,7 +498,7 @@ TEST_F(VideoSetupTest, TimestamperGetsTheCodecRate) {
     bool drop;
     const char* rateText;  // as logged
     int32_t tsNum, tsDen, idleSkip;
-    int fps;               // given to the media interface
+    int fps;  // given to the media interface
     bool warned;
   };
   const Case cases[] = {
@@ -543,8 +532,8 @@ TEST_F(VideoSetupTest, TimestamperGetsTheCodecRate) {
     EXPECT_EQ(timestamper->getFrameRateDen(), c.tsDen);
     EXPECT_EQ(timestamper->getIdleSkip(), c.idleSkip);
     EXPECT_EQ(log.count(ANDROID_LOG_INFO, "QastMediaInterface",
-                        "width =" + std::to_string(width) + ", height = 240, fps = " +
-                            std::to_string(c.fps)),
+                        "width =" + std::to_string(width) +
+                            ", height = 240, fps = " + std::to_string(c.fps)),
               1u);
     EXPECT_NE(Peer::videoEncoder(pipeline), nullptr);
   }
@@ -583,7 +572,8 @@ TEST_F(VideoSetupTest, FailedStepsLeaveTheSessionWithoutVideo) {
 
   // A started repeater refuses a new source: the earlier encoder stays.
   sp<FrameRepeater> repeater = Peer::frameRepeater(pipeline);
-  sp<qast_test::ScriptedSource> running = new qast_test::ScriptedSource(qast_test::ScriptedSource::avc());
+  sp<qast_test::ScriptedSource> running =
+      new qast_test::ScriptedSource(qast_test::ScriptedSource::avc());
   ASSERT_EQ(repeater->setSource(running), 0);
   ASSERT_EQ(repeater->start(), 0);
   ASSERT_TRUE(report(format(0)));
@@ -647,8 +637,9 @@ TEST_F(VideoSetupTest, WriterStartsWithTheFirstChainOfAStartedPipeline) {
   EXPECT_TRUE(writerStarted());
   EXPECT_EQ(count(ANDROID_LOG_INFO, "Writer started...."), 1u);
   EXPECT_EQ(provider->selected().size(), 3u);
-  for (const char* size : {"width =320, height = 240, fps = 30", "width =640, height = 480, fps = 30",
-                           "width =800, height = 600, fps = 30"}) {
+  for (const char* size :
+       {"width =320, height = 240, fps = 30", "width =640, height = 480, fps = 30",
+        "width =800, height = 600, fps = 30"}) {
     EXPECT_EQ(log.count(ANDROID_LOG_INFO, "QastMediaInterface", size), 1u) << size;
   }
 }
@@ -672,9 +663,8 @@ TEST_F(VideoSetupTest, ForwardingFindsNoSourceBeforeTheFirstChain) {
   sp<android::IFrameListener> forwarding = frameServer->frameListener();
   ASSERT_NE(forwarding, nullptr);
   int out = 0;
-  for (android::IFrameListener* target :
-       {static_cast<android::IFrameListener*>(forwarding.get()),
-        static_cast<android::IFrameListener*>(nullptr)}) {
+  for (android::IFrameListener* target : {static_cast<android::IFrameListener*>(forwarding.get()),
+                                          static_cast<android::IFrameListener*>(nullptr)}) {
     auto prepare = [&] {
       return target ? target->onFramePrepare(1000, 1) : pipeline->onFramePrepare(1000, 1);
     };
@@ -690,7 +680,8 @@ TEST_F(VideoSetupTest, ForwardingFindsNoSourceBeforeTheFirstChain) {
     EXPECT_EQ(ready4(), android::INVALID_OPERATION);
     EXPECT_EQ(ready5(), android::INVALID_OPERATION);
   }
-  EXPECT_EQ(countEndingWith(ANDROID_LOG_INFO, "onFrameReady(buffer_handle_t, int64_t, int64_t, int, int*)"),
+  EXPECT_EQ(countEndingWith(ANDROID_LOG_INFO,
+                            "onFrameReady(buffer_handle_t, int64_t, int64_t, int, int*)"),
             2u);
 }
 
