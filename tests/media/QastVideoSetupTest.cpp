@@ -313,8 +313,12 @@ TEST_F(VideoSetupTest, VideoContentGetsTheVideoPreset) {
 
 TEST_F(VideoSetupTest, SurfacePathRunsThroughTheConverterAndTheRepeater) {
   ASSERT_TRUE(init());
+  ASSERT_EQ(pipeline->start(), 0);
   ASSERT_TRUE(report(format(1)));
   ASSERT_TRUE(report(format(0, 1280, 720, 60)));
+  // The converter converts nothing yet, so the chain cannot start.
+  EXPECT_TRUE(log.waitFor(ANDROID_LOG_ERROR, "NorlaMP2TSWriter", "Failed to start source: -38",
+                          kWaitNs));
   EXPECT_EQ(count(ANDROID_LOG_INFO, "Clone mode source"), 1u);
   // The frame-server source is gone and frames stay with the frame server.
   EXPECT_EQ(Peer::frameServerSource(pipeline), nullptr);
