@@ -588,6 +588,15 @@ TEST_F(VideoSetupTest, FailedStepsLeaveTheSessionWithoutVideo) {
             static_cast<android::MediaSource*>(running.get()));
   repeater->stop();
 
+  // A converter that cannot be made: the earlier encoder stays too.
+  gFailNothrowSize = sizeof(RGBToNV12Converter);
+  ASSERT_TRUE(report(format(0, 640, 480)));
+  EXPECT_EQ(gFailNothrowSize.load(), 0u);
+  EXPECT_EQ(count(ANDROID_LOG_ERROR, "Color converter cannot be created"), 1u);
+  EXPECT_EQ(Peer::videoEncoder(pipeline), first);
+  EXPECT_EQ(FrameRepeaterTestPeer::source(repeater).get(),
+            static_cast<android::MediaSource*>(running.get()));
+
   // An encoder that cannot be made leaves none.
   ASSERT_TRUE(report(format(1)));
   ASSERT_NE(Peer::videoEncoder(pipeline), nullptr);
@@ -598,6 +607,15 @@ TEST_F(VideoSetupTest, FailedStepsLeaveTheSessionWithoutVideo) {
   EXPECT_EQ(Peer::videoEncoder(pipeline), nullptr);
   EXPECT_EQ(videoStream(), nullptr);
   EXPECT_EQ(pipeline->requestIdrFrame(), android::NO_INIT);
+
+  // Without a frame repeater the surface path cannot be built.
+  Peer::clearFrameRepeater(pipeline);
+  ASSERT_TRUE(report(format(0)));
+  EXPECT_EQ(count(ANDROID_LOG_ERROR, "Frame repeater is not created"), 1u);
+  EXPECT_EQ(count(ANDROID_LOG_INFO, "Clone mode source"), 3u);
+  EXPECT_EQ(videoStream(), nullptr);
+  ASSERT_TRUE(report(format(1)));
+  EXPECT_NE(Peer::videoEncoder(pipeline), nullptr);
 
   // A setup that finds the pipeline torn down does nothing.
   sp<HwcVideoSource> source = Peer::frameServerSource(pipeline);

@@ -203,6 +203,11 @@ android::FrameInfo QastMediaPipelineTestPeer::lastFrameInfo(const sp<QastMediaPi
   return pipeline->mLastFrameInfo;
 }
 
+void QastMediaPipelineTestPeer::clearFrameRepeater(const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  pipeline->mFrameRepeater.clear();
+}
+
 bool QastMediaPipelineTestPeer::settle(const sp<QastMediaPipeline>& pipeline) {
   return runOnLooperOf(pipeline->mWorkHandler, [] {});
 }
