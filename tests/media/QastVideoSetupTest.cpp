@@ -24,6 +24,7 @@
 #include <utils/String16.h>
 #include <utils/testing/LogCapture.h>
 #include <utils/testing/Properties.h>
+#include <videoencoder/testing/VideoEncoderControl.h>
 
 #include "media/FrameListenerWorkaround.h"
 #include "media/HwcVideoSource.h"
@@ -705,6 +706,35 @@ TEST_F(VideoSetupTest, ForwardingFindsNoSourceBeforeTheFirstChain) {
   EXPECT_EQ(countEndingWith(ANDROID_LOG_INFO,
                             "onFrameReady(buffer_handle_t, int64_t, int64_t, int, int*)"),
             2u);
+}
+
+// A pause stops the writer and the frame server; play brings both back and
+// the same chain encodes again.
+TEST_F(VideoSetupTest, PauseAndPlayKeepTheChain) {
+  frameServer->setFrameFormat(format(1, 176, 144, 30));
+  frameServer->setRealTime(true);
+  android::testing::clearVideoEncoderCalls();
+  ASSERT_TRUE(init());
+  ASSERT_TRUE(eventually([&] { return Peer::videoEncoder(pipeline) != nullptr; }));
+  sp<VAH264Encoder> encoder = Peer::videoEncoder(pipeline);
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    const size_t mark = android::testing::videoEncoderCalls().size();
+    ASSERT_EQ(pipeline->start(), 0);
+    EXPECT_TRUE(writerStarted());
+    ASSERT_TRUE(eventually([mark] { return qast_test::encoderOutputsSince(mark) >= 5; }));
+    ASSERT_EQ(pipeline->stop(), 0);
+    EXPECT_FALSE(writerStarted());
+    EXPECT_FALSE(Peer::frameServerStarted(pipeline));
+  }
+  // The restarted frame server reported the same format: no new chain.
+  EXPECT_EQ(Peer::videoEncoder(pipeline), encoder);
+  EXPECT_EQ(provider->selected().size(), 1u);
+  EXPECT_EQ(count(ANDROID_LOG_INFO, "Writer started...."), 3u);
+  ASSERT_EQ(pipeline->uninit(), 0);
+  EXPECT_TRUE(frameServer->waitForCounters(
+      [](const FrameServerCounters& c) { return c.outstanding == 0; }, kWaitNs));
+  EXPECT_EQ(frameServer->counters().returnedTwice, 0u);
 }
 
 // Frames in real time through the whole chain while the format changes

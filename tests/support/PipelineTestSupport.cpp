@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <videoencoder/testing/VideoEncoderControl.h>
+
 namespace qast_test {
 
 using android::testing::LogLine;
@@ -24,6 +26,19 @@ size_t countLogStartingWith(const android::testing::LogCapture& log, int level,
   for (const LogLine& line : log.lines()) {
     if (line.level == level && line.tag == tag &&
         line.text.compare(0, prefix.size(), prefix) == 0) {
+      ++n;
+    }
+  }
+  return n;
+}
+
+size_t encoderOutputsSince(size_t mark) {
+  std::vector<android::testing::VideoEncoderCall> calls = android::testing::videoEncoderCalls();
+  size_t n = 0;
+  for (size_t k = mark; k < calls.size(); ++k) {
+    const android::testing::VideoEncoderCall& c = calls[k];
+    if (c.op == android::testing::VideoEncoderCall::kGetOutput &&
+        c.result == android::ENCODE_SUCCESS && c.value > 0) {
       ++n;
     }
   }

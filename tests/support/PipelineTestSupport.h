@@ -24,6 +24,10 @@ size_t countLogEndingWith(const android::testing::LogCapture& log, int level,
 size_t countLogStartingWith(const android::testing::LogCapture& log, int level,
                             const std::string& tag, const std::string& prefix);
 
+// Access units that the video encoders of the process handed out since their
+// call log held mark calls.
+size_t encoderOutputsSince(size_t mark);
+
 }  // namespace qast_test
 
 #endif

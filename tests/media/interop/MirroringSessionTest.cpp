@@ -20,6 +20,7 @@
 #include <videoencoder/VideoEncoderDefs.h>
 #include <videoencoder/testing/VideoEncoderControl.h>
 
+#include "tests/support/PipelineTestSupport.h"
 #include "tests/support/ProcessState.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/Sysroot.h"
@@ -103,20 +104,6 @@ void checkSegment(const Segment& segment, const std::string& path,
   }
 }
 
-// Units the encoders handed out since the call log held mark calls.
-size_t outputsSince(size_t mark) {
-  std::vector<VideoEncoderCall> calls = android::testing::videoEncoderCalls();
-  size_t n = 0;
-  for (size_t k = mark; k < calls.size(); ++k) {
-    const VideoEncoderCall& c = calls[k];
-    if (c.op == VideoEncoderCall::kGetOutput && c.result == android::ENCODE_SUCCESS &&
-        c.value > 0) {
-      ++n;
-    }
-  }
-  return n;
-}
-
 class MirroringSessionTest : public SessionFixture {};
 
 TEST_F(MirroringSessionTest, ScreenStreamsAcrossAnIdrRequestAndASizeChange) {
@@ -146,7 +133,7 @@ TEST_F(MirroringSessionTest, ScreenStreamsAcrossAnIdrRequestAndASizeChange) {
             1u);
   ASSERT_TRUE(play());
   ASSERT_TRUE(capture.waitForPackets(2000));
-  ASSERT_TRUE(eventually([] { return outputsSince(0) >= 20; }));
+  ASSERT_TRUE(eventually([] { return encoderOutputsSince(0) >= 20; }));
 
   // The encoder asks for IDRs of its own too: the sink's request is the
   // first one logged after this.
@@ -162,12 +149,12 @@ TEST_F(MirroringSessionTest, ScreenStreamsAcrossAnIdrRequestAndASizeChange) {
     }
     return false;
   }));
-  ASSERT_TRUE(eventually([callsBeforeIdr] { return outputsSince(callsBeforeIdr) >= 15; }));
+  ASSERT_TRUE(eventually([callsBeforeIdr] { return encoderOutputsSince(callsBeforeIdr) >= 15; }));
 
   const size_t reportPacket = capture.packets();
   const size_t callsBeforeChange = android::testing::videoEncoderCalls().size();
   ASSERT_EQ(frameServer->changeFormat(second), 0);
-  ASSERT_TRUE(eventually([callsBeforeChange] { return outputsSince(callsBeforeChange) >= 30; }));
+  ASSERT_TRUE(eventually([callsBeforeChange] { return encoderOutputsSince(callsBeforeChange) >= 30; }));
 
   std::future<void> disposed =
       std::async(std::launch::async, [display] { display->dispose(); });
