@@ -1,7 +1,7 @@
 // A whole mirroring session on the stand-ins: the scripted RTSP library
 // sets the session up and plays it, the frame server delivers frames in real
 // time, the sink asks for an IDR and the screen changes size mid-stream. The
-// stream that reaches the loopback receiver is read back and decoded.
+// RTP stream that reaches the loopback receiver is read back and decoded.
 
 #include <gtest/gtest.h>
 
@@ -151,6 +151,7 @@ TEST_F(MirroringSessionTest, ScreenStreamsAcrossAnIdrRequestAndASizeChange) {
   }));
   ASSERT_TRUE(eventually([callsBeforeIdr] { return encoderOutputsSince(callsBeforeIdr) >= 15; }));
 
+  ASSERT_TRUE(capture.waitForSent());
   const size_t reportPacket = capture.packets();
   const size_t callsBeforeChange = android::testing::videoEncoderCalls().size();
   ASSERT_EQ(frameServer->changeFormat(second), 0);
@@ -160,6 +161,7 @@ TEST_F(MirroringSessionTest, ScreenStreamsAcrossAnIdrRequestAndASizeChange) {
       std::async(std::launch::async, [display] { display->dispose(); });
   ASSERT_EQ(disposed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   ASSERT_TRUE(client->waitFor(DisplayEvent::kDisconnected, 1, kWaitNs));
+  ASSERT_TRUE(capture.waitForSent());
 
   // Every handle back with the frame server, none twice.
   EXPECT_TRUE(frameServer->waitForCounters(
@@ -171,6 +173,15 @@ TEST_F(MirroringSessionTest, ScreenStreamsAcrossAnIdrRequestAndASizeChange) {
   EXPECT_EQ(log.count(android::ANDROID_LOG_ERROR, "VAH264Encoder",
                       "Output buffer still held at stop, keeping buffer group"),
             0u);
+
+  // RTP: one SSRC, payload type 33 and no sequence gap (the reader's faults).
+  RtpReport rtp = capture.rtpReport();
+  EXPECT_TRUE(rtp.faults.empty()) << rtp.faultText();
+  ASSERT_FALSE(rtp.packets.empty());
+  for (const RtpPacketRecord& p : rtp.packets) {
+    ASSERT_EQ(p.ssrc, rtp.packets[0].ssrc);
+    ASSERT_EQ(p.payloadType, 33);
+  }
 
   // TS: no fault, continuity on every PID included.
   TsReport ts = capture.report();
