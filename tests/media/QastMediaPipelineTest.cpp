@@ -55,9 +55,7 @@ using qast_test::sampleEdid;
 
 using Peer = QastMediaPipelineTestPeer;
 
-const char kTag[] = "QastMediaPipeline";
 const char kConfigFile[] = "etc/qast/qast.conf";
-const char kPackage[] = "com.example.cast";
 
 class FixedProvider : public IRenegotiationProvider {
  public:
@@ -65,27 +63,12 @@ class FixedProvider : public IRenegotiationProvider {
   sp<IFormatChangeListener> selectCodec(VideoFormat) override { return nullptr; }
 };
 
-// A pipeline beside a frame server registered as "hwc.qast", in a system
-// root of its own that holds no configuration file unless a test writes one.
-class QastMediaPipelineTest : public ::testing::Test {
+class QastMediaPipelineTest : public qast_test::PipelineFixture {
  protected:
   QastMediaPipelineTest()
-      : frameServer(new ScriptedFrameServer),
-        pipeline(new QastMediaPipeline(android::String16(kPackage))),
-        listener(new qast_test::NullMediaListener),
-        provider(new FixedProvider),
-        edid(sampleEdid()) {
-    qast_test::registerFrameServer(frameServer);
-  }
-  // The frame server keeps a started pipeline alive until it is stopped.
-  ~QastMediaPipelineTest() override {
-    if (pipeline != nullptr) pipeline->uninit();
-  }
+      : PipelineFixture(new FixedProvider),
+        provider(static_cast<FixedProvider*>(rtspProvider.get())) {}
 
-  QastRtspSinkInfo sinkInfo() const { return qast_test::sampleSinkInfo(edid); }
-  android::status_t init(const QastRtspSinkInfo& info) {
-    return pipeline->init(info, listener, provider, &surfaceInfo);
-  }
   // Tears the pipeline down and starts over with a new one.
   void renew() {
     pipeline->uninit();
@@ -97,14 +80,6 @@ class QastMediaPipelineTest : public ::testing::Test {
     std::filesystem::remove(std::filesystem::path(sysroot.path()) / kConfigFile, ec);
   }
 
-  size_t count(int level, const std::string& text) const { return log.count(level, kTag, text); }
-  // Lines that start with the signature of the function that logged them.
-  size_t countEndingWith(int level, const std::string& suffix) const {
-    return qast_test::countLogEndingWith(log, level, kTag, suffix);
-  }
-  size_t countStartingWith(int level, const std::string& prefix) const {
-    return qast_test::countLogStartingWith(log, level, kTag, prefix);
-  }
   sp<android::MediaSource> audioSource() const {
     sp<NorlaMP2TSWriter> writer = Peer::writer(pipeline);
     if (writer == nullptr) return nullptr;
@@ -118,14 +93,7 @@ class QastMediaPipelineTest : public ::testing::Test {
     return out;
   }
 
-  qast_test::ScopedSysroot sysroot;
-  LogCapture log;
-  sp<ScriptedFrameServer> frameServer;
-  sp<QastMediaPipeline> pipeline;
-  sp<qast_test::NullMediaListener> listener;
   sp<FixedProvider> provider;
-  std::vector<uint8_t> edid;
-  QastMediaSurfaceInfo surfaceInfo;
 };
 
 TEST_F(QastMediaPipelineTest, LivesWithItsLooper) {

@@ -81,7 +81,6 @@ using qast_test::kWaitNs;
 using Peer = QastMediaPipelineTestPeer;
 using EncoderPeer = VAH264EncoderTestPeer;
 
-const char kTag[] = "QastMediaPipeline";
 const char kRenegotiation[] = "qast.video.renegotiation.enable";
 const char kSlices[] = "qast.video.slices_per_picture";
 
@@ -157,30 +156,22 @@ bool sameConfig(const VAH264Encoder::Config& a, const VAH264Encoder::Config& b) 
   return memcmp(&a, &b, sizeof(a)) == 0;
 }
 
-// An initialised pipeline beside a frame server registered as "hwc.qast"
-// and a scripted RTSP library.
-class VideoSetupTest : public ::testing::Test {
+// The pipeline with a scripted RTSP library.
+class VideoSetupTest : public qast_test::PipelineFixture {
  protected:
   VideoSetupTest()
-      : frameServer(new ScriptedFrameServer),
-        pipeline(new QastMediaPipeline(android::String16("com.example.cast"))),
-        listener(new qast_test::NullMediaListener),
-        provider(new ScriptedProvider),
-        edid(qast_test::sampleEdid()) {
-    qast_test::registerFrameServer(frameServer);
-  }
-  ~VideoSetupTest() override {
-    gFailNothrowSize = 0;
-    if (pipeline != nullptr) pipeline->uninit();
-  }
+      : PipelineFixture(new ScriptedProvider),
+        provider(static_cast<ScriptedProvider*>(rtspProvider.get())) {}
+  ~VideoSetupTest() override { gFailNothrowSize = 0; }
 
   // No RTCP port of its own, so that parallel tests never contend for one.
   QastRtspSinkInfo sinkInfo() const {
-    QastRtspSinkInfo info = qast_test::sampleSinkInfo(edid);
+    QastRtspSinkInfo info = PipelineFixture::sinkInfo();
     info.localRtcpPort = 0;
     return info;
   }
-  bool init() { return pipeline->init(sinkInfo(), listener, provider, &surfaceInfo) == 0; }
+  bool init() { return PipelineFixture::init(sinkInfo()) == 0; }
+
   // A report, then everything it posted handled.
   bool report(const FrameInfo& info) {
     return pipeline->bufferInfoChanged(info) == 0 && Peer::settle(pipeline);
@@ -200,14 +191,10 @@ class VideoSetupTest : public ::testing::Test {
     sp<NorlaMP2TSWriter> writer = Peer::writer(pipeline);
     return writer != nullptr && NorlaMP2TSWriterTestPeer::started(writer);
   }
-  size_t count(int level, const std::string& text) const { return log.count(level, kTag, text); }
   size_t countIf(const std::function<bool(const LogLine&)>& match) const {
     size_t n = 0;
     for (const LogLine& line : log.lines()) n += match(line) ? 1 : 0;
     return n;
-  }
-  size_t countEndingWith(int level, const std::string& suffix) const {
-    return qast_test::countLogEndingWith(log, level, kTag, suffix);
   }
   size_t setResolutions() const { return frameServer->count(FrameServerCall::kSetResolution); }
   FrameServerCall lastSetResolution() const {
@@ -218,14 +205,7 @@ class VideoSetupTest : public ::testing::Test {
     return last;
   }
 
-  qast_test::ScopedSysroot sysroot;
-  LogCapture log;
-  sp<ScriptedFrameServer> frameServer;
-  sp<QastMediaPipeline> pipeline;
-  sp<qast_test::NullMediaListener> listener;
   sp<ScriptedProvider> provider;
-  std::vector<uint8_t> edid;
-  QastMediaSurfaceInfo surfaceInfo;
 };
 
 TEST_F(VideoSetupTest, FrameServerReportBuildsTheChainOnceAndShutdownClearsIt) {

@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include <utils/String16.h>
 #include <videoencoder/testing/VideoEncoderControl.h>
+
+#include "tests/platform/edid/EdidSamples.h"
+#include "tests/support/SessionFixture.h"
 
 namespace qast_test {
 
@@ -30,6 +34,40 @@ size_t countLogStartingWith(const android::testing::LogCapture& log, int level,
     }
   }
   return n;
+}
+
+const char PipelineFixture::kPackage[] = "com.example.cast";
+const char PipelineFixture::kTag[] = "QastMediaPipeline";
+
+PipelineFixture::PipelineFixture(const android::sp<norla::qast::IRenegotiationProvider>& provider)
+    : frameServer(new android::testing::ScriptedFrameServer),
+      pipeline(new norla::qast::QastMediaPipeline(android::String16(kPackage))),
+      listener(new NullMediaListener),
+      rtspProvider(provider),
+      edid(sampleEdid()) {
+  registerFrameServer(frameServer);
+}
+
+PipelineFixture::~PipelineFixture() {
+  if (pipeline != nullptr) pipeline->uninit();
+}
+
+norla::qast::QastRtspSinkInfo PipelineFixture::sinkInfo() const { return sampleSinkInfo(edid); }
+
+android::status_t PipelineFixture::init(const norla::qast::QastRtspSinkInfo& info) {
+  return pipeline->init(info, listener, rtspProvider, &surfaceInfo);
+}
+
+size_t PipelineFixture::count(int level, const std::string& text) const {
+  return log.count(level, kTag, text);
+}
+
+size_t PipelineFixture::countEndingWith(int level, const std::string& suffix) const {
+  return countLogEndingWith(log, level, kTag, suffix);
+}
+
+size_t PipelineFixture::countStartingWith(int level, const std::string& prefix) const {
+  return countLogStartingWith(log, level, kTag, prefix);
 }
 
 size_t encoderOutputsSince(size_t mark) {
