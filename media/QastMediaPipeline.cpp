@@ -15,15 +15,18 @@
 #include <edid/EdidParser.h>
 #include <utils/Check.h>
 #include <utils/Log.h>
+#include <utils/Properties.h>
 #include <utils/String16.h>
 #include <utils/SystemPath.h>
 
 #include "media/FrameListenerWorkaround.h"
 #include "media/LPCMEncoder.h"
 #include "media/MessageKeys.h"
+#include "media/MetaDataKeys.h"
 #include "media/NorlaAACEncoder.h"
 #include "media/NorlaAudioSource.h"
 #include "media/QastStats.h"
+#include "media/RGBToNV12Converter.h"
 
 namespace norla {
 namespace qast {
@@ -43,6 +46,15 @@ namespace {
 const char kConfigPath[] = "/etc/qast/qast.conf";
 const char kAudioBitRateKey[] = "AudioBitRate";
 const char kFrameServerName[] = "hwc.qast";
+const char kRenegotiationProperty[] = "qast.video.renegotiation.enable";
+const char kSlicesProperty[] = "qast.video.slices_per_picture";
+
+// Video content, which the encoder's video preset suits.
+const uint32_t kFrameTypeVideo = 2;
+const uint32_t kDefaultSlices = 2;
+const uint32_t kMaxSlices = 256;
+// Frames per second of an idle screen when the sink accepts dropped frames.
+const int kIdleFrameRate = 10;
 
 const uint32_t kAudioModeLpcm = 0;
 const uint32_t kAudioModeAac = 1;
@@ -91,6 +103,9 @@ void QastMediaPipeline::WorkHandler::onMessageReceived(const sp<AMessage>& msg) 
   switch (msg->what()) {
     case kWhatSetVideoBitrate:
       mPipeline->onSetVideoBitrate(msg);
+      break;
+    case kWhatVideoSetup:
+      mPipeline->onVideoSetup(msg);
       break;
     default:
       break;
@@ -363,6 +378,7 @@ status_t QastMediaPipeline::stop() {
   QastStats::getInstance()->stop();
   {
     Mutex::Autolock v(mVideoLock);
+    if (mFrameServerSource != nullptr) mFrameServerSource->shutdown();
     mStarted = false;
   }
   if (mWriter != nullptr && mWriter->stop() != OK) {
@@ -377,6 +393,7 @@ status_t QastMediaPipeline::uninit() {
   Mutex::Autolock l(mLock);
   if (mMediaInterface != nullptr) mMediaInterface->stop();
   mWriter.clear();
+  mVideoEncoder.clear();
   stopFrameServer();
   mFrameRepeater.clear();
   mClock.clear();
@@ -395,8 +412,12 @@ status_t QastMediaPipeline::uninit() {
 
 status_t QastMediaPipeline::requestIdrFrame() {
   Mutex::Autolock l(mLock);
-  ALOGW("Request IDR came, video encoder needs to be created first");
-  return NO_INIT;
+  if (mVideoEncoder == nullptr) {
+    ALOGW("Request IDR came, video encoder needs to be created first");
+    return NO_INIT;
+  }
+  mVideoEncoder->requestIdrFrame();
+  return OK;
 }
 
 status_t QastMediaPipeline::setVideoBitrate(int bps) {
@@ -406,9 +427,15 @@ status_t QastMediaPipeline::setVideoBitrate(int bps) {
   return OK;
 }
 
-void QastMediaPipeline::onSetVideoBitrate(const sp<AMessage>&) {
+void QastMediaPipeline::onSetVideoBitrate(const sp<AMessage>& msg) {
   Mutex::Autolock l(mLock);
-  ALOGI("Video encoder needs to be created first");
+  if (mVideoEncoder == nullptr) {
+    ALOGI("Video encoder needs to be created first");
+    return;
+  }
+  int32_t bps = 0;
+  CHECK(msg->findInt32(kKeyInt32Data, &bps));
+  mVideoEncoder->setBitRate(bps);
 }
 
 status_t QastMediaPipeline::connectToFrameServer() {
@@ -461,22 +488,324 @@ status_t QastMediaPipeline::stopFrameServer() {
   return err;
 }
 
-status_t QastMediaPipeline::frameTypeChanged(const android::FrameInfo&) { return OK; }
+status_t QastMediaPipeline::frameTypeChanged(const android::FrameInfo& info) {
+  ALOGI("%s: %dx%d %d/%d", __PRETTY_FUNCTION__, info.width, info.height, info.frameRateNum,
+        info.frameRateDen);
+  char value[PROPERTY_VALUE_MAX];
+  property_get(kRenegotiationProperty, value, "true");
+  if (strcmp(value, "true") != 0) return OK;
+  if (info.frameType == 0) return OK;
 
-status_t QastMediaPipeline::bufferInfoChanged(const android::FrameInfo&) { return OK; }
+  sp<IRenegotiationProvider> provider;
+  sp<android::IFrameServer> frameServer;
+  {
+    Mutex::Autolock l(mLock);
+    provider = mRenegotiationProvider;
+    frameServer = mFrameServer;
+  }
+  if (provider == nullptr || frameServer == nullptr) return OK;
 
-status_t QastMediaPipeline::shutdownVideo() { return OK; }
+  VideoFormat request;
+  request.width = uint16_t(info.width);
+  request.height = uint16_t(info.height);
+  request.fpsNum = info.frameRateNum;
+  request.fpsDen = info.frameRateDen == 0 ? 1 : info.frameRateDen;
+  VideoFormat format = provider->renegotiateFormat(request);
 
-// No frame-server video source exists yet, so nobody takes a frame.
-status_t QastMediaPipeline::onFramePrepare(int64_t, int64_t) { return INVALID_OPERATION; }
-
-status_t QastMediaPipeline::onFrameReady(buffer_handle_t, android::HWCBufferHandleType, int64_t,
-                                         int64_t) {
-  return INVALID_OPERATION;
+  android::FrameServerPolicy policy;
+  policy.width = format.width;
+  policy.height = format.height;
+  policy.fps = int32_t(wholeFrameRate(format.fpsNum, format.fpsDen));
+  frameServer->setResolution(&policy, new FrameListenerWorkaround(this));
+  return OK;
 }
 
-status_t QastMediaPipeline::onFrameReady(buffer_handle_t, int64_t, int64_t, int, int*) {
-  return INVALID_OPERATION;
+status_t QastMediaPipeline::bufferInfoChanged(const android::FrameInfo& info) {
+  ALOGI("%s: %dx%d %d/%d", __PRETTY_FUNCTION__, info.width, info.height, info.frameRateNum,
+        info.frameRateDen);
+  // The components belong to the pipeline mutex, which comes first.
+  sp<SyncedClock> clock;
+  sp<Timestamper> timestamper;
+  sp<android::IFrameServer> frameServer;
+  sp<android::SurfaceMediaSource> surfaceSource;
+  {
+    Mutex::Autolock l(mLock);
+    clock = mClock;
+    timestamper = mTimestamper;
+    frameServer = mFrameServer;
+    surfaceSource = mSurfaceSource;
+  }
+
+  Mutex::Autolock v(mVideoLock);
+  if (memcmp(&info, &mLastFrameInfo, sizeof(info)) == 0) {
+    ALOGI("%s:No change in the frame info. Dont start new media pipeline.", __PRETTY_FUNCTION__);
+    return OK;
+  }
+  mLastFrameInfo = info;
+  if (mFrameServerSource != nullptr) {
+    mFrameServerSource->shutdown();
+    mFrameServerSource.clear();
+  }
+
+  sp<VideoSourceInfo> sourceInfo = new VideoSourceInfo;
+  if (info.frameType != 0) {
+    sp<HwcVideoSource> source = new HwcVideoSource(
+        clock, timestamper, frameServer, int(info.width), int(info.height), int(info.cropLeft),
+        int(info.cropTop), int(info.bufferWidth), int(info.bufferHeight), info.lumaStride,
+        info.chromaStride, info.format);
+    mFrameServerSource = source;
+    sourceInfo->fpsNum = info.frameRateNum;
+    sourceInfo->fpsDen = info.frameRateDen;
+    sourceInfo->preset = info.frameType == kFrameTypeVideo;
+    queueVideoSetup(source, sourceInfo);
+  } else {
+    sourceInfo->fpsNum = 0;
+    sourceInfo->fpsDen = 0;
+    queueVideoSetup(surfaceSource, sourceInfo);
+  }
+  return OK;
+}
+
+status_t QastMediaPipeline::shutdownVideo() {
+  {
+    Mutex::Autolock v(mVideoLock);
+    if (mFrameServerSource != nullptr) {
+      mFrameServerSource->shutdown();
+      mFrameServerSource.clear();
+    }
+    mLastFrameInfo = android::FrameInfo();
+  }
+  {
+    Mutex::Autolock l(mLock);
+    if (mVideoEncoder == nullptr) return OK;
+  }
+  queueVideoSetup(nullptr, new VideoSourceInfo);
+  return android::WOULD_BLOCK;
+}
+
+void QastMediaPipeline::queueVideoSetup(const sp<android::MediaSource>& source,
+                                        const sp<VideoSourceInfo>& info) {
+  sp<AMessage> msg = new AMessage(kWhatVideoSetup, mWorkHandler);
+  msg->setObject(kKeySourceObject, source);
+  msg->setPointer(kKeySourcePointer, source.get());
+  msg->setObject(kKeyVideoSourceInfo, info);
+  msg->post();
+}
+
+void QastMediaPipeline::onVideoSetup(const sp<AMessage>& msg) {
+  // The object under "source" keeps the source alive until here.
+  void* pointer = nullptr;
+  msg->findPointer(kKeySourcePointer, &pointer);
+  sp<android::MediaSource> source = static_cast<android::MediaSource*>(pointer);
+  sp<android::RefBase> object;
+  msg->findObject(kKeyVideoSourceInfo, &object);
+  sp<VideoSourceInfo> info = static_cast<VideoSourceInfo*>(object.get());
+  if (info == nullptr) info = new VideoSourceInfo;
+  doVideoSetup(source, info);
+}
+
+void QastMediaPipeline::doVideoSetup(sp<android::MediaSource> source,
+                                     const sp<VideoSourceInfo>& info) {
+  sp<NorlaMP2TSWriter> writer;
+  sp<Timestamper> timestamper;
+  sp<android::SurfaceMediaSource> surfaceSource;
+  sp<FrameRepeater> frameRepeater;
+  sp<IRenegotiationProvider> provider;
+  sp<QastMediaInterface> mediaInterface;
+  {
+    Mutex::Autolock l(mLock);
+    writer = mWriter;
+    timestamper = mTimestamper;
+    surfaceSource = mSurfaceSource;
+    frameRepeater = mFrameRepeater;
+    provider = mRenegotiationProvider;
+    mediaInterface = mMediaInterface;
+  }
+  if (writer == nullptr || timestamper == nullptr) {
+    ALOGI("Video source setup canceled: Streaming was stopped");
+    return;
+  }
+
+  writer->removeSource(NorlaMP2TSWriter::StreamVideo);
+
+  if (source == nullptr) {
+    Mutex::Autolock l(mLock);
+    mVideoEncoder.clear();
+    return;
+  }
+
+  int32_t sourceType = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  sp<android::MetaData> format = source->getFormat();
+  if (format != nullptr) {
+    if (!format->findInt32(kKeySourceType, &sourceType)) sourceType = 0;
+    if (!format->findInt32(kKeyWidth, &width)) width = 0;
+    if (!format->findInt32(kKeyHeight, &height)) height = 0;
+  }
+  ALOGI("Video source provides %dx%d @ %d/%d Hz", width, height, info->fpsNum, info->fpsDen);
+
+  VideoFormat request;
+  request.width = uint16_t(width);
+  request.height = uint16_t(height);
+  request.fpsNum = info->fpsNum;
+  request.fpsDen = info->fpsDen;
+  sp<IFormatChangeListener> listener =
+      provider != nullptr ? provider->selectCodec(request) : nullptr;
+  if (listener == nullptr) {
+    // The video stream is gone already; the encoder member stays as it was.
+    ALOGE("selectCodec returned no codec listener, video not set up");
+    return;
+  }
+  SelectedCodec codec = listener->getSelectedCodec();
+
+  const char* profileText;
+  switch (codec.profile) {
+    case H264_PROFILE_CONSTRAINED_BASELINE:
+      profileText = "Constrained baseline profile";
+      break;
+    case H264_PROFILE_CONSTRAINED_HIGH:
+      profileText = "Constrained high profile";
+      break;
+    default:
+      ALOGE("Unexpected profile value: %d", codec.profile);
+      profileText = "Unknown profile";
+      break;
+  }
+  const char* levelText;
+  switch (codec.level) {
+    case H264_LEVEL_3_1:
+      levelText = "Level 3.1";
+      break;
+    case H264_LEVEL_3_2:
+      levelText = "Level 3.2";
+      break;
+    case H264_LEVEL_4:
+      levelText = "Level 4";
+      break;
+    case H264_LEVEL_4_1:
+      levelText = "Level 4.1";
+      break;
+    case H264_LEVEL_4_2:
+      levelText = "Level 4.2";
+      break;
+    default:
+      ALOGE("Unexpected level value: %d", codec.level);
+      levelText = "Unknown level";
+      break;
+  }
+  float codecRate = codec.fpsDen == 0 ? 0.0f : float(codec.fpsNum) / float(codec.fpsDen);
+  ALOGI("Selected Miracast codec: %dx%d @ %.2f %s, %s, frame skipping %s", codec.width,
+        codec.height, double(codecRate), profileText, levelText,
+        codec.frameDropSupported ? "supported" : "not supported");
+  ALOGI("Selected Miracast codec: max slices = %d, slices are %d-%d macroblocks, frame rate "
+        "control %s",
+        codec.maxSlices, codec.minSliceMbs, codec.maxSliceMbs,
+        codec.frameRateControlSupported ? "supported" : "not supported");
+
+  // The timestamper divides by the rate.
+  uint32_t fpsNum = codec.fpsNum;
+  uint32_t fpsDen = codec.fpsDen;
+  if (fpsNum == 0 || fpsDen == 0) {
+    ALOGW("Codec frame rate %d/%d is invalid, using 60/1", fpsNum, fpsDen);
+    fpsNum = 60;
+    fpsDen = 1;
+  }
+  timestamper->setFrameRate(int(fpsNum), int(fpsDen),
+                            codec.frameDropSupported ? kIdleFrameRate : 0);
+
+  sp<android::MediaSource> encoderSource;
+  if (sourceType == 0) {
+    ALOGI("Clone mode source");
+    CHECK(source.get() == static_cast<android::MediaSource*>(surfaceSource.get()));
+    if (frameRepeater == nullptr) {
+      ALOGE("Frame repeater is not created");
+      return;
+    }
+    sp<RGBToNV12Converter> converter =
+        new (std::nothrow) RGBToNV12Converter(source, width, height, 0, 0, width, height);
+    if (converter == nullptr) {
+      ALOGE("Color converter cannot be created");
+      return;
+    }
+    if (frameRepeater->setSource(converter) != OK) {
+      ALOGE("setSource returned error");
+      return;
+    }
+    encoderSource = frameRepeater;
+  } else {
+    if (frameRepeater != nullptr) frameRepeater->setSource(nullptr);
+    encoderSource = source;
+  }
+
+  Mutex::Autolock l(mLock);
+  char value[PROPERTY_VALUE_MAX];
+  property_get(kSlicesProperty, value, "2");
+  uint32_t slices = codec.maxSlices > 1 ? uint16_t(atoi(value)) : codec.maxSlices;
+  if (slices < 1 || slices > kMaxSlices) slices = kDefaultSlices;
+
+  mVideoEncoder = new (std::nothrow) VAH264Encoder(encoderSource, listener, int(slices),
+                                                   H264Profile(codec.profile),
+                                                   H264Level(codec.level));
+  if (mVideoEncoder == nullptr) {
+    ALOGE("Video encoder can't be created");
+    return;
+  }
+  if (info->preset && mVideoEncoder->setConfig(VAH264Encoder::Config::presetVideo()) != OK) {
+    ALOGE("Could not configure the encoder");
+    return;
+  }
+
+  uint32_t frameRate = fpsNum / fpsDen;
+  writer->addSource(mVideoEncoder);
+  if (mediaInterface != nullptr) {
+    mediaInterface->updateConfiguration(width, height, int(frameRate));
+  }
+
+  if (!mVideoAdded) {
+    bool started;
+    {
+      Mutex::Autolock v(mVideoLock);
+      started = mStarted;
+    }
+    if (started) {
+      status_t err = writer->start(mSinkIp, uint16_t(mSinkRtpPort), uint16_t(mSinkRtcpPort),
+                                   uint16_t(mLocalRtcpPort));
+      CHECK(err == OK);
+      ALOGI("Writer started...");
+    }
+    mVideoAdded = true;
+  }
+}
+
+sp<HwcVideoSource> QastMediaPipeline::currentFrameServerSource() {
+  Mutex::Autolock v(mVideoLock);
+  return mFrameServerSource;
+}
+
+// Each frame goes to the source of the chain current when it comes; the
+// lock is not held while the source runs, so a replaced source finishes the
+// call it is in while the setup goes on.
+status_t QastMediaPipeline::onFramePrepare(int64_t frameTime, int64_t refTime) {
+  sp<HwcVideoSource> source = currentFrameServerSource();
+  if (source == nullptr) return INVALID_OPERATION;
+  return source->onFramePrepare(frameTime, refTime);
+}
+
+status_t QastMediaPipeline::onFrameReady(buffer_handle_t handle,
+                                         android::HWCBufferHandleType type, int64_t frameTime,
+                                         int64_t refTime) {
+  sp<HwcVideoSource> source = currentFrameServerSource();
+  if (source == nullptr) return INVALID_OPERATION;
+  return source->onFrameReady(handle, type, frameTime, refTime);
+}
+
+status_t QastMediaPipeline::onFrameReady(buffer_handle_t handle, int64_t frameTime,
+                                         int64_t refTime, int arg4, int* arg5) {
+  ALOGI("%s", __PRETTY_FUNCTION__);
+  sp<HwcVideoSource> source = currentFrameServerSource();
+  if (source == nullptr) return INVALID_OPERATION;
+  return source->onFrameReady(handle, frameTime, refTime, arg4, arg5);
 }
 
 }  // namespace qast

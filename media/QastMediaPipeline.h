@@ -24,12 +24,14 @@
 #include <utils/String8.h>
 
 #include "media/FrameRepeater.h"
+#include "media/HwcVideoSource.h"
 #include "media/IQastMediaListener.h"
 #include "media/IVideoConfig.h"
 #include "media/NorlaMP2TSWriter.h"
 #include "media/QastMediaInterface.h"
 #include "media/SyncedClock.h"
 #include "media/Timestamper.h"
+#include "media/VAH264Encoder.h"
 
 namespace norla {
 namespace qast {
@@ -134,11 +136,13 @@ class QastMediaPipeline : public android::BnFrameTypeChangeListener, public IVid
   };
 
   void onSetVideoBitrate(const android::sp<android::AMessage>& msg);
+  void onVideoSetup(const android::sp<android::AMessage>& msg);
+  // The frame-server video source of the current chain, or null.
+  android::sp<HwcVideoSource> currentFrameServerSource();
 
   QastMediaPipeline(const QastMediaPipeline&) = delete;
   QastMediaPipeline& operator=(const QastMediaPipeline&) = delete;
 
-  // The video chain's encoder and frame-server source come with it.
   android::sp<android::IFrameServer> mFrameServer;
   android::sp<IQastMediaListener> mMediaListener;
   android::sp<IRenegotiationProvider> mRenegotiationProvider;
@@ -160,8 +164,13 @@ class QastMediaPipeline : public android::BnFrameTypeChangeListener, public IVid
   android::sp<android::SurfaceMediaSource> mSurfaceSource;
   android::sp<FrameRepeater> mFrameRepeater;
   android::Mutex mVideoLock;
+  android::sp<HwcVideoSource> mFrameServerSource;  // guarded by mVideoLock
   android::sp<SyncedClock> mClock;
   android::sp<Timestamper> mTimestamper;
+  android::sp<VAH264Encoder> mVideoEncoder;
+  // The format of the last report, all zero until the first one and after a
+  // video shutdown; guarded by mVideoLock.
+  android::FrameInfo mLastFrameInfo;
   android::sp<QastMediaInterface> mMediaInterface;
   // 0 LPCM, 1 AAC; any other value runs as LPCM without the sink's form.
   uint32_t mAudioMode;

@@ -20,6 +20,8 @@
 namespace norla {
 namespace qast {
 
+class VAH264EncoderTestPeer;
+
 enum H264Profile : int32_t {
   H264_PROFILE_CONSTRAINED_BASELINE = 1,
   H264_PROFILE_CONSTRAINED_HIGH = 2,
@@ -83,6 +85,8 @@ class VAH264Encoder : public android::MediaSource, public android::Thread {
   ~VAH264Encoder() override;
 
  private:
+  friend class VAH264EncoderTestPeer;
+
   struct EncodeBuffer {
     android::MediaBuffer* input;
     int64_t startNs;  // monotonic system time when its encoding began

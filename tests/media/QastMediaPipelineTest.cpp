@@ -25,6 +25,7 @@
 #include "media/QastMediaPipeline.h"
 #include "tests/platform/edid/EdidSamples.h"
 #include "tests/support/MediaTestPeers.h"
+#include "tests/support/PipelineTestSupport.h"
 #include "tests/support/ProcessState.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/SessionTestPeer.h"
@@ -54,14 +55,7 @@ using qast_test::sampleEdid;
 
 using Peer = QastMediaPipelineTestPeer;
 
-const char kTag[] = "QastMediaPipeline";
 const char kConfigFile[] = "etc/qast/qast.conf";
-const char kPackage[] = "com.example.cast";
-
-class NullMediaListener : public IQastMediaListener {
- public:
-  void onMediaError(QastMediaError) override {}
-};
 
 class FixedProvider : public IRenegotiationProvider {
  public:
@@ -69,27 +63,12 @@ class FixedProvider : public IRenegotiationProvider {
   sp<IFormatChangeListener> selectCodec(VideoFormat) override { return nullptr; }
 };
 
-// A pipeline beside a frame server registered as "hwc.qast", in a system
-// root of its own that holds no configuration file unless a test writes one.
-class QastMediaPipelineTest : public ::testing::Test {
+class QastMediaPipelineTest : public qast_test::PipelineFixture {
  protected:
   QastMediaPipelineTest()
-      : frameServer(new ScriptedFrameServer),
-        pipeline(new QastMediaPipeline(android::String16(kPackage))),
-        listener(new NullMediaListener),
-        provider(new FixedProvider),
-        edid(sampleEdid()) {
-    qast_test::registerFrameServer(frameServer);
-  }
-  // The frame server keeps a started pipeline alive until it is stopped.
-  ~QastMediaPipelineTest() override {
-    if (pipeline != nullptr) pipeline->uninit();
-  }
+      : PipelineFixture(new FixedProvider),
+        provider(static_cast<FixedProvider*>(rtspProvider.get())) {}
 
-  QastRtspSinkInfo sinkInfo() const { return qast_test::sampleSinkInfo(edid); }
-  android::status_t init(const QastRtspSinkInfo& info) {
-    return pipeline->init(info, listener, provider, &surfaceInfo);
-  }
   // Tears the pipeline down and starts over with a new one.
   void renew() {
     pipeline->uninit();
@@ -101,27 +80,6 @@ class QastMediaPipelineTest : public ::testing::Test {
     std::filesystem::remove(std::filesystem::path(sysroot.path()) / kConfigFile, ec);
   }
 
-  size_t count(int level, const std::string& text) const { return log.count(level, kTag, text); }
-  // Lines that start with the signature of the function that logged them.
-  size_t countEndingWith(int level, const std::string& suffix) const {
-    size_t n = 0;
-    for (const LogLine& line : log.lines()) {
-      if (line.level == level && line.tag == kTag && line.text.size() > suffix.size() &&
-          line.text.compare(line.text.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        ++n;
-      }
-    }
-    return n;
-  }
-  size_t countStartingWith(int level, const std::string& prefix) const {
-    size_t n = 0;
-    for (const LogLine& line : log.lines()) {
-      if (line.level == level && line.tag == kTag && line.text.compare(0, prefix.size(), prefix) == 0) {
-        ++n;
-      }
-    }
-    return n;
-  }
   sp<android::MediaSource> audioSource() const {
     sp<NorlaMP2TSWriter> writer = Peer::writer(pipeline);
     if (writer == nullptr) return nullptr;
@@ -135,14 +93,7 @@ class QastMediaPipelineTest : public ::testing::Test {
     return out;
   }
 
-  qast_test::ScopedSysroot sysroot;
-  LogCapture log;
-  sp<ScriptedFrameServer> frameServer;
-  sp<QastMediaPipeline> pipeline;
-  sp<NullMediaListener> listener;
   sp<FixedProvider> provider;
-  std::vector<uint8_t> edid;
-  QastMediaSurfaceInfo surfaceInfo;
 };
 
 TEST_F(QastMediaPipelineTest, LivesWithItsLooper) {
@@ -797,12 +748,6 @@ TEST_F(QastMediaPipelineTest, VideoRequestsBeforeTheEncoderExistChangeNothing) {
 }
 
 TEST_F(QastMediaPipelineTest, FrameCallbacksWithoutAVideoChain) {
-  android::FrameInfo info;
-  info.frameType = 1;
-  info.width = 1280;
-  info.height = 720;
-  EXPECT_EQ(pipeline->frameTypeChanged(info), 0);
-  EXPECT_EQ(pipeline->bufferInfoChanged(info), 0);
   EXPECT_EQ(pipeline->shutdownVideo(), 0);
   int out = 0;
   EXPECT_EQ(pipeline->onFramePrepare(1000, 1), android::INVALID_OPERATION);

@@ -185,5 +185,26 @@ sp<MediaSource> FrameRepeaterTestPeer::source(const sp<FrameRepeater>& repeater)
   return repeater->mSource;
 }
 
+sp<MediaSource> VAH264EncoderTestPeer::source(const sp<VAH264Encoder>& encoder) {
+  return encoder->mSource;
+}
+
+int32_t VAH264EncoderTestPeer::slices(const sp<VAH264Encoder>& encoder) {
+  return encoder->mSlices;
+}
+
+H264Profile VAH264EncoderTestPeer::profile(const sp<VAH264Encoder>& encoder) {
+  return encoder->mProfile;
+}
+
+H264Level VAH264EncoderTestPeer::level(const sp<VAH264Encoder>& encoder) {
+  return encoder->mLevel;
+}
+
+VAH264Encoder::Config VAH264EncoderTestPeer::config(const sp<VAH264Encoder>& encoder) {
+  Mutex::Autolock l(encoder->mLock);
+  return encoder->mConfig;
+}
+
 }  // namespace qast
 }  // namespace norla

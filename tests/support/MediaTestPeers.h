@@ -12,6 +12,7 @@
 #include "media/NorlaMP2TSWriter.h"
 #include "media/PacketSender.h"
 #include "media/QastStats.h"
+#include "media/VAH264Encoder.h"
 
 namespace norla {
 namespace qast {
@@ -107,6 +108,16 @@ class FrameRepeaterTestPeer {
  public:
   static int32_t framesAvailable(const android::sp<FrameRepeater>& repeater);
   static android::sp<android::MediaSource> source(const android::sp<FrameRepeater>& repeater);
+};
+
+class VAH264EncoderTestPeer {
+ public:
+  static android::sp<android::MediaSource> source(const android::sp<VAH264Encoder>& encoder);
+  // The slice count, profile and level it was made with.
+  static int32_t slices(const android::sp<VAH264Encoder>& encoder);
+  static H264Profile profile(const android::sp<VAH264Encoder>& encoder);
+  static H264Level level(const android::sp<VAH264Encoder>& encoder);
+  static VAH264Encoder::Config config(const android::sp<VAH264Encoder>& encoder);
 };
 
 }  // namespace qast

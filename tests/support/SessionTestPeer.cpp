@@ -37,6 +37,20 @@ class ClosureHandler : public AHandler {
 
 sp<ALooper> looperOf(const sp<AHandler>& handler) { return handler->looper(); }
 
+// Runs fn on the handler's looper after everything queued before; false
+// when the looper no longer runs.
+bool runOnLooperOf(const sp<AHandler>& target, const std::function<void()>& fn) {
+  sp<ALooper> looper = looperOf(target);
+  if (looper == nullptr) return false;
+  sp<ClosureHandler> handler = new ClosureHandler(fn);
+  ALooper::handler_id id = looper->registerHandler(handler);
+  sp<AMessage> msg = new AMessage(0, handler);
+  sp<AMessage> response;
+  bool ran = msg->postAndAwaitResponse(&response) == android::OK;
+  looper->unregisterHandler(id);
+  return ran;
+}
+
 }  // namespace
 
 sp<QastSession> QastSessionTestPeer::of(const sp<android::IRemoteDisplay>& display) {
@@ -58,15 +72,7 @@ void QastSessionTestPeer::post(const sp<QastSession>& session, uint32_t what) {
 
 bool QastSessionTestPeer::runOnLooper(const sp<QastSession>& session,
                                       const std::function<void()>& fn) {
-  sp<ALooper> looper = looperOf(session->mWorkHandler);
-  if (looper == nullptr) return false;
-  sp<ClosureHandler> handler = new ClosureHandler(fn);
-  ALooper::handler_id id = looper->registerHandler(handler);
-  sp<AMessage> msg = new AMessage(0, handler);
-  sp<AMessage> response;
-  bool ran = msg->postAndAwaitResponse(&response) == android::OK;
-  looper->unregisterHandler(id);
-  return ran;
+  return runOnLooperOf(session->mWorkHandler, fn);
 }
 
 void QastSessionTestPeer::postToLooper(const sp<QastSession>& session,
@@ -179,6 +185,31 @@ sp<android::IFrameServer> QastMediaPipelineTestPeer::frameServer(
 
 sp<AHandler> QastMediaPipelineTestPeer::workHandler(const sp<QastMediaPipeline>& pipeline) {
   return pipeline->mWorkHandler;
+}
+
+sp<VAH264Encoder> QastMediaPipelineTestPeer::videoEncoder(const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  return pipeline->mVideoEncoder;
+}
+
+sp<HwcVideoSource> QastMediaPipelineTestPeer::frameServerSource(
+    const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mVideoLock);
+  return pipeline->mFrameServerSource;
+}
+
+android::FrameInfo QastMediaPipelineTestPeer::lastFrameInfo(const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mVideoLock);
+  return pipeline->mLastFrameInfo;
+}
+
+void QastMediaPipelineTestPeer::clearFrameRepeater(const sp<QastMediaPipeline>& pipeline) {
+  Mutex::Autolock l(pipeline->mLock);
+  pipeline->mFrameRepeater.clear();
+}
+
+bool QastMediaPipelineTestPeer::settle(const sp<QastMediaPipeline>& pipeline) {
+  return runOnLooperOf(pipeline->mWorkHandler, [] {});
 }
 
 }  // namespace qast

@@ -77,6 +77,15 @@ class QastMediaPipelineTestPeer {
   static android::sp<android::IFrameServer> frameServer(
       const android::sp<QastMediaPipeline>& pipeline);
   static android::sp<android::AHandler> workHandler(const android::sp<QastMediaPipeline>& pipeline);
+  static android::sp<VAH264Encoder> videoEncoder(const android::sp<QastMediaPipeline>& pipeline);
+  // These two under the video lock.
+  static android::sp<HwcVideoSource> frameServerSource(
+      const android::sp<QastMediaPipeline>& pipeline);
+  static android::FrameInfo lastFrameInfo(const android::sp<QastMediaPipeline>& pipeline);
+  // Drops the pipeline's frame repeater, as if it had never been made.
+  static void clearFrameRepeater(const android::sp<QastMediaPipeline>& pipeline);
+  // True once the pipeline's looper has handled everything queued before.
+  static bool settle(const android::sp<QastMediaPipeline>& pipeline);
 };
 
 }  // namespace qast

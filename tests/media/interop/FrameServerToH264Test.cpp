@@ -35,28 +35,6 @@ struct Case {
 
 class FrameServerToH264 : public ::testing::TestWithParam<Case> {};
 
-// The visible picture that frame index of the moving box shows.
-qast_test::h264::Visible expectedPicture(uint64_t index, uint32_t w, uint32_t h) {
-  std::vector<uint8_t> y(size_t(w) * h), uv(size_t(w) * ((h + 1) / 2) + 2);
-  android::testing::Nv12View v;
-  v.y = y.data();
-  v.yStride = w;
-  v.uv = uv.data();
-  v.uvStride = w;
-  v.width = w;
-  v.height = h;
-  android::testing::renderFrameContent(android::testing::FrameContentMode::kMovingBox, index, v);
-  qast_test::h264::Visible e;
-  e.y = y;
-  for (uint32_t r = 0; r < (h + 1) / 2; ++r) {
-    for (uint32_t x = 0; x < (w + 1) / 2; ++x) {
-      e.cb.push_back(uv[size_t(r) * w + 2 * x]);
-      e.cr.push_back(uv[size_t(r) * w + 2 * x + 1]);
-    }
-  }
-  return e;
-}
-
 TEST_P(FrameServerToH264, EveryUnitDecodesToTheFrameItsIndexNames) {
   const Case& c = GetParam();
   // Frozen time: frames arrive exactly on the grid, and no slot passes
@@ -137,9 +115,9 @@ TEST_P(FrameServerToH264, EveryUnitDecodesToTheFrameItsIndexNames) {
     const qast_test::h264::DecodedPicture& p = pictures[size_t(k)];
     int64_t named = android::testing::readFrameIndex(p.y.data(), p.width, p.width, p.height);
     ASSERT_EQ(named, int64_t(indices[size_t(k)])) << k;
-    EXPECT_TRUE(qast_test::h264::samePicture(expectedPicture(uint64_t(named), c.width, c.height),
-                                             p, &why))
-        << why << " frame " << k;
+    qast_test::h264::Visible expected =
+        qast_test::h264::movingBoxPicture(uint64_t(named), c.width, c.height);
+    EXPECT_TRUE(qast_test::h264::samePicture(expected, p, &why)) << why << " frame " << k;
   }
   qast_test::h264::ProbedStream probed;
   ASSERT_TRUE(qast_test::h264::ffprobeStream(path, &probed, &why)) << why;

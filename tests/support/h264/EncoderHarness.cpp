@@ -37,6 +37,27 @@ bool samePicture(const Visible& e, const DecodedPicture& d, std::string* why) {
   return true;
 }
 
+Visible movingBoxPicture(uint64_t index, uint32_t w, uint32_t h) {
+  std::vector<uint8_t> y(size_t(w) * h), uv(size_t(w) * ((h + 1) / 2) + 2);
+  android::testing::Nv12View v;
+  v.y = y.data();
+  v.yStride = w;
+  v.uv = uv.data();
+  v.uvStride = w;
+  v.width = w;
+  v.height = h;
+  android::testing::renderFrameContent(android::testing::FrameContentMode::kMovingBox, index, v);
+  Visible e;
+  e.y = y;
+  for (uint32_t r = 0; r < (h + 1) / 2; ++r) {
+    for (uint32_t x = 0; x < (w + 1) / 2; ++x) {
+      e.cb.push_back(uv[size_t(r) * w + 2 * x]);
+      e.cr.push_back(uv[size_t(r) * w + 2 * x + 1]);
+    }
+  }
+  return e;
+}
+
 EncoderHarness::EncoderHarness(const EncoderSetup& setup) : mSetup(setup) {
   mEncoder = android::createVideoEncoder("video/avc");
   if (mEncoder == nullptr) return;

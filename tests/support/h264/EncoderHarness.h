@@ -49,6 +49,9 @@ struct Visible {
 
 bool samePicture(const Visible& expected, const DecodedPicture& decoded, std::string* why);
 
+// The visible picture that frame index of the moving box shows at this size.
+Visible movingBoxPicture(uint64_t index, uint32_t width, uint32_t height);
+
 class EncoderHarness {
  public:
   explicit EncoderHarness(const EncoderSetup& setup);
