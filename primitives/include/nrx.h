@@ -677,6 +677,36 @@ nrxStatus nrxsFFTFwd_CToC_32f_I(float* pSrcDstRe, float* pSrcDstIm, const nrxsFF
 nrxStatus nrxsFFTInv_CToC_32f_I(float* pSrcDstRe, float* pSrcDstIm, const nrxsFFTContext_C_32f* pContext,
                                 uint8_t* pBuffer);
 
+/* Real transforms of N = 2^order samples, X[k] = s sum x[t] exp(-2 pi i
+ * kt/N) forward and its inverse over the conjugate-symmetric spectrum, s as
+ * for the complex transforms. Packed spectra, in floats:
+ *   Perm (N)     X[0], X[N/2], then Re X[k], Im X[k] for k = 1..N/2-1
+ *   Pack (N)     X[0], Re X[k], Im X[k] for k = 1..N/2-1, X[N/2]
+ *   CCS  (N + 2) Re X[k], Im X[k] for k = 0..N/2 (floats 1 and N + 1 are
+ *                0.0; the inverse does not read them)
+ * N = 1 and N = 2 hold X[0] (and X[1]) alone in Perm and Pack; CCS of
+ * N = 1 is [X[0], 0.0]. The _I forms take the data in one array (N + 2
+ * floats for CCS). Work buffers as for the complex transforms; orders up
+ * to 6 take none. */
+nrxStatus nrxsFFTFwd_RToPerm_32f(const float* pSrc, float* pDst, const nrxsFFTContext_R_32f* pContext,
+                                 uint8_t* pBuffer);
+nrxStatus nrxsFFTFwd_RToPack_32f(const float* pSrc, float* pDst, const nrxsFFTContext_R_32f* pContext,
+                                 uint8_t* pBuffer);
+nrxStatus nrxsFFTFwd_RToCCS_32f(const float* pSrc, float* pDst, const nrxsFFTContext_R_32f* pContext,
+                                uint8_t* pBuffer);
+nrxStatus nrxsFFTInv_PermToR_32f(const float* pSrc, float* pDst, const nrxsFFTContext_R_32f* pContext,
+                                 uint8_t* pBuffer);
+nrxStatus nrxsFFTInv_PackToR_32f(const float* pSrc, float* pDst, const nrxsFFTContext_R_32f* pContext,
+                                 uint8_t* pBuffer);
+nrxStatus nrxsFFTInv_CCSToR_32f(const float* pSrc, float* pDst, const nrxsFFTContext_R_32f* pContext,
+                                uint8_t* pBuffer);
+nrxStatus nrxsFFTFwd_RToPerm_32f_I(float* pSrcDst, const nrxsFFTContext_R_32f* pContext, uint8_t* pBuffer);
+nrxStatus nrxsFFTFwd_RToPack_32f_I(float* pSrcDst, const nrxsFFTContext_R_32f* pContext, uint8_t* pBuffer);
+nrxStatus nrxsFFTFwd_RToCCS_32f_I(float* pSrcDst, const nrxsFFTContext_R_32f* pContext, uint8_t* pBuffer);
+nrxStatus nrxsFFTInv_PermToR_32f_I(float* pSrcDst, const nrxsFFTContext_R_32f* pContext, uint8_t* pBuffer);
+nrxStatus nrxsFFTInv_PackToR_32f_I(float* pSrcDst, const nrxsFFTContext_R_32f* pContext, uint8_t* pBuffer);
+nrxStatus nrxsFFTInv_CCSToR_32f_I(float* pSrcDst, const nrxsFFTContext_R_32f* pContext, uint8_t* pBuffer);
+
 
 
 /* ==== Audio coding: IIR, MDCT and VLC ================================ */
