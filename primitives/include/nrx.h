@@ -707,6 +707,24 @@ nrxStatus nrxsFFTInv_PermToR_32f_I(float* pSrcDst, const nrxsFFTContext_R_32f* p
 nrxStatus nrxsFFTInv_PackToR_32f_I(float* pSrcDst, const nrxsFFTContext_R_32f* pContext, uint8_t* pBuffer);
 nrxStatus nrxsFFTInv_CCSToR_32f_I(float* pSrcDst, const nrxsFFTContext_R_32f* pContext, uint8_t* pBuffer);
 
+/* Power spectra: pDst[n] = re^2 + im^2 of the n-th complex value (pSrc
+ * interleaved, or pSrcRe and pSrcIm apart), each product and the sum
+ * rounded in the element's precision. 16-bit data: the exact sum s,
+ * converted to float in the current rounding mode (16sc32f, 16s32f), or
+ * min(floor(s 2^-scaleFactor), 32767) for every scaleFactor (Sfs: a
+ * truncating shift, never rounding to nearest). Null pointers give -8
+ * before len < 1 gives -6. pDst may be a source array, except in
+ * nrxsPowerSpectr_16s32f. */
+nrxStatus nrxsPowerSpectr_64fc(const nrx64fc* pSrc, double* pDst, int len);
+nrxStatus nrxsPowerSpectr_64f(const double* pSrcRe, const double* pSrcIm, double* pDst, int len);
+nrxStatus nrxsPowerSpectr_32fc(const nrx32fc* pSrc, float* pDst, int len);
+nrxStatus nrxsPowerSpectr_32f(const float* pSrcRe, const float* pSrcIm, float* pDst, int len);
+nrxStatus nrxsPowerSpectr_16sc_Sfs(const nrx16sc* pSrc, int16_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsPowerSpectr_16s_Sfs(const int16_t* pSrcRe, const int16_t* pSrcIm, int16_t* pDst, int len,
+                                  int scaleFactor);
+nrxStatus nrxsPowerSpectr_16sc32f(const nrx16sc* pSrc, float* pDst, int len);
+nrxStatus nrxsPowerSpectr_16s32f(const int16_t* pSrcRe, const int16_t* pSrcIm, float* pDst, int len);
+
 
 
 /* ==== Audio coding: IIR, MDCT and VLC ================================ */
