@@ -725,6 +725,32 @@ nrxStatus nrxsPowerSpectr_16s_Sfs(const int16_t* pSrcRe, const int16_t* pSrcIm, 
 nrxStatus nrxsPowerSpectr_16sc32f(const nrx16sc* pSrc, float* pDst, int len);
 nrxStatus nrxsPowerSpectr_16s32f(const int16_t* pSrcRe, const int16_t* pSrcIm, float* pDst, int len);
 
+/* Element-wise products of two packed real spectra of len elements (any
+ * len >= 1): the real terms (element 0, and for even len element len - 1
+ * in Pack, element 1 in Perm) multiply as reals, the pairs after them as
+ * complex values. The first operand is pSrc or pSrc1; the _I forms write
+ * over the second. MulPackConj multiplies by the conjugate of the
+ * destination's own spectrum. 16-bit forms: each exact product part
+ * floor(x 2^-scaleFactor) (x 2^-scaleFactor for negative factors), then
+ * saturated; the imaginary sum of four -32768 parts saturates to
+ * 2147483647 first. Null pointers give -8 before len < 1 gives -6; the
+ * out-of-place float forms take pDst equal to a source as the in-place
+ * form. */
+nrxStatus nrxsMulPack_16s_ISfs(const int16_t* pSrc, int16_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsMulPack_16s_Sfs(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsMulPack_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len);
+nrxStatus nrxsMulPack_32f_I(const float* pSrc, float* pSrcDst, int len);
+nrxStatus nrxsMulPack_64f(const double* pSrc1, const double* pSrc2, double* pDst, int len);
+nrxStatus nrxsMulPack_64f_I(const double* pSrc, double* pSrcDst, int len);
+nrxStatus nrxsMulPerm_16s_ISfs(const int16_t* pSrc, int16_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsMulPerm_16s_Sfs(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsMulPerm_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len);
+nrxStatus nrxsMulPerm_32f_I(const float* pSrc, float* pSrcDst, int len);
+nrxStatus nrxsMulPerm_64f(const double* pSrc1, const double* pSrc2, double* pDst, int len);
+nrxStatus nrxsMulPerm_64f_I(const double* pSrc, double* pSrcDst, int len);
+nrxStatus nrxsMulPackConj_32f_I(const float* pSrc, float* pSrcDst, int len);
+nrxStatus nrxsMulPackConj_64f_I(const double* pSrc, double* pSrcDst, int len);
+
 
 
 /* ==== Audio coding: IIR, MDCT and VLC ================================ */
