@@ -51,6 +51,29 @@ std::vector<Cf> smallKernel(int order, Storage storage, Direction dir, bool scal
 // radix-4 table of its order (twiddles unused for len 8).
 std::vector<Cf> radix4Kernel(Direction dir, const std::vector<Cf>& x, const float* twiddles);
 
+// ---- Real transforms ----------------------------------------------------
+
+enum class RealLayout { kPerm, kPack, kCcs };
+
+// The small real kernel of 2^order points (order 0..4): forward from N real
+// values to Perm, inverse from Perm to N real values.
+std::vector<float> smallRealKernel(int order, Direction dir, bool scaled, float scale, const std::vector<float>& x);
+
+// The recombination kernels on n = z.size() complex values with the table
+// of the real order log2(2n): forward in place, Z(1..n-1) to X(1..n-1);
+// inverse X(1..n-1) of src to 2 Z(1..n-1) in a copy of dst. Element 0 is
+// left as it is.
+void realRecombine(std::vector<Cf>* z, const float* twiddles);
+std::vector<Cf> ccsRecombine(const std::vector<Cf>& src, std::vector<Cf> dst, const float* twiddles);
+
+// A real transform of 2^order points (order 0..18) as the public function
+// of the layout computes it with a context whose tables come from the
+// sine table given; scaled with `scale` when the direction's flag is set.
+// Forward: x has N floats, the result N (CCS N + 2). Inverse: x is the
+// packed spectrum, the result N floats.
+std::vector<float> realTransform(int order, RealLayout layout, Direction dir, bool scaled, float scale,
+                                 const std::vector<float>& x, const float* sine, int sineOrder);
+
 }  // namespace fftmodel
 
 #endif
