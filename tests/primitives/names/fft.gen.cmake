@@ -1,7 +1,9 @@
 # Writes the names of the FFT family, one a line, to ${OUT}: the context
 # functions and complex transforms, the table builders and the fixed sine
 # table, the small complex kernels and their dispatch tables, the radix-4
-# kernels and their constants.
+# kernels and their constants, the real transforms with their small
+# kernels, dispatch tables and recombination kernels, the power spectra
+# and the products of packed spectra with their routines.
 #   cmake -DOUT=fft.txt -P fft.gen.cmake
 
 set(names)
@@ -46,6 +48,47 @@ endforeach()
 list(APPEND names
   nrxs_cRadix4FwdNorm_32fc nrxs_cRadix4InvNorm_32fc
   nrxs_crRadix4FwdNorm_32f nrxs_crRadix4InvNorm_32f nrxs_cRadix4Consts)
+
+# Real transforms into and out of the three layouts.
+foreach(l Perm Pack CCS)
+  list(APPEND names nrxsFFTFwd_RTo${l}_32f nrxsFFTFwd_RTo${l}_32f_I nrxsFFTInv_${l}ToR_32f nrxsFFTInv_${l}ToR_32f_I)
+endforeach()
+
+# Small real kernels and the real dispatch tables.
+foreach(n 1 2)
+  list(APPEND names nrxs_rFFT_${n}_32f nrxs_rFFT_${n}_scale_32f)
+endforeach()
+foreach(dir fwd inv)
+  foreach(n 4 8 16 32)
+    list(APPEND names nrxs_rFFT${dir}_${n}_32f nrxs_rFFT${dir}_${n}_scale_32f)
+  endforeach()
+  list(APPEND names nrxs_rFFT${dir}_tab_32f nrxs_rFFT${dir}_scale_tab_32f)
+endforeach()
+
+# Recombination.
+list(APPEND names nrxs_cRealRecombine_32f nrxs_cCcsRecombine_32f)
+
+# Power spectra and their kernels.
+foreach(t 64fc 64f 32fc 32f 16sc_Sfs 16s_Sfs 16sc32f 16s32f)
+  list(APPEND names nrxsPowerSpectr_${t})
+endforeach()
+foreach(t 64fc 64f 32fc 32f 16sc 16s 16sc32f 16s32f)
+  list(APPEND names nrxsPwrStr_${t})
+endforeach()
+
+# Products of packed spectra, their routines and constants.
+foreach(l Pack Perm)
+  foreach(t 16s_ISfs 16s_Sfs 32f 32f_I 64f 64f_I)
+    list(APPEND names nrxsMul${l}_${t})
+  endforeach()
+endforeach()
+list(APPEND names nrxsMulPackConj_32f_I nrxsMulPackConj_64f_I ownsMulPackConj_32f ownsMulPackConj_64f)
+foreach(k 2 3)
+  foreach(t 16sc 32fc 64fc)
+    list(APPEND names ownps_Mpy${k}_${t})
+  endforeach()
+endforeach()
+list(APPEND names ownps_Mpy16scConsts)
 
 string(REPLACE ";" "\n" text "${names}")
 file(WRITE "${OUT}" "${text}\n")
