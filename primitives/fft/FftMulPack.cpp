@@ -10,18 +10,21 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "primitives/core/ArgChecks.h"
 #include "primitives/fft/FftSpectrumScale.h"
+#include "primitives/fft/FftVectorAccess.h"
 
 namespace {
 
-using Aligned = std::true_type;
-using Unaligned = std::false_type;
-
-inline bool aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
-inline size_t countOf(int n) { return n > 0 ? static_cast<size_t>(n) : 0; }
+using nrx::fft::aligned16;
+using nrx::fft::countOf;
+using nrx::fft::loadPd;
+using nrx::fft::loadPs;
+using nrx::fft::storePd;
+using nrx::fft::storePs;
+using Aligned = nrx::fft::Aligned;
+using Unaligned = nrx::fft::Unaligned;
 
 // ---- The layout ------------------------------------------------------------
 
@@ -95,39 +98,6 @@ struct MultiplyConj {
 };
 
 // ---- Float kernels -------------------------------------------------------------
-
-template <typename A>
-inline __m128 loadPs(const float* p, A) {
-  if constexpr (A::value) {
-    return _mm_load_ps(p);
-  } else {
-    return _mm_loadu_ps(p);
-  }
-}
-template <typename A>
-inline void storePs(float* p, __m128 v, A) {
-  if constexpr (A::value) {
-    _mm_store_ps(p, v);
-  } else {
-    _mm_storeu_ps(p, v);
-  }
-}
-template <typename A>
-inline __m128d loadPd(const double* p, A) {
-  if constexpr (A::value) {
-    return _mm_load_pd(p);
-  } else {
-    return _mm_loadu_pd(p);
-  }
-}
-template <typename A>
-inline void storePd(double* p, __m128d v, A) {
-  if constexpr (A::value) {
-    _mm_store_pd(p, v);
-  } else {
-    _mm_storeu_pd(p, v);
-  }
-}
 
 // Two products: (ar br, ai br) and (ai bi, ar bi), subtracted in the real
 // lanes and added in the imaginary ones.

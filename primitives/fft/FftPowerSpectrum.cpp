@@ -10,77 +10,28 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 #include "primitives/core/ArgChecks.h"
 #include "primitives/fft/FftSpectrumScale.h"
+#include "primitives/fft/FftVectorAccess.h"
 
 namespace {
 
-using Aligned = std::true_type;
-using Unaligned = std::false_type;
+using nrx::fft::allAligned16;
+using nrx::fft::countOf;
+using nrx::fft::loadPd;
+using nrx::fft::loadPs;
+using nrx::fft::loadSi;
+using nrx::fft::storePd;
+using nrx::fft::storePs;
+using nrx::fft::storeSi;
+using Aligned = nrx::fft::Aligned;
+using Unaligned = nrx::fft::Unaligned;
 
 constexpr size_t kFloatBlock = 8;
 constexpr size_t kIntBlock = 16;
 // From this factor down the public functions fill the result themselves.
 constexpr int kSmallestKernelFactor = -14;
-
-inline bool aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
-template <typename... P>
-inline bool allAligned16(const P*... p) {
-  return (aligned16(p) && ...);
-}
-
-inline size_t countOf(int len) { return len > 0 ? static_cast<size_t>(len) : 0; }
-
-template <typename A>
-inline __m128 loadPs(const float* p, A) {
-  if constexpr (A::value) {
-    return _mm_load_ps(p);
-  } else {
-    return _mm_loadu_ps(p);
-  }
-}
-template <typename A>
-inline void storePs(float* p, __m128 v, A) {
-  if constexpr (A::value) {
-    _mm_store_ps(p, v);
-  } else {
-    _mm_storeu_ps(p, v);
-  }
-}
-template <typename A>
-inline __m128d loadPd(const double* p, A) {
-  if constexpr (A::value) {
-    return _mm_load_pd(p);
-  } else {
-    return _mm_loadu_pd(p);
-  }
-}
-template <typename A>
-inline void storePd(double* p, __m128d v, A) {
-  if constexpr (A::value) {
-    _mm_store_pd(p, v);
-  } else {
-    _mm_storeu_pd(p, v);
-  }
-}
-template <typename A>
-inline __m128i loadSi(const void* p, A) {
-  if constexpr (A::value) {
-    return _mm_load_si128(static_cast<const __m128i*>(p));
-  } else {
-    return _mm_lddqu_si128(static_cast<const __m128i*>(p));
-  }
-}
-template <typename A>
-inline void storeSi(void* p, __m128i v, A) {
-  if constexpr (A::value) {
-    _mm_store_si128(static_cast<__m128i*>(p), v);
-  } else {
-    _mm_storeu_si128(static_cast<__m128i*>(p), v);
-  }
-}
 
 // Whole blocks by the aligned or the unaligned loop, chosen once, then the
 // remaining elements one by one.

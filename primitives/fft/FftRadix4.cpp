@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "primitives/fft/FftSimd.h"
+#include "primitives/fft/FftVectorAccess.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr size_t kRadix2Record = 8;  // floats of one radix-2 record
 constexpr size_t kChunk = 2048;      // points of a chunk of the early stages
 constexpr size_t kLargestChunkStage = 1024;
 
-inline bool aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
+using nrx::fft::aligned16;
 
 inline Sv loadRun(const float* w) { return {_mm_load_ps(w), _mm_load_ps(w + 4)}; }
 inline void storeRun(float* w, Sv v) {

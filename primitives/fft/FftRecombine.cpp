@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "primitives/fft/FftVectorAccess.h"
+
 namespace {
 
 // From this length on, the twiddles are products of a coarse and a fine
@@ -22,7 +24,7 @@ constexpr size_t kFine = 1024;  // fine entries, pairs of one block
 constexpr size_t kFineFloats = 2 * kFine;
 constexpr size_t kGroupsPerBlock = kFine / 4;
 
-inline bool aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
+using nrx::fft::aligned16;
 
 inline __m128 signIm() { return _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f); }
 inline __m128 conjugated(__m128 v) { return _mm_xor_ps(v, signIm()); }
