@@ -3,7 +3,6 @@
 // buffers, placements, threads and statuses.
 #include <fftw3.h>
 #include <gtest/gtest.h>
-
 #include <nrx.h>
 
 #include <cmath>
@@ -11,7 +10,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/primitives/fft/FftAllocHook.h"
@@ -324,21 +322,12 @@ TEST(ComplexTransforms, ThreadsShareOneContext) {
     const std::vector<Cf> x = fftoracle::randomSignal(1u << order, 8);
     const std::vector<Cf> fwd = transform(ctx, {Storage::kInterleaved, Direction::kForward}, x);
     const std::vector<Cf> inv = transform(ctx, {Storage::kInterleaved, Direction::kInverse}, x);
-    std::vector<std::thread> threads;
-    std::vector<int> ok(8, 0);
-    for (int t = 0; t < 8; ++t) {
-      threads.emplace_back([&, t] {
-        bool good = true;
-        for (int rep = 0; rep < 4; ++rep) {
-          Call c{Storage::kInterleaved, t % 2 == 0 ? Direction::kForward : Direction::kInverse};
-          c.buffer = t % 4 < 2 ? BufferKind::kCaller : BufferKind::kNone;
-          good = good && sameBits(transform(ctx, c, x), t % 2 == 0 ? fwd : inv);
-        }
-        ok[t] = good ? 1 : 0;
-      });
-    }
-    for (auto& th : threads) th.join();
-    for (int t = 0; t < 8; ++t) EXPECT_EQ(ok[t], 1) << "thread " << t << " order " << order;
+    SCOPED_TRACE(order);
+    ffttest::expectThreadsAgree(8, [&](int t) {
+      Call c{Storage::kInterleaved, t % 2 == 0 ? Direction::kForward : Direction::kInverse};
+      c.buffer = t % 4 < 2 ? BufferKind::kCaller : BufferKind::kNone;
+      return static_cast<bool>(sameBits(transform(ctx, c, x), t % 2 == 0 ? fwd : inv));
+    });
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "primitives/fft/FftMulPack.h"
+#include "tests/primitives/fft/FftTestUtil.h"
 #include "tests/support/primitives/FpEnv.h"
 #include "tests/support/primitives/GuardedBuffer.h"
 
@@ -160,16 +161,6 @@ std::vector<T> runFloat(const FloatForm<T>& f, const std::vector<T>& a, const st
 }
 
 template <typename T>
-::testing::AssertionResult sameBits(const std::vector<T>& x, const std::vector<T>& y) {
-  for (size_t i = 0; i < x.size(); ++i) {
-    if (std::memcmp(&x[i], &y[i], sizeof(T)) != 0) {
-      return ::testing::AssertionFailure() << "element " << i << " is " << x[i] << ", expected " << y[i];
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-template <typename T>
 void checkFloatForms() {
   for (const FloatForm<T>& f : floatForms<T>()) {
     SCOPED_TRACE(f.name);
@@ -179,13 +170,13 @@ void checkFloatForms() {
       const std::vector<T> want = floatRef(f.layout, a, b, f.conj);
       for (size_t offA : {0u, 4u, 8u}) {
         for (size_t offB : {0u, 8u, 12u}) {
-          ASSERT_TRUE(sameBits(runFloat(f, a, b, offA, offB, (offA + offB) % 16), want))
+          ASSERT_TRUE(ffttest::sameElementBits(runFloat(f, a, b, offA, offB, (offA + offB) % 16), want))
               << "len " << n << " offsets " << offA << " " << offB;
         }
       }
     }
     const std::vector<T> a = randomVector<T>(4096, 1), b = randomVector<T>(4096, 2);
-    EXPECT_TRUE(sameBits(runFloat(f, a, b), floatRef(f.layout, a, b, f.conj)));
+    EXPECT_TRUE(ffttest::sameElementBits(runFloat(f, a, b), floatRef(f.layout, a, b, f.conj)));
   }
 }
 
@@ -296,7 +287,7 @@ TEST(PackedProducts, LayoutsSplitAsDefined) {
   EXPECT_EQ(runFloat(pack, a4, b4), (std::vector<float>{5, 2 * 6 - 3 * 7, 2 * 7 + 3 * 6, 32}));
   EXPECT_EQ(runFloat(perm, a4, b4), (std::vector<float>{5, 12, 3 * 7 - 4 * 8, 3 * 8 + 4 * 7}));
   const std::vector<float> a7 = randomVector<float>(7, 3), b7 = randomVector<float>(7, 4);
-  EXPECT_TRUE(sameBits(runFloat(pack, a7, b7), runFloat(perm, a7, b7)));
+  EXPECT_TRUE(ffttest::sameElementBits(runFloat(pack, a7, b7), runFloat(perm, a7, b7)));
   // len 1: element 0 alone.
   EXPECT_EQ(runFloat(perm, std::vector<float>{3}, std::vector<float>{-2}), std::vector<float>{-6});
   // (1 + 2i)(3 - 4i) = 11 + 2i.
@@ -315,13 +306,13 @@ TEST(PackedProducts, ADestinationOnASourceGivesTheSeparateResult) {
       const std::vector<float> want = floatRef(f.layout, a, b, false);
       std::vector<float> x = a, y = b;
       ASSERT_EQ(f.three(x.data(), y.data(), x.data(), n), nrxStatusOk);
-      EXPECT_TRUE(sameBits(x, want)) << "on the first";
+      EXPECT_TRUE(ffttest::sameElementBits(x, want)) << "on the first";
       x = a;
       ASSERT_EQ(f.three(x.data(), y.data(), y.data(), n), nrxStatusOk);
-      EXPECT_TRUE(sameBits(y, want)) << "on the second";
+      EXPECT_TRUE(ffttest::sameElementBits(y, want)) << "on the second";
       x = a;
       ASSERT_EQ(f.three(x.data(), x.data(), x.data(), n), nrxStatusOk);
-      EXPECT_TRUE(sameBits(x, floatRef(f.layout, a, a, false))) << "squared";
+      EXPECT_TRUE(ffttest::sameElementBits(x, floatRef(f.layout, a, a, false))) << "squared";
     }
   }
   for (const FloatForm<double>& f : floatForms<double>()) {
@@ -329,9 +320,9 @@ TEST(PackedProducts, ADestinationOnASourceGivesTheSeparateResult) {
     const std::vector<double> a = randomVector<double>(9, 5), b = randomVector<double>(9, 6);
     std::vector<double> x = a, y = b;
     ASSERT_EQ(f.three(x.data(), y.data(), y.data(), 9), nrxStatusOk);
-    EXPECT_TRUE(sameBits(y, floatRef(f.layout, a, b, false))) << f.name;
+    EXPECT_TRUE(ffttest::sameElementBits(y, floatRef(f.layout, a, b, false))) << f.name;
     ASSERT_EQ(f.three(x.data(), x.data(), x.data(), 9), nrxStatusOk);
-    EXPECT_TRUE(sameBits(x, floatRef(f.layout, a, a, false))) << f.name;
+    EXPECT_TRUE(ffttest::sameElementBits(x, floatRef(f.layout, a, a, false))) << f.name;
   }
   // A null destination equal to a null source is handed over, and refused.
   EXPECT_EQ(nrxsMulPack_32f(nullptr, nullptr, nullptr, 4), nrxStatusNullPointer);

@@ -77,16 +77,6 @@ std::vector<float> runMember(const Member& m, const std::vector<float>& x, float
   return y;
 }
 
-::testing::AssertionResult sameFloatBits(const std::vector<float>& a, const std::vector<float>& b) {
-  if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) {
-      return ::testing::AssertionFailure() << "float " << i << " is " << a[i] << ", expected " << b[i];
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
 // Equal in value, NaN matching NaN (which NaN an operation returns is the
 // compiler's choice of operand order).
 ::testing::AssertionResult sameFloatValues(const std::vector<float>& a, const std::vector<float>& b) {
@@ -127,7 +117,7 @@ TEST(SmallRealKernels, MatchTheModelAndTheDft) {
       const std::vector<float> x = ffttest::randomReal(n, seed * 11 + m.order);
       const std::vector<float> y = runMember(m, x, scale);
       if (m.order <= 4) {
-        EXPECT_TRUE(sameFloatBits(y, fftmodel::smallRealKernel(m.order, m.dir, m.scaled, scale, x)));
+        EXPECT_TRUE(ffttest::sameElementBits(y, fftmodel::smallRealKernel(m.order, m.dir, m.scaled, scale, x)));
         const std::vector<float> special = specialValues(n, seed);
         EXPECT_TRUE(sameFloatValues(runMember(m, special, scale),
                                     fftmodel::smallRealKernel(m.order, m.dir, m.scaled, scale, special)));
@@ -150,11 +140,11 @@ TEST(SmallRealKernels, ScalingAndRoundTrips) {
     const std::vector<float> x = ffttest::randomReal(n, 77 + m.order);
     const Member plain{m.order, m.dir, false};
     const std::vector<float> p = runMember(plain, x, 1.0f);
-    EXPECT_TRUE(sameFloatBits(runMember(m, x, 1.0f), p)) << "scale 1.0";
+    EXPECT_TRUE(ffttest::sameElementBits(runMember(m, x, 1.0f), p)) << "scale 1.0";
     if (n <= 2) {
       std::vector<float> want = p;
       for (float& v : want) v *= 0.3f;
-      EXPECT_TRUE(sameFloatBits(runMember(m, x, 0.3f), want)) << "results scaled";
+      EXPECT_TRUE(ffttest::sameElementBits(runMember(m, x, 0.3f), want)) << "results scaled";
     }
     if (m.dir == Direction::kForward) {
       const std::vector<float> back = runMember({m.order, Direction::kInverse, true}, p, 1.0f / n);
@@ -208,10 +198,10 @@ TEST(SmallRealKernels, PlacementsGiveTheSameBitsAndStayInTheirFloats) {
     const size_t n = static_cast<size_t>(1) << m.order;
     const std::vector<float> x = ffttest::randomReal(n, 5 + m.order);
     const std::vector<float> base = runMember(m, x, 0.25f);
-    EXPECT_TRUE(sameFloatBits(runMember(m, x, 0.25f, 0, 0, true), base)) << "in place";
+    EXPECT_TRUE(ffttest::sameElementBits(runMember(m, x, 0.25f, 0, 0, true), base)) << "in place";
     for (size_t off : {4u, 8u, 12u}) {
-      EXPECT_TRUE(sameFloatBits(runMember(m, x, 0.25f, off, 16 - off), base)) << "offset " << off;
-      EXPECT_TRUE(sameFloatBits(runMember(m, x, 0.25f, off, 0, true), base)) << "in place, offset " << off;
+      EXPECT_TRUE(ffttest::sameElementBits(runMember(m, x, 0.25f, off, 16 - off), base)) << "offset " << off;
+      EXPECT_TRUE(ffttest::sameElementBits(runMember(m, x, 0.25f, off, 0, true), base)) << "in place, offset " << off;
     }
     // Against an inaccessible page on either side: any access past the N
     // floats faults.
@@ -224,7 +214,7 @@ TEST(SmallRealKernels, PlacementsGiveTheSameBitsAndStayInTheirFloats) {
       } else {
         (fwd ? nrxs_rFFTfwd_tab_32f : nrxs_rFFTinv_tab_32f)[m.order](src.ptr(), dst.ptr());
       }
-      EXPECT_TRUE(sameFloatBits(std::vector<float>(dst.ptr(), dst.ptr() + n), base));
+      EXPECT_TRUE(ffttest::sameElementBits(std::vector<float>(dst.ptr(), dst.ptr() + n), base));
     }
   }
 }

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/primitives/fft/FftAllocHook.h"
@@ -118,16 +117,6 @@ std::vector<float> run(const BuiltContext& ctx, const Call& c, const std::vector
   return out;
 }
 
-::testing::AssertionResult sameFloatBits(const std::vector<float>& a, const std::vector<float>& b) {
-  if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size();
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) {
-      return ::testing::AssertionFailure() << "float " << i << " is " << a[i] << ", expected " << b[i];
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
 bool scalesDirection(int flag, Direction d) {
   return flag == nrxFftScaleSqrt ||
          (d == Direction::kForward ? flag == nrxFftScaleForward : flag == nrxFftScaleInverse);
@@ -178,7 +167,7 @@ TEST_P(RealTransform, MatchesTheModelInEveryLayoutAndFlag) {
                                         << (d == Direction::kForward ? " forward" : " inverse"));
         const std::vector<float> x = d == Direction::kForward ? ffttest::randomReal(n, 70 + order)
                                                               : fromPerm(l, ffttest::randomReal(n, 170 + order));
-        EXPECT_TRUE(sameFloatBits(run(ctx, {l, d}, x), model(ctx, flag, l, d, x)));
+        EXPECT_TRUE(ffttest::sameElementBits(run(ctx, {l, d}, x), model(ctx, flag, l, d, x)));
       }
     }
   }
@@ -230,7 +219,7 @@ TEST_P(RealTransform, LayoutsRearrangePermAndClosedFormsHold) {
   const std::vector<float> x = ffttest::randomReal(n, 800 + order);
   const std::vector<float> perm = run(ctx, {RealLayout::kPerm, Direction::kForward}, x);
   for (RealLayout l : {RealLayout::kPack, RealLayout::kCcs}) {
-    EXPECT_TRUE(sameFloatBits(run(ctx, {l, Direction::kForward}, x), fromPerm(l, perm))) << nameOf(l);
+    EXPECT_TRUE(ffttest::sameElementBits(run(ctx, {l, Direction::kForward}, x), fromPerm(l, perm))) << nameOf(l);
   }
   // The CCS inverse reads neither float 1 nor float N + 1.
   if (n >= 2) {
@@ -238,7 +227,7 @@ TEST_P(RealTransform, LayoutsRearrangePermAndClosedFormsHold) {
     const std::vector<float> back = run(ctx, {RealLayout::kCcs, Direction::kInverse}, ccs);
     ccs[1] = std::numeric_limits<float>::quiet_NaN();
     ccs[n + 1] = -std::numeric_limits<float>::infinity();
-    EXPECT_TRUE(sameFloatBits(run(ctx, {RealLayout::kCcs, Direction::kInverse}, ccs), back));
+    EXPECT_TRUE(ffttest::sameElementBits(run(ctx, {RealLayout::kCcs, Direction::kInverse}, ccs), back));
   }
   const std::vector<float> ones(n, 1.0f);
   std::vector<float> alt(n);
@@ -285,20 +274,20 @@ TEST_P(RealTransform, PlacementsAndBuffersGiveTheSameBits) {
       const std::vector<float> base = run(ctx, {l, d}, x);
       Call c{l, d};
       c.inPlace = true;
-      EXPECT_TRUE(sameFloatBits(run(ctx, c, x), base)) << "in place";
+      EXPECT_TRUE(ffttest::sameElementBits(run(ctx, c, x), base)) << "in place";
       c.srcOffset = 4;
-      EXPECT_TRUE(sameFloatBits(run(ctx, c, x), base)) << "in place, offset 4";
+      EXPECT_TRUE(ffttest::sameElementBits(run(ctx, c, x), base)) << "in place, offset 4";
       for (size_t off : {4u, 8u, 12u}) {
         c = {l, d, false, off, 16 - off};
-        EXPECT_TRUE(sameFloatBits(run(ctx, c, x), base)) << "offsets " << off;
+        EXPECT_TRUE(ffttest::sameElementBits(run(ctx, c, x), base)) << "offsets " << off;
       }
       c = {l, d};
       c.buffer = BufferKind::kNone;
-      EXPECT_TRUE(sameFloatBits(run(ctx, c, x), base)) << "no buffer";
+      EXPECT_TRUE(ffttest::sameElementBits(run(ctx, c, x), base)) << "no buffer";
       c.buffer = BufferKind::kCaller;
       for (size_t off = 1; off < 64; off += order <= 12 ? 1 : 13) {
         c.bufferOffset = off;
-        ASSERT_TRUE(sameFloatBits(run(ctx, c, x), base)) << "buffer offset " << off;
+        ASSERT_TRUE(ffttest::sameElementBits(run(ctx, c, x), base)) << "buffer offset " << off;
       }
     }
   }
@@ -310,7 +299,7 @@ TEST_P(RealTransform, PlacementsAndBuffersGiveTheSameBits) {
   ccs.back() = std::numeric_limits<float>::quiet_NaN();
   std::memcpy(io.ptr(), ccs.data(), ccs.size() * sizeof(float));
   ASSERT_EQ(nrxsFFTInv_CCSToR_32f_I(io.ptr(), real(ctx), nullptr), nrxStatusOk);
-  EXPECT_TRUE(sameFloatBits(std::vector<float>(io.ptr(), io.ptr() + n), base));
+  EXPECT_TRUE(ffttest::sameElementBits(std::vector<float>(io.ptr(), io.ptr() + n), base));
   for (size_t i = n; i < ccs.size(); ++i) EXPECT_EQ(std::memcmp(io.ptr() + i, &ccs[i], sizeof(float)), 0) << i;
 }
 
@@ -377,21 +366,12 @@ TEST(RealTransforms, ThreadsShareOneContext) {
     const std::vector<float> x = ffttest::randomReal(n, 8);
     const std::vector<float> fwd = run(ctx, {RealLayout::kPerm, Direction::kForward}, x);
     const std::vector<float> inv = run(ctx, {RealLayout::kPerm, Direction::kInverse}, x);
-    std::vector<std::thread> threads;
-    std::vector<int> ok(8, 0);
-    for (int t = 0; t < 8; ++t) {
-      threads.emplace_back([&, t] {
-        bool good = true;
-        for (int rep = 0; rep < 4; ++rep) {
-          Call c{RealLayout::kPerm, t % 2 == 0 ? Direction::kForward : Direction::kInverse};
-          c.buffer = t % 4 < 2 ? BufferKind::kCaller : BufferKind::kNone;
-          good = good && sameFloatBits(run(ctx, c, x), t % 2 == 0 ? fwd : inv);
-        }
-        ok[t] = good ? 1 : 0;
-      });
-    }
-    for (auto& th : threads) th.join();
-    for (int t = 0; t < 8; ++t) EXPECT_EQ(ok[t], 1) << "thread " << t << " order " << order;
+    SCOPED_TRACE(order);
+    ffttest::expectThreadsAgree(8, [&](int t) {
+      Call c{RealLayout::kPerm, t % 2 == 0 ? Direction::kForward : Direction::kInverse};
+      c.buffer = t % 4 < 2 ? BufferKind::kCaller : BufferKind::kNone;
+      return static_cast<bool>(ffttest::sameElementBits(run(ctx, c, x), t % 2 == 0 ? fwd : inv));
+    });
   }
 }
 
@@ -440,9 +420,9 @@ TEST(RealTransforms, SmallOrdersAndTheSystemsConfigurations) {
     nrxsFFTContext_R_32f* ctx = nullptr;
     ASSERT_EQ(nrxsFFTInitAlloc_R_32f(&ctx, 12, nrxFftScaleInverse, 0), nrxStatusOk);
     const std::vector<float> x = ffttest::randomReal(4096, 12);
-    std::vector<float> spec(4096), back(4096);
-    ASSERT_EQ(nrxsFFTFwd_RToPerm_32f(x.data(), spec.data(), ctx, nullptr), nrxStatusOk);
-    ASSERT_EQ(nrxsFFTInv_PermToR_32f(spec.data(), back.data(), ctx, nullptr), nrxStatusOk);
+    std::vector<float> spectrum(4096), back(4096);
+    ASSERT_EQ(nrxsFFTFwd_RToPerm_32f(x.data(), spectrum.data(), ctx, nullptr), nrxStatusOk);
+    ASSERT_EQ(nrxsFFTInv_PermToR_32f(spectrum.data(), back.data(), ctx, nullptr), nrxStatusOk);
     for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(back[i], x[i], 2e-6) << i;
     EXPECT_EQ(nrxsFFTFree_R_32f(ctx), nrxStatusOk);
   }
@@ -451,8 +431,8 @@ TEST(RealTransforms, SmallOrdersAndTheSystemsConfigurations) {
     const BuiltContext ctx(Type::kReal, order, nrxFftNoScale, 0, 1);
     ASSERT_EQ(ctx.status(), nrxStatusOk);
     const std::vector<float> x = ffttest::randomReal(static_cast<size_t>(1) << order, 11);
-    EXPECT_TRUE(sameFloatBits(run(ctx, {RealLayout::kPerm}, x),
-                              model(ctx, nrxFftNoScale, RealLayout::kPerm, Direction::kForward, x)));
+    EXPECT_TRUE(ffttest::sameElementBits(run(ctx, {RealLayout::kPerm}, x),
+                                         model(ctx, nrxFftNoScale, RealLayout::kPerm, Direction::kForward, x)));
   }
 }
 

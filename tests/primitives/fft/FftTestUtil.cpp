@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "primitives/fft/FftTables.h"
 
@@ -87,6 +88,20 @@ bool sameValue(float a, float b) { return a == b || (std::isnan(a) && std::isnan
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+void expectThreadsAgree(int threads, const std::function<bool(int thread)>& sameAsAlone) {
+  std::vector<std::thread> pool;
+  std::vector<int> ok(static_cast<size_t>(threads), 0);
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      bool good = true;
+      for (int rep = 0; rep < 4; ++rep) good = sameAsAlone(t) && good;
+      ok[static_cast<size_t>(t)] = good ? 1 : 0;
+    });
+  }
+  for (auto& th : pool) th.join();
+  for (int t = 0; t < threads; ++t) EXPECT_EQ(ok[static_cast<size_t>(t)], 1) << "thread " << t;
 }
 
 void SplitVectors::set(const std::vector<Cf>& v) {

@@ -2,12 +2,12 @@
 #define QAST_TESTS_PRIMITIVES_FFT_FFTTESTUTIL_H
 
 #include <gtest/gtest.h>
-
 #include <nrx.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,6 +89,24 @@ inline void fromCf(const std::vector<Cf>& v, nrx32fc* p) { std::memcpy(p, v.data
 // Bit-for-bit equality of complex vectors, naming the first element that
 // differs.
 ::testing::AssertionResult sameBits(const std::vector<Cf>& actual, const std::vector<Cf>& expected);
+// Bit-for-bit equality of vectors of floats, doubles or integers, naming
+// the first element that differs.
+template <typename T>
+::testing::AssertionResult sameElementBits(const std::vector<T>& actual, const std::vector<T>& expected) {
+  if (actual.size() != expected.size()) {
+    return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size();
+  }
+  for (size_t i = 0; i < actual.size(); ++i) {
+    if (std::memcmp(&actual[i], &expected[i], sizeof(T)) != 0) {
+      return ::testing::AssertionFailure() << "element " << i << " is " << actual[i] << ", expected " << expected[i];
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+// Runs sameAsAlone(t) four times on each of `threads` threads at once and
+// expects every call to report the single-thread result.
+void expectThreadsAgree(int threads, const std::function<bool(int thread)>& sameAsAlone);
+
 // Equal in value (+0 == -0, NaN == NaN).
 ::testing::AssertionResult sameValues(const std::vector<Cf>& actual, const std::vector<Cf>& expected);
 
