@@ -1,7 +1,8 @@
-// The complex FFT beside FFTW single precision (planned with FFTW_MEASURE
-// outside the timed loop, with the same placement, FFTW_UNALIGNED for the
-// unaligned series) and KissFFT, single thread. Each case reports the time
-// per transform and GFlop/s as 5 N log2 N / t; at the end a table gives
+// The complex and real FFTs beside FFTW single precision (planned with
+// FFTW_MEASURE outside the timed loop, with the same placement,
+// FFTW_UNALIGNED for the unaligned series) and KissFFT, single thread.
+// Each case reports the time per transform and GFlop/s as 5 N log2 N / t
+// (complex); at the end a table gives
 // each case's speed as a ratio to its anchor (anchor time / case time)
 // beside the target:
 //   against FFTW >= 1/1.5 for orders 1 to 5 and >= 1/3 for orders 6 to 17;
@@ -33,10 +34,47 @@
 // split form at orders 3, 5, 9, 12: 1.12, 1.00, 0.47, 0.56; a null buffer
 // (allocated per call) at orders 6, 9, 12, 17: 0.51, 0.43, 0.63, 0.90.
 // About 23 to 33 GFlop/s from order 4 up.
+//
+// Real transforms beside FFTW's r2c and c2r (same placements) and
+// KissFFT's kiss_fftr, GFlop/s as 2.5 N log2 N / t; targets against FFTW
+// >= 1/1.5 for orders 1 to 4, >= 1/2 for 5 and 6, >= 1/3 for 7 to 18, and
+// >= 3 against KissFFT from order 2. The spectrum operations beside plain
+// loops built at -O3 in their own translation unit: the power spectrum
+// >= 0.9 of the loop's throughput, the conjugate product of Pack spectra
+// (scalar steps) recorded only. Measured on an AMD EPYC with AVX2 and
+// without AVX-512 (FFTW runs its AVX2 code), load average about 35 on 15
+// cores, as FFTW time / library time, Perm both ways:
+//   order         1    2    3    4    5    6    7    8    9
+//   fwd        1.29 1.50 1.31 1.81 1.81 1.81 1.07 0.84 0.83
+//   inv        1.17 1.33 1.64 1.11 1.73 1.57 0.95 0.85 0.73
+//   fwd unal.  1.30 1.48 1.28 1.79 1.75 2.64 2.29 2.38 2.63
+//   inv unal.  1.12 1.33 1.62 1.10 1.71 1.81 2.00 2.44 2.49
+//   fwd in pl. 1.30 1.40 0.69 1.04 1.32 2.29 1.55 1.34 1.11
+//   inv in pl. 1.12 1.11 0.98 1.00 1.62 2.00 1.50 1.24 1.39
+//   KissFFT f  3.77 2.49 2.75 5.21 4.27 6.47 4.51 5.17 4.87
+//   KissFFT i  3.61 2.31 3.18 3.03 3.25 5.64 4.19 5.23 4.86
+//   order        10   11   12   13   14   15   16   17   18
+//   fwd        0.76 0.77 0.72 0.75 0.89 0.98 1.03 1.04 1.06
+//   inv        0.75 0.77 0.67 0.76 0.85 0.70 0.95 1.04 0.98
+//   fwd unal.  2.65 2.41 2.29 2.39 2.54 2.48 2.45 2.65 2.63
+//   inv unal.  2.61 2.30 2.28 2.28 1.80 1.95 1.89 1.93 1.96
+//   fwd in pl. 1.00 0.87 0.78 0.83 0.96 1.05 1.08 1.03 1.06
+//   inv in pl. 0.92 0.85 0.72 0.95 0.91 1.02 0.97 1.02 1.08
+//   KissFFT f  5.52 4.79 5.80 5.19 5.18 7.93 5.24 5.52 6.06
+//   KissFFT i  5.27 4.84 5.30 4.81 4.97 3.46 5.34 5.37 5.58
+// Every FFTW target holds; against KissFFT orders 2 and 3 forward and
+// order 2 inverse stay below 3 (2.3 to 2.8: calls of 5 to 7 ns where the
+// checks and the dispatch are most of the time). RToPack and RToCCS at
+// orders 8, 12, 16: 0.47, 0.47, 0.76 and 0.78, 0.72, 1.04 (the Pack move
+// is a scalar pass of N - 2 floats). The system's configurations: order
+// 12 with the inverse scaled 0.71 forward and 0.62 inverse, orders 11 and
+// 8 unscaled 0.77 and 0.77. Power spectrum of 2048 and of 1 Mi values:
+// 0.94 and 0.93 of the loop's throughput; conjugate Pack product of 4096
+// floats: 1.00.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <kissfft/kiss_fft.h>
-
+#include <kissfft/kiss_fftr.h>
 #include <nrx.h>
 
 #include <cmath>
@@ -48,6 +86,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "bench/MachineContext.h"
+#include "bench/primitives_fft_anchors/FftAnchors.h"
 
 namespace {
 
@@ -76,10 +117,13 @@ void fillRandom(float* p, size_t n) {
   for (size_t i = 0; i < n; ++i) p[i] = d(gen);
 }
 
-void setCounters(benchmark::State& s, int order) {
+// GFlop/s as flopsPerPoint N log2 N / t: 5 for complex, 2.5 for real
+// transforms.
+void setCounters(benchmark::State& s, int order, double flopsPerPoint = 5.0) {
   const double n = std::ldexp(1.0, order);
   s.SetItemsProcessed(static_cast<int64_t>(s.iterations()));
-  s.counters["GFlops"] = benchmark::Counter(5.0 * n * order * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+  s.counters["GFlops"] =
+      benchmark::Counter(flopsPerPoint * n * order * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void runLib(benchmark::State& s, int order, bool forward, Place place, bool nullBuffer) {
@@ -157,6 +201,129 @@ void runKiss(benchmark::State& s, int order, bool forward) {
   }
   setCounters(s, order);
   kiss_fft_free(cfg);
+}
+
+// ---- Real transforms ---------------------------------------------------------
+
+enum class Layout { kPerm, kPack, kCcs };
+
+const char* layoutName(Layout l) { return l == Layout::kPerm ? "perm" : l == Layout::kPack ? "pack" : "ccs"; }
+
+void runReal(benchmark::State& s, int order, bool forward, Place place, Layout layout, int flag) {
+  const size_t n = static_cast<size_t>(1) << order;
+  nrxsFFTContext_R_32f* ctx = nullptr;
+  if (nrxsFFTInitAlloc_R_32f(&ctx, order, flag, 0) != nrxStatusOk) {
+    s.SkipWithError("context");
+    return;
+  }
+  int bufSize = 0;
+  nrxsFFTGetBufSize_R_32f(ctx, &bufSize);
+  Block src(4 * n + 8), dst(4 * n + 8), buf(static_cast<size_t>(bufSize) + 64);
+  auto* in = reinterpret_cast<float*>(src.data);
+  fillRandom(in, n + 2);
+  float* out =
+      place == Place::kInPlace ? in : reinterpret_cast<float*>(dst.data + (place == Place::kUnaligned ? 8 : 0));
+  using Fn = nrxStatus (*)(const float*, float*, const nrxsFFTContext_R_32f*, uint8_t*);
+  Fn fn = nullptr;
+  switch (layout) {
+    case Layout::kPerm:
+      fn = forward ? nrxsFFTFwd_RToPerm_32f : nrxsFFTInv_PermToR_32f;
+      break;
+    case Layout::kPack:
+      fn = forward ? nrxsFFTFwd_RToPack_32f : nrxsFFTInv_PackToR_32f;
+      break;
+    case Layout::kCcs:
+      fn = forward ? nrxsFFTFwd_RToCCS_32f : nrxsFFTInv_CCSToR_32f;
+      break;
+  }
+  for (auto _ : s) {
+    fn(in, out, ctx, buf.data);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+  setCounters(s, order, 2.5);
+  nrxsFFTFree_R_32f(ctx);
+}
+
+void runFftwReal(benchmark::State& s, int order, bool forward, Place place) {
+  const size_t n = static_cast<size_t>(1) << order;
+  Block src(4 * n + 8), dst(4 * n + 8);
+  auto* in = reinterpret_cast<float*>(src.data);
+  float* out =
+      place == Place::kInPlace ? in : reinterpret_cast<float*>(dst.data + (place == Place::kUnaligned ? 8 : 0));
+  const unsigned flags = FFTW_MEASURE | (place == Place::kUnaligned ? FFTW_UNALIGNED : 0);
+  const int len = static_cast<int>(n);
+  fftwf_plan p = forward ? fftwf_plan_dft_r2c_1d(len, in, reinterpret_cast<fftwf_complex*>(out), flags)
+                         : fftwf_plan_dft_c2r_1d(len, reinterpret_cast<fftwf_complex*>(in), out, flags);
+  fillRandom(in, n + 2);  // planning overwrote it
+  for (auto _ : s) {
+    if (forward) {
+      fftwf_execute_dft_r2c(p, in, reinterpret_cast<fftwf_complex*>(out));
+    } else {
+      fftwf_execute_dft_c2r(p, reinterpret_cast<fftwf_complex*>(in), out);
+    }
+    benchmark::ClobberMemory();
+  }
+  setCounters(s, order, 2.5);
+  fftwf_destroy_plan(p);
+}
+
+void runKissReal(benchmark::State& s, int order, bool forward) {
+  const size_t n = static_cast<size_t>(1) << order;
+  kiss_fftr_cfg cfg = kiss_fftr_alloc(static_cast<int>(n), forward ? 0 : 1, nullptr, nullptr);
+  Block src(4 * n + 8), dst(4 * n + 8);
+  fillRandom(reinterpret_cast<float*>(src.data), n + 2);
+  for (auto _ : s) {
+    if (forward) {
+      kiss_fftr(cfg, reinterpret_cast<const kiss_fft_scalar*>(src.data), reinterpret_cast<kiss_fft_cpx*>(dst.data));
+    } else {
+      kiss_fftri(cfg, reinterpret_cast<const kiss_fft_cpx*>(src.data), reinterpret_cast<kiss_fft_scalar*>(dst.data));
+    }
+    benchmark::ClobberMemory();
+  }
+  setCounters(s, order, 2.5);
+  kiss_fftr_free(cfg);
+}
+
+// ---- Spectrum operations --------------------------------------------------------
+
+void runPower(benchmark::State& s, int len, bool anchor) {
+  Block src(8 * static_cast<size_t>(len)), dst(4 * static_cast<size_t>(len));
+  fillRandom(reinterpret_cast<float*>(src.data), 2 * static_cast<size_t>(len));
+  for (auto _ : s) {
+    if (anchor) {
+      fftanchor::powerSpectrum(reinterpret_cast<const float*>(src.data), reinterpret_cast<float*>(dst.data), len);
+    } else {
+      nrxsPowerSpectr_32fc(reinterpret_cast<const nrx32fc*>(src.data), reinterpret_cast<float*>(dst.data), len);
+    }
+    benchmark::ClobberMemory();
+  }
+  s.SetItemsProcessed(static_cast<int64_t>(s.iterations()) * len);
+}
+
+// The product runs over its own result again and again: a source of unit
+// modulus (pairs on the unit circle, real terms 1) keeps the magnitudes
+// where they start, so no value drifts into subnormals.
+void runMulPackConj(benchmark::State& s, int len, bool anchor) {
+  Block a(4 * static_cast<size_t>(len)), b(4 * static_cast<size_t>(len));
+  auto* src = reinterpret_cast<float*>(a.data);
+  auto* dst = reinterpret_cast<float*>(b.data);
+  fillRandom(dst, static_cast<size_t>(len));
+  src[0] = 1.0f;
+  src[len - 1] = 1.0f;
+  for (int i = 1; i + 1 < len; i += 2) {
+    src[i] = std::cos(0.001f * i);
+    src[i + 1] = std::sin(0.001f * i);
+  }
+  for (auto _ : s) {
+    if (anchor) {
+      fftanchor::mulPackConj(src, dst, len);
+    } else {
+      nrxsMulPackConj_32f_I(src, dst, len);
+    }
+    benchmark::ClobberMemory();
+  }
+  s.SetItemsProcessed(static_cast<int64_t>(s.iterations()) * len);
 }
 
 struct Pair {
@@ -240,6 +407,61 @@ int main(int argc, char** argv) {
       reporter.addPair(split, name("fftw", order, fwd, "aligned"), order <= 5 ? 1.0 / 1.5 : 1.0 / 3.0);
     }
   }
+  // Real transforms: Perm both ways at every order, out of place (aligned
+  // and unaligned destination) and in place, with the caller's buffer.
+  for (int order = 1; order <= 18; ++order) {
+    const double fftwTarget = order <= 4 ? 1.0 / 1.5 : order <= 6 ? 1.0 / 2.0 : 1.0 / 3.0;
+    for (bool fwd : {true, false}) {
+      for (Place p : {Place::kAligned, Place::kUnaligned, Place::kInPlace}) {
+        const std::string lib = name("real", order, fwd, placeName(p));
+        const std::string fftw = name("fftwr", order, fwd, placeName(p));
+        benchmark::RegisterBenchmark(
+            lib.c_str(), [=](benchmark::State& s) { runReal(s, order, fwd, p, Layout::kPerm, nrxFftNoScale); });
+        benchmark::RegisterBenchmark(fftw.c_str(), [=](benchmark::State& s) { runFftwReal(s, order, fwd, p); });
+        reporter.addPair(lib, fftw, fftwTarget);
+      }
+      const std::string kiss = name("kissr", order, fwd, "aligned");
+      benchmark::RegisterBenchmark(kiss.c_str(), [=](benchmark::State& s) { runKissReal(s, order, fwd); });
+      reporter.addPair(name("real", order, fwd, "aligned"), kiss, order >= 2 ? 3.0 : 0.0);
+    }
+  }
+  for (int order : {8, 12, 16}) {
+    for (Layout l : {Layout::kPack, Layout::kCcs}) {
+      const std::string lib = name("real", order, true, layoutName(l));
+      benchmark::RegisterBenchmark(
+          lib.c_str(), [=](benchmark::State& s) { runReal(s, order, true, Place::kAligned, l, nrxFftNoScale); });
+      reporter.addPair(lib, name("fftwr", order, true, "aligned"), 1.0 / 3.0);
+    }
+  }
+  // The system's real configurations: the predictor's order 12 scaled on
+  // the way back, the psychoacoustic model's orders 11 and 8 unscaled.
+  for (bool fwd : {true, false}) {
+    const std::string sys = name("systemr", 12, fwd, "aligned");
+    benchmark::RegisterBenchmark(sys.c_str(), [=](benchmark::State& s) {
+      runReal(s, 12, fwd, Place::kAligned, Layout::kPerm, nrxFftScaleInverse);
+    });
+    reporter.addPair(sys, name("fftwr", 12, fwd, "aligned"), 1.0 / 3.0);
+  }
+  for (int order : {11, 8}) {
+    const std::string sys = name("systemr", order, true, "aligned");
+    benchmark::RegisterBenchmark(sys.c_str(), [=](benchmark::State& s) {
+      runReal(s, order, true, Place::kAligned, Layout::kPerm, nrxFftNoScale);
+    });
+    reporter.addPair(sys, name("fftwr", order, true, "aligned"), 1.0 / 3.0);
+  }
+  // Spectrum operations beside plain -O3 loops: the SBR call's 2048 and a
+  // large vector; the predictor's 4096-float product (ratio only).
+  for (int len : {2048, 1 << 20}) {
+    const std::string lib = "power/32fc/" + std::to_string(len);
+    const std::string loop = "loop/power/" + std::to_string(len);
+    benchmark::RegisterBenchmark(lib.c_str(), [=](benchmark::State& s) { runPower(s, len, false); });
+    benchmark::RegisterBenchmark(loop.c_str(), [=](benchmark::State& s) { runPower(s, len, true); });
+    reporter.addPair(lib, loop, 0.9);
+  }
+  benchmark::RegisterBenchmark("mulpackconj/4096", [](benchmark::State& s) { runMulPackConj(s, 4096, false); });
+  benchmark::RegisterBenchmark("loop/mulpackconj/4096", [](benchmark::State& s) { runMulPackConj(s, 4096, true); });
+  reporter.addPair("mulpackconj/4096", "loop/mulpackconj/4096", 0.0);
+  qastbench::addMachineContext();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
