@@ -28,7 +28,7 @@ using ffttest::sameBits;
 using ffttest::Type;
 using nrxtest::GuardedBuffer;
 
-constexpr int kFlags[] = {nrxFftScaleForward, nrxFftScaleInverse, nrxFftScaleSqrt, nrxFftNoScale};
+using ffttest::kFlags;
 
 enum class BufferKind { kNone, kCaller };
 

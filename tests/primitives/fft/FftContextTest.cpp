@@ -1,7 +1,6 @@
 // FFT contexts: sizes, placement in misaligned caller memory, the header
 // words, the statuses and the lifecycle, allocation failures included.
 #include <gtest/gtest.h>
-
 #include <nrx.h>
 
 #include <cmath>
@@ -26,7 +25,7 @@ using ffttest::word32;
 using ffttest::wordAddress;
 using ffttest::wordFloat;
 
-constexpr int kFlags[] = {nrxFftScaleForward, nrxFftScaleInverse, nrxFftScaleSqrt, nrxFftNoScale};
+using ffttest::kFlags;
 constexpr Type kTypes[] = {Type::kComplex, Type::kSplit, Type::kReal};
 
 int maxOrder(Type t) { return t == Type::kReal ? 18 : 17; }

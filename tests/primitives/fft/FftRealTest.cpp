@@ -28,7 +28,7 @@ using ffttest::BuiltContext;
 using ffttest::Type;
 using nrxtest::GuardedBuffer;
 
-constexpr int kFlags[] = {nrxFftScaleForward, nrxFftScaleInverse, nrxFftScaleSqrt, nrxFftNoScale};
+using ffttest::kFlags;
 constexpr RealLayout kLayouts[] = {RealLayout::kPerm, RealLayout::kPack, RealLayout::kCcs};
 constexpr int kMaxOrder = 18;
 

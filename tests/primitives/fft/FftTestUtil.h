@@ -43,6 +43,9 @@ inline uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 enum class Type { kComplex, kSplit, kReal };
 
+// The four scaling flags of a context.
+constexpr int kFlags[] = {nrxFftScaleForward, nrxFftScaleInverse, nrxFftScaleSqrt, nrxFftNoScale};
+
 struct Sizes {
   int context = -1;
   int init = -1;

@@ -4,13 +4,14 @@
 #include <cstring>
 
 namespace fftmodel {
-namespace {
 
 float fromBits(uint32_t b) {
   float f;
   std::memcpy(&f, &b, sizeof f);
   return f;
 }
+
+namespace {
 
 // A negated table value, formed as 0.0 - v.
 float neg(float v) { return 0.0f - v; }

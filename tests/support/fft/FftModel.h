@@ -21,6 +21,9 @@ struct Cf {
 enum class Direction { kForward, kInverse };
 enum class Storage { kInterleaved, kSplit };
 
+// The float of a bit pattern.
+float fromBits(uint32_t b);
+
 // rev_bits(v): the low `bits` bits of v in reverse order.
 uint32_t reverseBits(uint32_t v, int bits);
 

@@ -11,15 +11,10 @@ namespace fftmodel {
 namespace {
 
 // The constants by their bits.
-float bitsToFloat(uint32_t b) {
-  float f;
-  std::memcpy(&f, &b, sizeof f);
-  return f;
-}
-const float kR = bitsToFloat(0x3F3504F3u);
-const float kC1 = bitsToFloat(0x3F6C835Eu);
-const float kS1 = bitsToFloat(0x3EC3EF15u);
-const float kQ2 = bitsToFloat(0x3FB504F3u);
+const float kR = fromBits(0x3F3504F3u);
+const float kC1 = fromBits(0x3F6C835Eu);
+const float kS1 = fromBits(0x3EC3EF15u);
+const float kQ2 = fromBits(0x3FB504F3u);
 
 // First-level values are multiplied by s in the scaled members.
 struct Level {
