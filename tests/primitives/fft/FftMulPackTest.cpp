@@ -162,14 +162,16 @@ std::vector<T> runFloat(const FloatForm<T>& f, const std::vector<T>& a, const st
 
 template <typename T>
 void checkFloatForms() {
+  // Every element at its natural alignment, on and off 16-byte boundaries.
+  const std::vector<size_t> offsets = sizeof(T) == 4 ? std::vector<size_t>{0, 4, 8, 12} : std::vector<size_t>{0, 8};
   for (const FloatForm<T>& f : floatForms<T>()) {
     SCOPED_TRACE(f.name);
     for (size_t n = 1; n <= 24; ++n) {
       const std::vector<T> a = randomVector<T>(n, static_cast<uint32_t>(n)),
                            b = randomVector<T>(n, static_cast<uint32_t>(100 + n));
       const std::vector<T> want = floatRef(f.layout, a, b, f.conj);
-      for (size_t offA : {0u, 4u, 8u}) {
-        for (size_t offB : {0u, 8u, 12u}) {
+      for (size_t offA : offsets) {
+        for (size_t offB : offsets) {
           ASSERT_TRUE(ffttest::sameElementBits(runFloat(f, a, b, offA, offB, (offA + offB) % 16), want))
               << "len " << n << " offsets " << offA << " " << offB;
         }

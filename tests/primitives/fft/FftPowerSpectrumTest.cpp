@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nrx.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -221,15 +222,22 @@ TEST(PowerSpectra, EqualTheElementReferenceAtEveryLengthAndPlacement) {
     SCOPED_TRACE(nameOf(f));
     const std::vector<size_t> lens =
         is16(f) ? std::vector<size_t>{1, 15, 16, 17, 33, 2051} : std::vector<size_t>{1, 7, 8, 9, 17, 2051};
-    const std::vector<size_t> offsets = is16(f) ? std::vector<size_t>{0, 2, 6, 12} : std::vector<size_t>{0, 4, 8, 12};
+    // Every element at its natural alignment, on and off 16-byte boundaries.
+    auto offsetsFor = [](size_t bytes) {
+      return bytes == 2   ? std::vector<size_t>{0, 2, 6, 12}
+             : bytes == 8 ? std::vector<size_t>{0, 8}
+                          : std::vector<size_t>{0, 4, 8, 12};
+    };
+    const std::vector<size_t> offsets = offsetsFor(partBytes(f));
+    const std::vector<size_t> dstOffsets = offsetsFor(outBytes(f));
     for (size_t n : lens) {
       std::vector<double> re, im;
       randomData(f, n, static_cast<uint32_t>(n * 7 + static_cast<int>(f)), &re, &im);
       for (int sf : factors) {
         if (outBytes(f) != 2 && sf != 0) continue;
         for (size_t i1 = 0; i1 < offsets.size(); ++i1) {
-          for (size_t i2 = 0; i2 < offsets.size(); ++i2) {
-            const size_t os = offsets[i1], od = offsets[i2];
+          for (size_t i2 = 0; i2 < dstOffsets.size(); ++i2) {
+            const size_t os = offsets[i1], od = dstOffsets[i2];
             const Placement p{os, offsets[(i1 + i2 + 1) % offsets.size()], od};
             const Result r = run(f, re, im, sf, p);
             ASSERT_EQ(r.status, nrxStatusOk);
@@ -336,7 +344,7 @@ TEST(PowerSpectra, ADestinationOnItsSourceGivesTheSameResults) {
         const Result separate = run(f, re, im, sf);
         for (Alias a : {Alias::kSrc, Alias::kIm}) {
           if (a == Alias::kIm && !isSplit(f)) continue;
-          for (size_t off : {0u, 4u}) {
+          for (size_t off : {size_t{0}, std::max(partBytes(f), outBytes(f))}) {
             const Result aliased = run(f, re, im, sf, {off, off, 0, a});
             for (size_t i = 0; i < n; ++i) {
               ASSERT_TRUE(sameValue(aliased.out[i], separate.out[i])) << n << " " << i;
