@@ -313,7 +313,7 @@ TEST(PowerSpectra, SixteenBitFloatsRoundInTheCallersMode) {
   }
 }
 
-TEST(PowerSpectra, FloatSpecialValues) {
+TEST(PowerSpectra, FloatZerosInfinitiesAndNaNs) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (Form f : {Form::k64fc, Form::k64f, Form::k32fc, Form::k32f}) {

@@ -88,7 +88,7 @@ std::vector<float> runMember(const Member& m, const std::vector<float>& x, float
   return ::testing::AssertionSuccess();
 }
 
-std::vector<float> specialValues(size_t n, uint32_t seed) {
+std::vector<float> extremeValues(size_t n, uint32_t seed) {
   const float pool[] = {0.0f,
                         -0.0f,
                         std::numeric_limits<float>::denorm_min(),
@@ -118,9 +118,9 @@ TEST(SmallRealKernels, MatchTheModelAndTheDft) {
       const std::vector<float> y = runMember(m, x, scale);
       if (m.order <= 4) {
         EXPECT_TRUE(ffttest::sameElementBits(y, fftmodel::smallRealKernel(m.order, m.dir, m.scaled, scale, x)));
-        const std::vector<float> special = specialValues(n, seed);
-        EXPECT_TRUE(sameFloatValues(runMember(m, special, scale),
-                                    fftmodel::smallRealKernel(m.order, m.dir, m.scaled, scale, special)));
+        const std::vector<float> extreme = extremeValues(n, seed);
+        EXPECT_TRUE(sameFloatValues(runMember(m, extreme, scale),
+                                    fftmodel::smallRealKernel(m.order, m.dir, m.scaled, scale, extreme)));
       }
       std::vector<long double> ref =
           m.dir == Direction::kForward ? ffttest::realForwardPerm(x) : ffttest::realInverse(x);
