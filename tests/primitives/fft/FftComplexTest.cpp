@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/primitives/fft/FftAllocHook.h"
 #include "tests/primitives/fft/FftTestUtil.h"
 #include "tests/support/fft/FftModel.h"
 #include "tests/support/fft/FftOracle.h"
+#include "tests/support/primitives/AllocHook.h"
 #include "tests/support/primitives/GuardedBuffer.h"
 
 namespace {
@@ -298,7 +298,7 @@ TEST(ComplexTransforms, FailedAllocationReportsNoMemoryAndWritesNothing) {
       const std::vector<Cf> x = fftoracle::randomSignal(n, 2);
       Call c{s, Direction::kInverse};
       c.buffer = BufferKind::kNone;
-      ffttest::AllocationCounter fail(1);
+      nrxtest::CountingAllocator fail(1);
       nrxStatus st = 0;
       // The destination keeps the sentinel pattern GuardedBuffer fills in;
       // the in-place form keeps its source.
@@ -306,7 +306,7 @@ TEST(ComplexTransforms, FailedAllocationReportsNoMemoryAndWritesNothing) {
       const std::vector<Cf> y = transform(ctx, c, x, &st);
       if (order <= 5) {
         EXPECT_EQ(st, nrxStatusOk) << "small orders take no buffer";
-        EXPECT_EQ(fail.calls(), 0);
+        EXPECT_EQ(fail.allocations(), 0);
       } else {
         EXPECT_EQ(st, nrxStatusNoMemory);
         EXPECT_TRUE(sameBits(y, x));

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/primitives/fft/FftAllocHook.h"
 #include "tests/primitives/fft/FftTestUtil.h"
+#include "tests/support/primitives/AllocHook.h"
 
 namespace {
 
@@ -414,7 +414,7 @@ TEST(FftContextAlloc, OwnsItsMemoryAndFreeReleasesIt) {
   for (const AllocOps& ops : allocOps()) {
     for (int order : {0, 6, 12}) {
       SCOPED_TRACE(testing::Message() << ops.name << " order " << order);
-      ffttest::AllocationCounter count;
+      nrxtest::CountingAllocator count;
       void* ctx = nullptr;
       ASSERT_EQ(ops.initAlloc(&ctx, order, nrxFftScaleInverse), nrxStatusOk);
       EXPECT_EQ(word32(ctx, 0), ops.id);
@@ -433,17 +433,17 @@ TEST(FftContextAlloc, ReleasesEverythingOnEachFailure) {
     SCOPED_TRACE(ops.name);
     void* ctx = reinterpret_cast<void*>(0x99);
     {
-      ffttest::AllocationCounter count;
+      nrxtest::CountingAllocator count;
       EXPECT_EQ(ops.initAlloc(nullptr, 4, nrxFftNoScale), nrxStatusNullPointer);
       EXPECT_EQ(ops.initAlloc(&ctx, 31, nrxFftNoScale), nrxStatusBadFftOrder);
       EXPECT_EQ(ops.initAlloc(&ctx, 4, 3), nrxStatusBadFftFlag);
-      EXPECT_EQ(count.calls(), 0);
+      EXPECT_EQ(count.allocations(), 0);
     }
     // The context allocation fails, then (order 12) the init buffer's.
     for (int failing : {1, 2}) {
-      ffttest::AllocationCounter count(failing);
+      nrxtest::CountingAllocator count(failing);
       EXPECT_EQ(ops.initAlloc(&ctx, 12, nrxFftNoScale), nrxStatusNoMemory) << "allocation " << failing;
-      EXPECT_EQ(count.calls(), failing);
+      EXPECT_EQ(count.allocations(), failing);
       EXPECT_EQ(count.outstanding(), 0);
     }
     EXPECT_EQ(ctx, reinterpret_cast<void*>(0x99));

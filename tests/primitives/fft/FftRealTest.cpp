@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/primitives/fft/FftAllocHook.h"
 #include "tests/primitives/fft/FftRealOracle.h"
 #include "tests/primitives/fft/FftTestUtil.h"
 #include "tests/support/fft/FftModel.h"
 #include "tests/support/fft/FftOracle.h"
+#include "tests/support/primitives/AllocHook.h"
 #include "tests/support/primitives/GuardedBuffer.h"
 
 namespace {
@@ -319,9 +319,9 @@ TEST(RealTransforms, WorkBuffersAreAllocatedOnlyFromOrderSeven) {
         Call c{l, d};
         c.buffer = BufferKind::kNone;
         const std::vector<float> in = d == Direction::kForward ? x : fromPerm(l, x);
-        ffttest::AllocationCounter counter;
+        nrxtest::CountingAllocator counter;
         run(ctx, c, in);
-        EXPECT_EQ(counter.calls(), order <= 6 ? 0 : 1) << "order " << order;
+        EXPECT_EQ(counter.allocations(), order <= 6 ? 0 : 1) << "order " << order;
         EXPECT_EQ(counter.outstanding(), 0);
       }
     }
@@ -343,13 +343,13 @@ TEST(RealTransforms, AnAllocationFailureWritesNothing) {
         src.fillRandom(9);
         const std::vector<uint8_t> before = src.snapshot();
         {
-          ffttest::AllocationCounter fail(1);
+          nrxtest::CountingAllocator fail(1);
           EXPECT_EQ(outOfPlace(l, d)(src.ptr(), dst.ptr(), real(ctx), nullptr), nrxStatusNoMemory);
           EXPECT_EQ(fail.outstanding(), 0);
         }
         EXPECT_TRUE(dst.untouched());
         {
-          ffttest::AllocationCounter fail(1);
+          nrxtest::CountingAllocator fail(1);
           EXPECT_EQ(inPlace(l, d)(src.ptr(), real(ctx), nullptr), nrxStatusNoMemory);
           EXPECT_EQ(fail.outstanding(), 0);
         }

@@ -21,6 +21,8 @@ class CountingAllocator {
   // Allocations that succeeded.
   int granted() const { return sCalls.load() - sFailed.load(); }
   int releases() const { return sFrees.load(); }
+  // Allocations granted and not yet released.
+  int outstanding() const { return granted() - releases(); }
 
  private:
   static void* allocate(size_t size);
