@@ -591,6 +591,45 @@ nrxStatus nrxsAbs_16s_I(int16_t* pSrcDst, int len);
 nrxStatus nrxsAbs_32s(const int32_t* pSrc, int32_t* pDst, int len);
 nrxStatus nrxsAbs_32s_I(int32_t* pSrcDst, int len);
 
+/* Integer products and squares with a scale factor: each element is the
+ * exact product (or square) p scaled by 2^-scaleFactor, rounded half to
+ * even and saturated to the destination type; forms without a scale
+ * factor use 0. Every scale factor is accepted. Null pointers give
+ * nrxStatusNullPointer, len < 1 nrxStatusBadLength. A destination of the
+ * sources' width may be the same array as a source; a wider destination
+ * (16s32s, 8u16u) overlaps no source. The constant forms zero the
+ * destination for val 0 at every scale factor, and copy (in place: touch
+ * nothing) for val 1 at scale factor 0. */
+nrxStatus nrxsMul_16s(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len);
+nrxStatus nrxsMul_16s_I(const int16_t* pSrc, int16_t* pSrcDst, int len);
+nrxStatus nrxsMul_16s_Sfs(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsMul_16s_ISfs(const int16_t* pSrc, int16_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsMulC_16s_I(int16_t val, int16_t* pSrcDst, int len);
+nrxStatus nrxsMulC_16s_Sfs(const int16_t* pSrc, int16_t val, int16_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsMulC_16s_ISfs(int16_t val, int16_t* pSrcDst, int len, int scaleFactor);
+
+nrxStatus nrxsMulC_8u_ISfs(uint8_t val, uint8_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsMulC_8u_Sfs(const uint8_t* pSrc, uint8_t val, uint8_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsMul_8u_ISfs(const uint8_t* pSrc, uint8_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsMul_8u_Sfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pDst, int len, int scaleFactor);
+/* The exact product of two 8u vectors as 16u elements, unscaled. */
+nrxStatus nrxsMul_8u16u(const uint8_t* pSrc1, const uint8_t* pSrc2, uint16_t* pDst, int len);
+
+/* 16s by 16s into 32s; 16u (pSrc1) by 16s (pSrc2) into 16s. */
+nrxStatus nrxsMul_16s32s_Sfs(const int16_t* pSrc1, const int16_t* pSrc2, int32_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsMul_16u16s_Sfs(const uint16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len, int scaleFactor);
+
+/* Squares; a complex (re, im) gives (re*re - im*im, 2*re*im), each part
+ * scaled and saturated by itself. */
+nrxStatus nrxsSqr_16s_Sfs(const int16_t* pSrc, int16_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsSqr_16s_ISfs(int16_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSqr_16sc_Sfs(const nrx16sc* pSrc, nrx16sc* pDst, int len, int scaleFactor);
+nrxStatus nrxsSqr_16sc_ISfs(nrx16sc* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSqr_8u_Sfs(const uint8_t* pSrc, uint8_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsSqr_8u_ISfs(uint8_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsSqr_16u_Sfs(const uint16_t* pSrc, uint16_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsSqr_16u_ISfs(uint16_t* pSrcDst, int len, int scaleFactor);
+
 
 
 /* ==== Sine and cosine ================================================ */

@@ -1,0 +1,172 @@
+// The scale-factor scheme of every integer product and square: the value
+// one element receives, and the order in which a public function settles
+// its arguments, its constant shortcuts and its scale factor.
+//
+// The value. R(p, sf) of the exact product p for a destination type T is
+// p * 2^-sf rounded half to even and clamped to T's range. Every scalar
+// element path calls elementValue<T>(p, sf) (or a kind entry below), which
+// is the core's scale rule; vector paths compute the same value in lanes.
+//
+// The dispatch. A family states its destination type and its two
+// thresholds, T (the largest scale factor its _PosSfs kernel serves) and
+// B (the smallest left shift sent to its _Bound kernel):
+//
+//   struct Family16s { using Dst = int16_t; static constexpr int32_t kT = 30, kB = 16; };
+//
+// and one kernel for each kind, each a callable over the call's arguments:
+//
+//   return nrx::mul::scaledProduct<Family16s>(len, scaleFactor,
+//       ScaledKernels{[&] { ownsMul_16s(pSrc1, pSrc2, pDst, len); },          // sf 0
+//                     [&] { ownsMul_16s_1Sfs(pSrc1, pSrc2, pDst, len); },     // sf 1
+//                     [&](int sf) { ownsMul_16s_PosSfs(..., sf); },           // 2 .. T
+//                     [&](int k) { ownsMul_16s_NegSfs(..., k); },             // -(B-1) .. -1, k = -sf
+//                     [&] { ownsMul_16s_Bound(pSrc1, pSrc2, pDst, len); },    // -B and below
+//                     [&] { return nrxsZero_16s(pDst, len); }},               // above T
+//       pSrc1, pSrc2, pDst);
+//
+// A family that departs from the table (a kind it lacks, or a range it
+// computes in the public function) says so in the callable it passes.
+// The constant products add their shortcuts before the dispatch with
+// scaledConstantProduct: a zero constant goes to the zero fill at every
+// scale factor, and a unit constant at scale factor 0 to `unit` (a copy out
+// of place, nothing in place).
+#ifndef NRX_MUL_INTSCHEME_H
+#define NRX_MUL_INTSCHEME_H
+
+#include <nrx.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "primitives/core/ScaleRule.h"
+#include "primitives/mul/MulFrame.h"
+
+namespace nrx {
+namespace mul {
+
+// ---- The value of one element --------------------------------------------
+
+// R(p, sf): the exact value p scaled by 2^-sf, rounded half to even and
+// clamped to T. p is formed without loss by the caller.
+template <typename T>
+constexpr T elementValue(int64_t p, int32_t scaleFactor) noexcept {
+  return nrx::scaleSaturate<T>(p, scaleFactor);
+}
+
+// The plain kind: the product clamped.
+template <typename T>
+constexpr T clampedValue(int64_t p) noexcept {
+  return nrx::saturate<T>(p);
+}
+
+// The _Bound kind, from the operands' signs alone: 0 when either is 0,
+// T's maximum when their signs agree and its minimum when they differ.
+// An unsigned operand is passed zero-extended, so its sign never counts.
+template <typename T>
+constexpr T boundValue(int32_t a, int32_t b) noexcept {
+  if (a == 0 || b == 0) return 0;
+  return (a ^ b) < 0 ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+}
+
+// ---- The dispatch by scale factor ----------------------------------------
+
+enum class Kind { kPlain, kOneSfs, kPosSfs, kNegSfs, kBound, kZeroFill };
+
+struct Route {
+  Kind kind;
+  int32_t arg;  // the scale factor for _PosSfs, the shift k = -sf for _NegSfs
+};
+
+// The kernel kind a scale factor goes to. sf is compared before it is
+// negated, so INT_MIN lands in the bound and is never negated.
+template <class Family>
+constexpr Route routeOf(int32_t sf) noexcept {
+  static_assert(Family::kT >= 1 && Family::kB >= 1, "thresholds of a family");
+  if (sf == 0) return {Kind::kPlain, 0};
+  if (sf > 0) {
+    if (sf == 1) return {Kind::kOneSfs, 0};
+    return sf <= Family::kT ? Route{Kind::kPosSfs, sf} : Route{Kind::kZeroFill, 0};
+  }
+  return sf > -Family::kB ? Route{Kind::kNegSfs, -sf} : Route{Kind::kBound, 0};
+}
+
+// One callable per kind; zero returns the status of the zero fill.
+template <class Plain, class One, class Pos, class Neg, class Bound, class Zero>
+struct ScaledKernels {
+  Plain plain;
+  One one;
+  Pos pos;
+  Neg neg;
+  Bound bound;
+  Zero zero;
+};
+template <class... F>
+ScaledKernels(F...) -> ScaledKernels<F...>;
+
+namespace detail {
+
+template <class K>
+inline void runKernelOf(const Route& r, const K& k) {
+  switch (r.kind) {
+    case Kind::kPlain:
+      k.plain();
+      break;
+    case Kind::kOneSfs:
+      k.one();
+      break;
+    case Kind::kPosSfs:
+      k.pos(static_cast<int>(r.arg));
+      break;
+    case Kind::kNegSfs:
+      k.neg(static_cast<int>(r.arg));
+      break;
+    case Kind::kBound:
+      k.bound();
+      break;
+    case Kind::kZeroFill:
+      break;  // settled before the kernel
+  }
+}
+
+}  // namespace detail
+
+// A vector product: pointers, len, then the kernel of the scale factor's
+// kind, or the zero fill above T.
+template <class Family, class K, class... P>
+inline nrxStatus scaledProduct(int len, int32_t sf, const K& k, const P*... ptrs) {
+  const Route r = routeOf<Family>(sf);
+  return frameWithTrivialCases(
+      len,
+      [&]() -> Settled {
+        if (r.kind == Kind::kZeroFill) return k.zero();
+        return std::nullopt;
+      },
+      [&] { detail::runKernelOf(r, k); }, ptrs...);
+}
+
+// A constant product: the same after its shortcuts, which come before the
+// scale factor is looked at.
+template <class Family, class K, class Unit, class... P>
+inline nrxStatus scaledConstantProduct(int len, int32_t sf, bool valIsZero, bool valIsOne, const K& k, Unit&& unit,
+                                       const P*... ptrs) {
+  const Route r = routeOf<Family>(sf);
+  return frameWithTrivialCases(
+      len,
+      [&]() -> Settled {
+        if (valIsZero) return k.zero();
+        if (valIsOne && sf == 0) return unit();
+        if (r.kind == Kind::kZeroFill) return k.zero();
+        return std::nullopt;
+      },
+      [&] { detail::runKernelOf(r, k); }, ptrs...);
+}
+
+// The unit shortcut of an in-place constant product: the array is left as
+// it is.
+inline nrxStatus untouched() { return nrxStatusOk; }
+
+}  // namespace mul
+}  // namespace nrx
+
+#endif
