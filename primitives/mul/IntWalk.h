@@ -176,12 +176,14 @@ void runIntKernel(const Op& opArg, const void* src1, const void* src2, void* dst
   detail::Cursor<Op> c{op, bytes(src1), Op::kTwoSources ? bytes(src2) : nullptr, bytes(dst)};
   size_t n = static_cast<size_t>(len);
   static_assert(Row::kLongFrom >= 16 / Op::kDstBytes - 1 + Op::kBlock, "a long path runs at least one block");
-  if (n >= Row::kLongFrom) {
-    const size_t head = alignmentHead<Op::kDstBytes>(c.d);
-    const size_t whole = head + (n - head) / Op::kBlock * Op::kBlock;
-    runBlocked<Row>(op, c.s1, c.s2, c.d, static_cast<int>(whole));
-    c.advance(whole);
-    n -= whole;
+  if constexpr (Row::kLongFrom != IntPathRow::kLongFrom) {
+    if (n >= Row::kLongFrom) {
+      const size_t head = alignmentHead<Op::kDstBytes>(c.d);
+      const size_t whole = head + (n - head) / Op::kBlock * Op::kBlock;
+      runBlocked<Row>(op, c.s1, c.s2, c.d, static_cast<int>(whole));
+      c.advance(whole);
+      n -= whole;
+    }
   }
   detail::shortPath<Row>(c, n);
 }
