@@ -102,12 +102,14 @@ inline void store(uint8_t* p, V v) {
   }
 }
 
-// The first N bytes (2, 4, 8 or 16) at p repeated across a vector, so every
-// lane holds a real element and no lane raises a flag of its own.
+// The first N bytes (1, 2, 4, 8 or 16) at p repeated across a vector, so
+// every lane holds a real element and no lane raises a flag of its own.
 template <size_t N>
 inline __m128i loadRepeated(const uint8_t* p) {
-  static_assert(N == 2 || N == 4 || N == 8 || N == 16, "a power of two up to 16 bytes");
-  if constexpr (N == 2) {
+  static_assert(N == 1 || N == 2 || N == 4 || N == 8 || N == 16, "a power of two up to 16 bytes");
+  if constexpr (N == 1) {
+    return _mm_set1_epi8(static_cast<char>(ld<uint8_t>(p)));
+  } else if constexpr (N == 2) {
     return _mm_set1_epi16(static_cast<short>(ld<uint16_t>(p)));
   } else if constexpr (N == 4) {
     return _mm_set1_epi32(static_cast<int>(ld<uint32_t>(p)));
@@ -121,8 +123,10 @@ inline __m128i loadRepeated(const uint8_t* p) {
 // Stores the low N bytes of v at p.
 template <size_t N>
 inline void storeLow(uint8_t* p, __m128i v) {
-  static_assert(N == 2 || N == 4 || N == 8 || N == 16, "a power of two up to 16 bytes");
-  if constexpr (N == 2) {
+  static_assert(N == 1 || N == 2 || N == 4 || N == 8 || N == 16, "a power of two up to 16 bytes");
+  if constexpr (N == 1) {
+    st<uint8_t>(p, static_cast<uint8_t>(_mm_cvtsi128_si32(v)));
+  } else if constexpr (N == 2) {
     st<uint16_t>(p, static_cast<uint16_t>(_mm_cvtsi128_si32(v)));
   } else if constexpr (N == 4) {
     st<uint32_t>(p, static_cast<uint32_t>(_mm_cvtsi128_si32(v)));
