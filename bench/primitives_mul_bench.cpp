@@ -23,36 +23,17 @@
 #include <vector>
 
 #include "bench/primitives_mul_anchors/Anchors.h"
+#include "bench/primitives_mul_anchors/MulBenchSupport.h"
 
 namespace {
 
 void* (*volatile gMemcpy)(void*, const void*, size_t) = std::memcpy;
 
-// A pre-touched block whose data starts at a chosen phase (a multiple of 64)
-// within a 4 KiB page, plus the case's offset. Sources and destination get
-// phases 1 KiB apart, so no store shares its low twelve address bits with a
-// load issued soon after it: otherwise that false dependency, not the code,
-// would set the pace of whichever loop happens to meet it.
-class Block {
- public:
-  Block(size_t bytes, size_t phase) : mPhase(phase), mBytes((bytes + phase + 64 + 4095) / 4096 * 4096) {
-    mData = static_cast<uint8_t*>(std::aligned_alloc(4096, mBytes));
-    std::memset(mData, 0, mBytes);
-  }
-  ~Block() { std::free(mData); }
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-  uint8_t* at(size_t offset) { return mData + mPhase + offset; }
-
- private:
-  size_t mPhase;
-  size_t mBytes;
-  uint8_t* mData;
-};
-
-constexpr size_t kPhaseA = 0;
-constexpr size_t kPhaseB = 1024;
-constexpr size_t kPhaseD = 2048;
+using mulbench::Block;
+using mulbench::kPhaseA;
+using mulbench::kPhaseB;
+using mulbench::kPhaseD;
+using mulbench::RatioReporter;
 
 enum class Kind { kReal, kComplex, kOther };
 
@@ -237,46 +218,6 @@ void runSweep(benchmark::State& state, const std::string& name, size_t n) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n));
 }
 
-struct Pair {
-  std::string name;
-  std::string anchor;
-  double target;  // the least acceptable ratio anchor time / case time
-  double scale;   // anchor items per case item, where the two count differently
-};
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) mRate[r.benchmark_name()] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-44s %-44s %7s %7s\n", "case", "anchor", "ratio", "target");
-    for (const Pair& p : mPairs) {
-      auto a = mRate.find(p.name);
-      auto b = mRate.find(p.anchor);
-      if (a == mRate.end() || b == mRate.end() || b->second <= 0) continue;
-      const double ratio = a->second / b->second * p.scale;
-      std::printf("%-44s %-44s %7.2f %7.2f%s\n", p.name.c_str(), p.anchor.c_str(), ratio, p.target,
-                  ratio + 1e-9 < p.target ? "  below" : "");
-    }
-  }
-
-  void addPair(const std::string& name, const std::string& anchor, double target, double scale = 1.0) {
-    mPairs.push_back(Pair{name, anchor, target, scale});
-  }
-
- private:
-  std::map<std::string, double> mRate;
-  std::vector<Pair> mPairs;
-};
-
 std::string caseName(const std::string& fn, Variant v, size_t n, size_t offset) {
   return fn + "/" + variantName(v) + "/" + std::to_string(n) + "/+" + std::to_string(offset);
 }
@@ -284,6 +225,7 @@ std::string caseName(const std::string& fn, Variant v, size_t n, size_t offset) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  mulbench::addMachineContext();
   RatioReporter reporter;
   for (const Fn& f : functions()) {
     for (size_t n : sizesOf(f.name)) {

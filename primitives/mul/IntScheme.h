@@ -54,6 +54,21 @@ constexpr T elementValue(int64_t p, int32_t scaleFactor) noexcept {
   return nrx::scaleSaturate<T>(p, scaleFactor);
 }
 
+// R for the kernels that serve one sign of scale factor (a kernel's
+// contract bounds its scale argument), so the element loops carry only
+// that half of the rule: a positive scale factor sf, or the shift k of a
+// negative one, each from 1 to 62.
+template <typename T>
+inline T roundedValue(int64_t p, int sf) noexcept {
+  if (sf < 1 || sf > 62) __builtin_unreachable();
+  return elementValue<T>(p, sf);
+}
+template <typename T>
+inline T shiftedValue(int64_t p, int k) noexcept {
+  if (k < 1 || k > 62) __builtin_unreachable();
+  return elementValue<T>(p, -k);
+}
+
 // The plain kind: the product clamped.
 template <typename T>
 constexpr T clampedValue(int64_t p) noexcept {

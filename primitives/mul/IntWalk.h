@@ -79,6 +79,29 @@ inline size_t alignmentHead(const uint8_t* d) {
 
 namespace detail {
 
+// The loops take the op and the pointers by value: held in registers, they
+// cannot be mistaken for data the stores might change.
+template <class Op>
+void singleElements(const Op op, const uint8_t* s1, const uint8_t* s2, uint8_t* d, size_t n) {
+  for (; n != 0; --n) {
+    op.one(s1, s2, d);
+    s1 += Op::kSrcBytes;
+    if constexpr (Op::kTwoSources) s2 += Op::kSrcBytes;
+    d += Op::kDstBytes;
+  }
+}
+
+template <class Op, Load L1, Load L2, Store S>
+void shortBlockLoop(const Op op, const uint8_t* s1, const uint8_t* s2, uint8_t* d, size_t blocks) {
+  for (; blocks != 0; --blocks) {
+    op.template shortBlock<L1, L2, S>(s1, s2, d);
+    s1 += Op::kShortBlock * Op::kSrcBytes;
+    if constexpr (Op::kTwoSources) s2 += Op::kShortBlock * Op::kSrcBytes;
+    d += Op::kShortBlock * Op::kDstBytes;
+  }
+}
+
+// Where the walk stands.
 template <class Op>
 struct Cursor {
   const Op& op;
@@ -92,17 +115,13 @@ struct Cursor {
     d += n * Op::kDstBytes;
   }
   void singles(size_t n) {
-    for (; n != 0; --n) {
-      op.one(s1, s2, d);
-      advance(1);
-    }
+    singleElements(op, s1, s2, d, n);
+    advance(n);
   }
   template <Load L1, Load L2, Store S>
   void shortBlocks(size_t blocks) {
-    for (; blocks != 0; --blocks) {
-      op.template shortBlock<L1, L2, S>(s1, s2, d);
-      advance(Op::kShortBlock);
-    }
+    shortBlockLoop<Op, L1, L2, S>(op, s1, s2, d, blocks);
+    advance(blocks * Op::kShortBlock);
   }
   bool destinationMeetsASource(size_t m) const {
     const size_t dBytes = m * Op::kDstBytes;
@@ -114,8 +133,6 @@ struct Cursor {
     }
   }
 };
-
-inline constexpr Load testedLoad(bool aligned) { return aligned ? Load::kAligned : Load::kLddqu; }
 
 template <class Op>
 void alignedShortBlocks(Cursor<Op>& c, size_t blocks) {

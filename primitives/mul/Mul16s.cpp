@@ -86,7 +86,7 @@ struct Plain : PackedKind<Plain> {
 
 struct OneSfs : PackedKind<OneSfs> {
   __m128i lanes(__m128i p) const { return roundOneLanes(p); }
-  int16_t value(int32_t p) const { return elementValue<int16_t>(p, 1); }
+  int16_t value(int32_t p) const { return roundedValue<int16_t>(p, 1); }
 };
 
 struct PosSfs : PackedKind<PosSfs> {
@@ -94,7 +94,7 @@ struct PosSfs : PackedKind<PosSfs> {
   RoundLanes round;
   explicit PosSfs(int scaleFactor) : sf(scaleFactor), round(scaleFactor) {}
   __m128i lanes(__m128i p) const { return round.apply(p); }
-  int16_t value(int32_t p) const { return elementValue<int16_t>(p, sf); }
+  int16_t value(int32_t p) const { return roundedValue<int16_t>(p, sf); }
 };
 
 // clamp(clamp(p) * 2^k): the clamped words back in 32-bit lanes, shifted
@@ -116,7 +116,7 @@ struct NegSfs {
     return _mm_packs_epi32(_mm_sll_epi32(_mm_cvtepi16_epi32(c), left),
                            _mm_sll_epi32(_mm_cvtepi16_epi32(_mm_srli_si128(c, 8)), left));
   }
-  int16_t value(int32_t p) const { return elementValue<int16_t>(p, -k); }
+  int16_t value(int32_t p) const { return shiftedValue<int16_t>(p, k); }
 };
 
 // ---- The product ops -----------------------------------------------------------

@@ -86,7 +86,7 @@ struct OneSfs {
     return _mm_srli_epi16(_mm_add_epi16(p, parity), 1);
   }
   __m128i lanes(__m128i p) const { return roundOneLanes(p); }
-  uint8_t value(int32_t p) const { return elementValue<uint8_t>(p, 1); }
+  uint8_t value(int32_t p) const { return roundedValue<uint8_t>(p, 1); }
 };
 
 // The direct sum p + 2^(sf-1) - 1 + b leaves 16 bits at sf 16, so the
@@ -112,7 +112,7 @@ struct PosSfs {
     return _mm_srl_epi16(_mm_add_epi16(_mm_srli_epi16(p, 1), _mm_srli_epi16(low, 1)), countLess1);
   }
   __m128i lanes(__m128i p) const { return round.apply(p); }
-  uint8_t value(int32_t p) const { return elementValue<uint8_t>(p, sf); }
+  uint8_t value(int32_t p) const { return roundedValue<uint8_t>(p, sf); }
 };
 
 // min(p, 128) first, an unsigned minimum through signed lanes: p - 0x8000
@@ -128,7 +128,7 @@ struct NegSfs {
     return _mm_sll_epi16(_mm_min_epi16(biased, _mm_set1_epi16(static_cast<short>(0x8080))), count);
   }
   __m128i lanes(__m128i p) const { return _mm_sll_epi32(p, count); }
-  uint8_t value(int32_t p) const { return elementValue<uint8_t>(p, -k); }
+  uint8_t value(int32_t p) const { return shiftedValue<uint8_t>(p, k); }
 };
 
 // ---- The product ops ------------------------------------------------------------

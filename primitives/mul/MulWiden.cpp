@@ -36,14 +36,14 @@ struct Exact32 {
 };
 struct OneSfs32 {
   __m128i lanes(__m128i p) const { return roundOneLanes(p); }
-  int32_t value(int32_t p) const { return elementValue<int32_t>(p, 1); }
+  int32_t value(int32_t p) const { return roundedValue<int32_t>(p, 1); }
 };
 struct PosSfs32 {
   int sf;
   RoundLanes round;
   explicit PosSfs32(int scaleFactor) : sf(scaleFactor), round(scaleFactor) {}
   __m128i lanes(__m128i p) const { return round.apply(p); }
-  int32_t value(int32_t p) const { return elementValue<int32_t>(p, sf); }
+  int32_t value(int32_t p) const { return roundedValue<int32_t>(p, sf); }
 };
 // The sign bounds, picked per lane by compares so that 0 stays 0.
 struct Bound32 {
@@ -58,7 +58,7 @@ struct Bound32 {
 struct NegSfs32 {
   int n;
   __m128i lanes(__m128i p) const { return p; }  // no vectors
-  int32_t value(int32_t p) const { return elementValue<int32_t>(p, -n); }
+  int32_t value(int32_t p) const { return shiftedValue<int32_t>(p, n); }
 };
 
 // Exact products by a multiply-add of zero-extended words: 8 a block with
@@ -187,7 +187,7 @@ struct PlainMixed : PackedMixed<PlainMixed> {
 struct OneSfsMixed : PackedMixed<OneSfsMixed> {
   __m128i fromHalves(const Halves& h) const { return _mm_add_epi32(h.q, _mm_and_si128(h.e, h.q)); }
   __m128i fromProduct(__m128i p) const { return roundOneLanes(p); }
-  int16_t value(int32_t p) const { return elementValue<int16_t>(p, 1); }
+  int16_t value(int32_t p) const { return roundedValue<int16_t>(p, 1); }
 };
 
 // sf 2 to 31. Long path, from q: (q + 2^(sf-2) - 1 + (e OR bit sf-1 of q))
@@ -216,7 +216,7 @@ struct PosSfsMixed : PackedMixed<PosSfsMixed> {
     const __m128i t = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(b, half), bit), 1);
     return _mm_sra_epi32(_mm_add_epi32(h, t), count);
   }
-  int16_t value(int32_t p) const { return elementValue<int16_t>(p, sf); }
+  int16_t value(int32_t p) const { return roundedValue<int16_t>(p, sf); }
 };
 
 // clamp16(clamp16(p) * 2^k): the clamped words widened back with their sign,
@@ -237,7 +237,7 @@ struct NegSfsMixed {
     return _mm_packs_epi32(_mm_sll_epi32(_mm_cvtepi16_epi32(c), count),
                            _mm_sll_epi32(_mm_cvtepi16_epi32(_mm_srli_si128(c, 8)), count));
   }
-  int16_t value(int32_t p) const { return elementValue<int16_t>(p, -k); }
+  int16_t value(int32_t p) const { return shiftedValue<int16_t>(p, k); }
 };
 
 template <class K, size_t kShort>

@@ -1,0 +1,107 @@
+// What the multiplication benchmarks share: pre-touched blocks placed so
+// no store aliases a load issued soon after it, the machine in the
+// benchmark's context, and a reporter that prints each case's speed as a
+// ratio to its anchor beside the target.
+#ifndef QAST_BENCH_PRIMITIVES_MUL_ANCHORS_MULBENCHSUPPORT_H
+#define QAST_BENCH_PRIMITIVES_MUL_ANCHORS_MULBENCHSUPPORT_H
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mulbench {
+
+// A pre-touched block whose data starts at a chosen phase (a multiple of 64)
+// within a 4 KiB page, plus the case's offset. Sources and destination get
+// phases 1 KiB apart, so no store shares its low twelve address bits with a
+// load issued soon after it: otherwise that false dependency, not the code,
+// would set the pace of whichever loop happens to meet it.
+class Block {
+ public:
+  Block(size_t bytes, size_t phase) : mPhase(phase), mBytes((bytes + phase + 64 + 4095) / 4096 * 4096) {
+    mData = static_cast<uint8_t*>(std::aligned_alloc(4096, mBytes));
+    std::memset(mData, 0, mBytes);
+  }
+  ~Block() { std::free(mData); }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  uint8_t* at(size_t offset) { return mData + mPhase + offset; }
+
+ private:
+  size_t mPhase;
+  size_t mBytes;
+  uint8_t* mData;
+};
+
+constexpr size_t kPhaseA = 0;
+constexpr size_t kPhaseB = 1024;
+constexpr size_t kPhaseD = 2048;
+
+// glibc picks its memcpy by the processor, so the machine goes with the
+// figures: the model and whether it has AVX2 and AVX-512.
+inline void addMachineContext() {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  std::string model = "unknown";
+  while (std::getline(in, line)) {
+    if (line.rfind("model name", 0) == 0) {
+      model = line.substr(line.find(':') + 2);
+      break;
+    }
+  }
+  benchmark::AddCustomContext("cpu", model);
+  benchmark::AddCustomContext("avx2", __builtin_cpu_supports("avx2") ? "yes" : "no");
+  benchmark::AddCustomContext("avx512f", __builtin_cpu_supports("avx512f") ? "yes" : "no");
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      auto it = r.counters.find("items_per_second");
+      if (it != r.counters.end()) mRate[r.benchmark_name()] = it->second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-44s %-44s %7s %7s\n", "case", "anchor", "ratio", "target");
+    for (const Pair& p : mPairs) {
+      auto a = mRate.find(p.name);
+      auto b = mRate.find(p.anchor);
+      if (a == mRate.end() || b == mRate.end() || b->second <= 0) continue;
+      const double ratio = a->second / b->second * p.scale;
+      std::printf("%-44s %-44s %7.2f %7.2f%s\n", p.name.c_str(), p.anchor.c_str(), ratio, p.target,
+                  ratio + 1e-9 < p.target ? "  below" : "");
+    }
+  }
+
+  // target: the least acceptable ratio anchor time / case time; scale:
+  // anchor items per case item, where the two count differently.
+  void addPair(const std::string& name, const std::string& anchor, double target, double scale = 1.0) {
+    mPairs.push_back(Pair{name, anchor, target, scale});
+  }
+
+ private:
+  struct Pair {
+    std::string name;
+    std::string anchor;
+    double target;
+    double scale;
+  };
+  std::map<std::string, double> mRate;
+  std::vector<Pair> mPairs;
+};
+
+}  // namespace mulbench
+
+#endif

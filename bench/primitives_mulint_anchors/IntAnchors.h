@@ -1,0 +1,40 @@
+// The plain loops of the integer multiplication benchmark, declared once
+// for each of the two builds of IntAnchorLoops.inc: plain (O2, without
+// vectorising) and vectorised (O3 with SSE4.1).
+#ifndef QAST_BENCH_PRIMITIVES_MULINT_ANCHORS_INTANCHORS_H
+#define QAST_BENCH_PRIMITIVES_MULINT_ANCHORS_INTANCHORS_H
+
+#include <nrx.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#define QAST_MULINT_ANCHOR_DECLARATIONS                                                   \
+  void mul16s(const int16_t* a, const int16_t* b, int16_t* d, size_t n, int sf);         \
+  void mul16sInPlace(const int16_t* s, int16_t* d, size_t n, int sf);                    \
+  void mulC16s(const int16_t* a, int16_t v, int16_t* d, size_t n, int sf);               \
+  void mulC16sInPlace(int16_t v, int16_t* d, size_t n, int sf);                          \
+  void mul8u(const uint8_t* a, const uint8_t* b, uint8_t* d, size_t n, int sf);          \
+  void mul8uInPlace(const uint8_t* s, uint8_t* d, size_t n, int sf);                     \
+  void mulC8u(const uint8_t* a, uint8_t v, uint8_t* d, size_t n, int sf);                \
+  void mulC8uInPlace(uint8_t v, uint8_t* d, size_t n, int sf);                           \
+  void mul16u16s(const uint16_t* a, const int16_t* b, int16_t* d, size_t n, int sf);     \
+  void mul16s32s(const int16_t* a, const int16_t* b, int32_t* d, size_t n, int sf);      \
+  void sqr16s(const int16_t* a, int16_t* d, size_t n, int sf);                           \
+  void sqr16sInPlace(int16_t* d, size_t n, int sf);                                      \
+  void sqr16sc(const nrx16sc* a, nrx16sc* d, size_t n, int sf);                          \
+  void sqr8u(const uint8_t* a, uint8_t* d, size_t n, int sf);                            \
+  void sqr16u(const uint16_t* a, uint16_t* d, size_t n, int sf);
+
+namespace mulintanchor {
+namespace plain {
+QAST_MULINT_ANCHOR_DECLARATIONS
+}
+namespace vectorised {
+QAST_MULINT_ANCHOR_DECLARATIONS
+}
+}  // namespace mulintanchor
+
+#undef QAST_MULINT_ANCHOR_DECLARATIONS
+
+#endif
