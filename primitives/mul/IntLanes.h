@@ -1,6 +1,6 @@
 // Lane arithmetic shared by the integer products and squares: exact
-// products of 16-bit values in 32-bit lanes, and the rounding of 32-bit
-// lanes by the scale rule.
+// products of 16-bit values in 32-bit lanes, the rounding of 32-bit lanes
+// by the scale rule, and the kinds built on it.
 //
 //   const RoundLanes round(sf);                 // once per call, sf 1 .. 30
 //   __m128i r = round.apply(products16Lo(x, y));
@@ -13,6 +13,8 @@
 #include <smmintrin.h>
 
 #include <cstdint>
+
+#include "primitives/mul/IntScheme.h"
 
 namespace nrx {
 namespace mul {
@@ -60,6 +62,30 @@ struct RoundLanes {
     const __m128i parity = _mm_and_si128(_mm_srl_epi32(p, count), one);
     return _mm_sra_epi32(_mm_add_epi32(_mm_add_epi32(p, addend), parity), count);
   }
+};
+
+// The kinds of scale factors 0, 1 and 2 to T on 32-bit product lanes, for a
+// destination type T: lanes() for vectors (the caller packs or stores them
+// with its own clamp), value() for one element by the scale rule.
+template <typename T>
+struct ExactKind {
+  __m128i lanes(__m128i p) const { return p; }
+  T value(int32_t p) const { return clampedValue<T>(p); }
+};
+
+template <typename T>
+struct OneSfsKind {
+  __m128i lanes(__m128i p) const { return roundOneLanes(p); }
+  T value(int32_t p) const { return roundedValue<T>(p, 1); }
+};
+
+template <typename T>
+struct PosSfsKind {
+  int sf;
+  RoundLanes round;
+  explicit PosSfsKind(int scaleFactor) : sf(scaleFactor), round(scaleFactor) {}
+  __m128i lanes(__m128i p) const { return round.apply(p); }
+  T value(int32_t p) const { return roundedValue<T>(p, sf); }
 };
 
 }  // namespace mul

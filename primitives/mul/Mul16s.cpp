@@ -66,36 +66,18 @@ Factor16s<kConst> constantFactor(int16_t val) {
 // words() serves the long-path blocks, shortWords() the 8-element blocks of
 // the short path, quad() the 4-element ones (its words in the low half).
 
+// The 32-bit lanes of a kind packed with signed saturation, the clamp.
 template <class Lanes>
-struct PackedKind {
-  __m128i words(__m128i lo, __m128i hi) const {
-    const Lanes& l = static_cast<const Lanes&>(*this);
-    return _mm_packs_epi32(l.lanes(lo), l.lanes(hi));
-  }
+struct Packed : Lanes {
+  using Lanes::Lanes;
+  __m128i words(__m128i lo, __m128i hi) const { return _mm_packs_epi32(this->lanes(lo), this->lanes(hi)); }
   __m128i shortWords(__m128i lo, __m128i hi) const { return words(lo, hi); }
-  __m128i quad(__m128i p) const {
-    const Lanes& l = static_cast<const Lanes&>(*this);
-    return _mm_packs_epi32(l.lanes(p), _mm_setzero_si128());
-  }
+  __m128i quad(__m128i p) const { return _mm_packs_epi32(this->lanes(p), _mm_setzero_si128()); }
 };
 
-struct Plain : PackedKind<Plain> {
-  __m128i lanes(__m128i p) const { return p; }
-  int16_t value(int32_t p) const { return clampedValue<int16_t>(p); }
-};
-
-struct OneSfs : PackedKind<OneSfs> {
-  __m128i lanes(__m128i p) const { return roundOneLanes(p); }
-  int16_t value(int32_t p) const { return roundedValue<int16_t>(p, 1); }
-};
-
-struct PosSfs : PackedKind<PosSfs> {
-  int sf;
-  RoundLanes round;
-  explicit PosSfs(int scaleFactor) : sf(scaleFactor), round(scaleFactor) {}
-  __m128i lanes(__m128i p) const { return round.apply(p); }
-  int16_t value(int32_t p) const { return roundedValue<int16_t>(p, sf); }
-};
+using Plain = Packed<ExactKind<int16_t>>;
+using OneSfs = Packed<OneSfsKind<int16_t>>;
+using PosSfs = Packed<PosSfsKind<int16_t>>;
 
 // clamp(clamp(p) * 2^k): the clamped words back in 32-bit lanes, shifted
 // left by k and packed again. The long path puts each word in the upper

@@ -30,21 +30,10 @@ struct Family16s32s {
   static constexpr int32_t kB = 31;
 };
 
-struct Exact32 {
-  __m128i lanes(__m128i p) const { return p; }
-  int32_t value(int32_t p) const { return p; }
-};
-struct OneSfs32 {
-  __m128i lanes(__m128i p) const { return roundOneLanes(p); }
-  int32_t value(int32_t p) const { return roundedValue<int32_t>(p, 1); }
-};
-struct PosSfs32 {
-  int sf;
-  RoundLanes round;
-  explicit PosSfs32(int scaleFactor) : sf(scaleFactor), round(scaleFactor) {}
-  __m128i lanes(__m128i p) const { return round.apply(p); }
-  int32_t value(int32_t p) const { return roundedValue<int32_t>(p, sf); }
-};
+using Exact32 = ExactKind<int32_t>;
+using OneSfs32 = OneSfsKind<int32_t>;
+using PosSfs32 = PosSfsKind<int32_t>;
+
 // The sign bounds, picked per lane by compares so that 0 stays 0.
 struct Bound32 {
   __m128i lanes(__m128i p) const {

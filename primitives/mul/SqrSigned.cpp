@@ -187,32 +187,31 @@ void storeZeros(void* pDst, int len) {
   for (; n != 0; --n, d += sizeof(W)) st<W>(d, 0);
 }
 
+// One computation for the whole call, chosen by the scale factor: 0, 1,
+// above 1, or the shift of a negative one.
+template <class Plain, class Half, class Round, class Shift, typename T>
+void runCore(const T* pSrc, T* pDst, int len, int sf) {
+  if (sf == 0) {
+    runUnary(Plain{}, pSrc, pDst, len);
+  } else if (sf == 1) {
+    runUnary(Half{}, pSrc, pDst, len);
+  } else if (sf > 1) {
+    runUnary(Round(sf), pSrc, pDst, len);
+  } else {
+    runUnary(Shift(-sf), pSrc, pDst, len);
+  }
+}
+
 }  // namespace
 
 extern "C" {
 
 void ownnrxsSqr_16s_ASM(const int16_t* pSrc, int16_t* pDst, int len, int scaleFactor) {
-  if (scaleFactor == 0) {
-    runUnary(Square16sPlain{}, pSrc, pDst, len);
-  } else if (scaleFactor == 1) {
-    runUnary(Square16sHalf{}, pSrc, pDst, len);
-  } else if (scaleFactor > 1) {
-    runUnary(Square16sRound(scaleFactor), pSrc, pDst, len);
-  } else {
-    runUnary(Square16sShift(-scaleFactor), pSrc, pDst, len);
-  }
+  runCore<Square16sPlain, Square16sHalf, Square16sRound, Square16sShift>(pSrc, pDst, len, scaleFactor);
 }
 
 void ownnrxsSqr_16sc_ASM(const nrx16sc* pSrc, nrx16sc* pDst, int len, int scaleFactor) {
-  if (scaleFactor == 0) {
-    runUnary(Square16scPlain{}, pSrc, pDst, len);
-  } else if (scaleFactor == 1) {
-    runUnary(Square16scHalf{}, pSrc, pDst, len);
-  } else if (scaleFactor > 1) {
-    runUnary(Square16scRound(scaleFactor), pSrc, pDst, len);
-  } else {
-    runUnary(Square16scShift(-scaleFactor), pSrc, pDst, len);
-  }
+  runCore<Square16scPlain, Square16scHalf, Square16scRound, Square16scShift>(pSrc, pDst, len, scaleFactor);
 }
 
 // -14 to 30 through the core; above, every square is at most half of 2^sf

@@ -35,6 +35,11 @@
 
 namespace intmultest {
 
+// The 16-bit edge values: the extremes, the halves, the square roots of
+// the largest square, and their neighbours.
+inline const std::vector<int16_t> kE16{-32768, -32767, -16385, -16384, -182, -181, -2, -1, 0,
+                                       1,      2,      181,    182,    16383, 16384, 32766, 32767};
+
 enum class Form { kTwo, kTwoInPlace, kConst, kConstInPlace, kUnary, kUnaryInPlace };
 
 inline bool inPlace(Form f) { return f == Form::kTwoInPlace || f == Form::kConstInPlace || f == Form::kUnaryInPlace; }

@@ -22,8 +22,7 @@ using intmultest::Form;
 using multest::Vec;
 using Fn16s = intmultest::IntFn<int16_t, int16_t, int16_t>;
 
-const std::vector<int16_t> kE16{-32768, -32767, -16385, -16384, -182, -181, -2, -1, 0,
-                                1,      2,      181,    182,    16383, 16384, 32766, 32767};
+using intmultest::kE16;
 
 int16_t oracle(int16_t a, int16_t b, int sf) { return nrxtest::scaledProduct<int16_t>(nrxtest::int128{a} * b, sf); }
 int16_t oracleAt0(int16_t a, int16_t b, int) { return oracle(a, b, 0); }

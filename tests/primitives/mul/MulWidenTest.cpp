@@ -23,8 +23,7 @@ using intmultest::Form;
 using multest::Vec;
 using nrxtest::int128;
 
-const std::vector<int16_t> kE16{-32768, -32767, -16385, -16384, -182, -181, -2, -1, 0,
-                                1,      2,      181,    182,    16383, 16384, 32766, 32767};
+using intmultest::kE16;
 const std::vector<uint16_t> kEdges16u{0, 1, 2, 3, 255, 256, 32767, 32768, 32769, 46340, 46341, 65534, 65535};
 
 int32_t wide(int16_t a, int16_t b, int sf) { return nrxtest::scaledProduct<int32_t>(int128{a} * b, sf); }

@@ -22,8 +22,7 @@ using intmultest::Form;
 using multest::Vec;
 using nrxtest::int128;
 
-const std::vector<int16_t> kE16{-32768, -32767, -16385, -16384, -182, -181, -2, -1, 0,
-                                1,      2,      181,    182,    16383, 16384, 32766, 32767};
+using intmultest::kE16;
 
 template <typename T>
 T squared(T x, int sf) {
