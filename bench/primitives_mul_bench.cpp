@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/primitives_mul_anchors/Anchors.h"
+#include "bench/MachineContext.h"
 #include "bench/primitives_mul_anchors/MulBenchSupport.h"
 
 namespace {
@@ -225,7 +226,7 @@ std::string caseName(const std::string& fn, Variant v, size_t n, size_t offset) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  mulbench::addMachineContext();
+  qastbench::addMachineContext();
   RatioReporter reporter;
   for (const Fn& f : functions()) {
     for (size_t n : sizesOf(f.name)) {

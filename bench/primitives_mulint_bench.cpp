@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/MachineContext.h"
 #include "bench/primitives_mul_anchors/MulBenchSupport.h"
 #include "bench/primitives_mulint_anchors/IntAnchors.h"
 
@@ -201,7 +202,7 @@ std::string caseName(const std::string& fn, Variant v, size_t n, size_t offset, 
 }  // namespace
 
 int main(int argc, char** argv) {
-  mulbench::addMachineContext();
+  qastbench::addMachineContext();
   mulbench::RatioReporter reporter;
   for (const Fn& f : functions()) {
     const size_t misaligned = f.srcBytes == 1 && f.dstBytes == 1 ? 1 : 2;

@@ -1,7 +1,6 @@
 // What the multiplication benchmarks share: pre-touched blocks placed so
-// no store aliases a load issued soon after it, the machine in the
-// benchmark's context, and a reporter that prints each case's speed as a
-// ratio to its anchor beside the target.
+// no store aliases a load issued soon after it, and a reporter that prints
+// each case's speed as a ratio to its anchor beside the target.
 #ifndef QAST_BENCH_PRIMITIVES_MUL_ANCHORS_MULBENCHSUPPORT_H
 #define QAST_BENCH_PRIMITIVES_MUL_ANCHORS_MULBENCHSUPPORT_H
 
@@ -11,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,23 +41,6 @@ class Block {
 constexpr size_t kPhaseA = 0;
 constexpr size_t kPhaseB = 1024;
 constexpr size_t kPhaseD = 2048;
-
-// glibc picks its memcpy by the processor, so the machine goes with the
-// figures: the model and whether it has AVX2 and AVX-512.
-inline void addMachineContext() {
-  std::ifstream in("/proc/cpuinfo");
-  std::string line;
-  std::string model = "unknown";
-  while (std::getline(in, line)) {
-    if (line.rfind("model name", 0) == 0) {
-      model = line.substr(line.find(':') + 2);
-      break;
-    }
-  }
-  benchmark::AddCustomContext("cpu", model);
-  benchmark::AddCustomContext("avx2", __builtin_cpu_supports("avx2") ? "yes" : "no");
-  benchmark::AddCustomContext("avx512f", __builtin_cpu_supports("avx512f") ? "yes" : "no");
-}
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
