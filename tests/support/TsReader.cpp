@@ -63,9 +63,14 @@ std::vector<TsDescriptor> readDescriptors(const uint8_t* p, size_t size, bool* o
   return out;
 }
 
-class Reader {
+}  // namespace
+
+class TsReaderState {
  public:
-  TsReport run(const uint8_t* data, size_t size);
+  explicit TsReaderState(const TsReaderOptions& options) : mOptions(options) {}
+  void readPacket(const uint8_t* p) { readPacket(p, mReport.packetCount++); }
+  const TsReport& report() const { return mReport; }
+  TsReport finish(size_t trailingBytes);
 
  private:
   struct PidState {
@@ -86,6 +91,9 @@ class Reader {
 
   void fault(size_t packet, const std::string& what) { mReport.faults.push_back({packet, what}); }
   void readPacket(const uint8_t* p, size_t index);
+  void keep(const TsPacketInfo& info) {
+    if (mOptions.keepPackets) mReport.packets.push_back(info);
+  }
   // Returns false when the adaptation field is unusable.
   bool readAdaptationField(const uint8_t* p, size_t index, TsPacketInfo* info,
                            bool* discontinuity);
@@ -98,6 +106,7 @@ class Reader {
                 size_t index);
   void finishPes(PidState& state);
 
+  const TsReaderOptions mOptions;
   TsReport mReport;
   std::map<uint16_t, PidState> mPids;
   std::set<uint16_t> mPmtPids;
@@ -109,17 +118,15 @@ class Reader {
   uint64_t mLastPcrBase = 0;
 };
 
-TsReport Reader::run(const uint8_t* data, size_t size) {
-  size_t count = size / kPacketSize;
-  for (size_t i = 0; i < count; i++) readPacket(data + i * kPacketSize, i);
-  if (size % kPacketSize != 0) fault(count, "trailing bytes after the last whole packet");
+TsReport TsReaderState::finish(size_t trailingBytes) {
+  if (trailingBytes != 0) fault(mReport.packetCount, "trailing bytes after the last whole packet");
   for (auto& entry : mPids) {
     if (entry.second.inPes) finishPes(entry.second);
   }
   return mReport;
 }
 
-void Reader::readPacket(const uint8_t* p, size_t index) {
+void TsReaderState::readPacket(const uint8_t* p, size_t index) {
   if (p[0] != 0x47) {
     fault(index, format("sync byte 0x%02x", p[0]));
     return;
@@ -134,6 +141,7 @@ void Reader::readPacket(const uint8_t* p, size_t index) {
   info.adaptationFieldControl = (p[3] >> 4) & 3;
   info.continuityCounter = p[3] & 0xF;
   info.adaptationFieldLength = -1;
+  mReport.packetsPerPid[info.pid]++;
   if (errorIndicator) fault(index, "transport_error_indicator set");
   if (scrambling != 0) fault(index, format("transport_scrambling_control %u", scrambling));
   if (info.pid == kNullPid) {
@@ -149,14 +157,14 @@ void Reader::readPacket(const uint8_t* p, size_t index) {
   size_t payloadStart = 4;
   if (info.adaptationFieldControl & 2) {
     if (!readAdaptationField(p, index, &info, &discontinuity)) {
-      mReport.packets.push_back(info);
+      keep(info);
       return;
     }
     payloadStart = 5 + size_t(info.adaptationFieldLength);
   }
   bool hasPayload = info.adaptationFieldControl & 1;
   info.payloadSize = hasPayload ? kPacketSize - payloadStart : 0;
-  mReport.packets.push_back(info);
+  keep(info);
 
   PidState& state = mPids[info.pid];
   // Continuity (2.4.3.3): steps by one on packets with payload, stays on
@@ -190,7 +198,7 @@ void Reader::readPacket(const uint8_t* p, size_t index) {
   }
 }
 
-bool Reader::readAdaptationField(const uint8_t* p, size_t index, TsPacketInfo* info,
+bool TsReaderState::readAdaptationField(const uint8_t* p, size_t index, TsPacketInfo* info,
                                  bool* discontinuity) {
   int length = p[4];
   info->adaptationFieldLength = length;
@@ -255,7 +263,7 @@ bool Reader::readAdaptationField(const uint8_t* p, size_t index, TsPacketInfo* i
   return true;
 }
 
-void Reader::sectionBytes(PidState& state, uint16_t pid, const uint8_t* p, size_t size,
+void TsReaderState::sectionBytes(PidState& state, uint16_t pid, const uint8_t* p, size_t size,
                           bool unitStart, size_t index) {
   size_t i = 0;
   if (unitStart) {
@@ -297,7 +305,7 @@ void Reader::sectionBytes(PidState& state, uint16_t pid, const uint8_t* p, size_
   state.inSection = !state.section.empty();
 }
 
-void Reader::takeSection(uint16_t pid, const std::vector<uint8_t>& s, size_t index) {
+void TsReaderState::takeSection(uint16_t pid, const std::vector<uint8_t>& s, size_t index) {
   uint8_t tableId = s[0];
   bool syntax = s[1] & 0x80;
   bool zero = s[1] & 0x40;
@@ -319,7 +327,7 @@ void Reader::takeSection(uint16_t pid, const std::vector<uint8_t>& s, size_t ind
   }
 }
 
-void Reader::readPat(const std::vector<uint8_t>& s, size_t index, bool crcValid) {
+void TsReaderState::readPat(const std::vector<uint8_t>& s, size_t index, bool crcValid) {
   TsPat pat;
   pat.packet = index;
   pat.sectionLength = uint16_t((s[1] & 0x0F) << 8 | s[2]);
@@ -344,7 +352,7 @@ void Reader::readPat(const std::vector<uint8_t>& s, size_t index, bool crcValid)
   mReport.pats.push_back(pat);
 }
 
-void Reader::readPmt(uint16_t pid, const std::vector<uint8_t>& s, size_t index, bool crcValid) {
+void TsReaderState::readPmt(uint16_t pid, const std::vector<uint8_t>& s, size_t index, bool crcValid) {
   TsPmt pmt;
   pmt.packet = index;
   pmt.pid = pid;
@@ -396,10 +404,11 @@ void Reader::readPmt(uint16_t pid, const std::vector<uint8_t>& s, size_t index, 
   mReport.pmts.push_back(pmt);
 }
 
-void Reader::pesBytes(PidState& state, uint16_t pid, const uint8_t* p, size_t size,
+void TsReaderState::pesBytes(PidState& state, uint16_t pid, const uint8_t* p, size_t size,
                       bool unitStart, size_t index) {
   if (unitStart) {
     if (state.inPes) finishPes(state);
+    if (size >= 3 && p[0] == 0 && p[1] == 0 && p[2] == 1) mReport.pesStarts[pid]++;
     state.inPes = true;
     state.pes = TsPes();
     state.pes.pid = pid;
@@ -415,7 +424,7 @@ void Reader::pesBytes(PidState& state, uint16_t pid, const uint8_t* p, size_t si
   state.pes.payload.insert(state.pes.payload.end(), p, p + size);
 }
 
-void Reader::finishPes(PidState& state) {
+void TsReaderState::finishPes(PidState& state) {
   state.inPes = false;
   TsPes pes = state.pes;
   const uint64_t pcrAtStart = state.pcrAtStart;
@@ -508,11 +517,9 @@ void Reader::finishPes(PidState& state) {
     pes.hasMargin = false;
     pes.ptsMinusPcr = 0;
   }
-  pes.payload.assign(bytes.begin() + long(payloadStart), bytes.end());
+  if (mOptions.keepPayloads) pes.payload.assign(bytes.begin() + long(payloadStart), bytes.end());
   mReport.pes.push_back(std::move(pes));
 }
-
-}  // namespace
 
 uint32_t sectionCrc32(const uint8_t* data, size_t size) {
   // x^32 + x^26 + x^23 + x^22 + x^16 + x^12 + x^11 + x^10 + x^8 + x^7 + x^5
@@ -554,8 +561,33 @@ std::string TsReport::faultText() const {
   return out;
 }
 
+TsStreamReader::TsStreamReader(const TsReaderOptions& options)
+    : mState(new TsReaderState(options)) {}
+
+TsStreamReader::~TsStreamReader() { delete mState; }
+
+void TsStreamReader::feed(const uint8_t* data, size_t size) {
+  if (!mPartial.empty()) {
+    size_t take = std::min(size, kPacketSize - mPartial.size());
+    mPartial.insert(mPartial.end(), data, data + take);
+    data += take;
+    size -= take;
+    if (mPartial.size() < kPacketSize) return;
+    mState->readPacket(mPartial.data());
+    mPartial.clear();
+  }
+  for (; size >= kPacketSize; data += kPacketSize, size -= kPacketSize) mState->readPacket(data);
+  mPartial.assign(data, data + size);
+}
+
+const TsReport& TsStreamReader::report() const { return mState->report(); }
+
+TsReport TsStreamReader::finish() { return mState->finish(mPartial.size()); }
+
 TsReport readTransportStream(const uint8_t* data, size_t size) {
-  return Reader().run(data, size);
+  TsStreamReader reader;
+  reader.feed(data, size);
+  return reader.finish();
 }
 
 TsReport readTransportStream(const std::vector<uint8_t>& bytes) {

@@ -100,6 +100,10 @@ struct TsPes {
 struct TsReport {
   std::vector<TsPacketInfo> packets;  // every packet but the null packets
   size_t nullPackets = 0;
+  size_t packetCount = 0;  // every whole packet read, null packets included
+  std::map<uint16_t, size_t> packetsPerPid;  // null packets included
+  // PES packets begun (payload_unit_start with a start code prefix), per PID.
+  std::map<uint16_t, size_t> pesStarts;
   std::vector<TsPat> pats;
   std::vector<TsPmt> pmts;
   std::vector<TsPcr> pcrs;
@@ -117,6 +121,36 @@ struct TsReport {
 
 TsReport readTransportStream(const uint8_t* data, size_t size);
 TsReport readTransportStream(const std::vector<uint8_t>& bytes);
+
+struct TsReaderOptions {
+  // Off, the report keeps no TsPacketInfo and no PES payload, so a long
+  // stream can be read in bounded memory.
+  bool keepPackets = true;
+  bool keepPayloads = true;
+};
+
+class TsReaderState;
+
+// Reads a stream as it arrives; readTransportStream is one feed and finish.
+class TsStreamReader {
+ public:
+  explicit TsStreamReader(const TsReaderOptions& options = TsReaderOptions());
+  ~TsStreamReader();
+  TsStreamReader(const TsStreamReader&) = delete;
+  TsStreamReader& operator=(const TsStreamReader&) = delete;
+
+  // Any number of bytes; a packet cut by the end of one feed is completed by
+  // the next.
+  void feed(const uint8_t* data, size_t size);
+  // What was read so far, PES packets still open left out.
+  const TsReport& report() const;
+  // Ends the stream: closes the open PES packets and notes trailing bytes.
+  TsReport finish();
+
+ private:
+  TsReaderState* const mState;
+  std::vector<uint8_t> mPartial;
+};
 
 // The CRC_32 of the sections, shifted through the generator polynomial one
 // bit at a time (Annex A); over a section with its CRC field it gives 0.

@@ -400,8 +400,7 @@ sp<QastRtspBackend> ScriptedRtspBackend::newBackend() {
   return new Backend(this, state);
 }
 
-SelectedCodec ScriptedRtspBackend::codecFor(VideoFormat format) const {
-  if (mHasCodecOverride) return mCodecOverride;
+SelectedCodec defaultSelectedCodec(VideoFormat format) {
   SelectedCodec codec;
   codec.width = format.width;
   codec.height = format.height;
@@ -411,7 +410,6 @@ SelectedCodec ScriptedRtspBackend::codecFor(VideoFormat format) const {
     codec.fpsNum = 60;
     codec.fpsDen = 1;
   }
-  if (mZeroCodecRate) codec.fpsNum = codec.fpsDen = 0;
   codec.profile = 1;
   codec.level = 16;
   // Slices of one macroblock up to the whole picture.
@@ -420,6 +418,13 @@ SelectedCodec ScriptedRtspBackend::codecFor(VideoFormat format) const {
   codec.maxSliceMbs = uint16_t(std::min<uint32_t>(macroblocks, 0xFFFF));
   codec.maxSlices = 4;
   codec.frameDropSupported = 1;
+  return codec;
+}
+
+SelectedCodec ScriptedRtspBackend::codecFor(VideoFormat format) const {
+  if (mHasCodecOverride) return mCodecOverride;
+  SelectedCodec codec = defaultSelectedCodec(format);
+  if (mZeroCodecRate) codec.fpsNum = codec.fpsDen = 0;
   return codec;
 }
 

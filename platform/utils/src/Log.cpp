@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <utils/testing/LogCapture.h>
+#include <utils/testing/LogLevel.h>
 #include <utils/testing/TestState.h>
 
 namespace android {
@@ -24,14 +26,8 @@ namespace {
 int thresholdFromEnvironment() {
   const char* v = getenv("QAST_LOG_LEVEL");
   if (v == nullptr || v[0] == '\0') return ANDROID_LOG_INFO;
-  switch (v[0]) {
-    case 'V': case 'v': return ANDROID_LOG_VERBOSE;
-    case 'D': case 'd': return ANDROID_LOG_DEBUG;
-    case 'I': case 'i': return ANDROID_LOG_INFO;
-    case 'W': case 'w': return ANDROID_LOG_WARN;
-    case 'E': case 'e': return ANDROID_LOG_ERROR;
-    default: return ANDROID_LOG_INFO;
-  }
+  int priority = testing::logPriorityOf(v[0]);
+  return priority < 0 ? ANDROID_LOG_INFO : priority;
 }
 
 char levelLetter(int priority) {
@@ -47,7 +43,7 @@ char levelLetter(int priority) {
 // The sink is created on first use and never destroyed, so static
 // constructors and code running at exit can log.
 struct Sink {
-  int threshold = thresholdFromEnvironment();
+  std::atomic<int> threshold{thresholdFromEnvironment()};
   std::mutex lock;
   std::vector<testing::LogCapture*> captures;
 };
@@ -119,6 +115,19 @@ void log_print(int priority, const char* tag, const char* fmt, ...) {
 }
 
 namespace testing {
+
+int logPriorityOf(char letter) {
+  switch (letter) {
+    case 'V': case 'v': return ANDROID_LOG_VERBOSE;
+    case 'D': case 'd': return ANDROID_LOG_DEBUG;
+    case 'I': case 'i': return ANDROID_LOG_INFO;
+    case 'W': case 'w': return ANDROID_LOG_WARN;
+    case 'E': case 'e': return ANDROID_LOG_ERROR;
+    default: return -1;
+  }
+}
+
+void setLogThreshold(int priority) { sink().threshold = priority; }
 
 LogCapture::LogCapture() {
   Sink& s = sink();

@@ -74,6 +74,12 @@ struct RtspCallbackRecord {
   int64_t endNs = 0;
 };
 
+// The codec a stand-in library chooses for a format: the requested size, the
+// requested rate (60/1 for 0/0), profile 1, level 16, slices of one
+// macroblock up to the whole picture, at most 4 of them, frame drop
+// supported.
+SelectedCodec defaultSelectedCodec(VideoFormat format);
+
 // The codec listener that the scripted backend's selectCodec hands out: it
 // returns its record and counts the encoder's calls.
 class ScriptedFormatChangeListener : public IFormatChangeListener {
@@ -140,9 +146,8 @@ class ScriptedRtspBackend : public android::RefBase {
   // seen; with a null pointer scripted it returns 0 and sets null.
   void setSessionId(uint32_t id);
   void setNullSessionId(bool null);
-  // selectCodec: by default a new ScriptedFormatChangeListener with the
-  // requested size, the requested rate (60/1 for 0/0), profile 1, level 16,
-  // at most 4 slices, frame drop supported. An override replaces the whole
+  // selectCodec: by default a new ScriptedFormatChangeListener with
+  // defaultSelectedCodec of the request. An override replaces the whole
   // record; a zero rate keeps the rest of the default but makes the rate
   // 0/0; a null listener makes selectCodec return null.
   void setSelectedCodec(const SelectedCodec& codec);

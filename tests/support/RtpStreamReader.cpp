@@ -1,0 +1,87 @@
+#include "tests/support/RtpStreamReader.h"
+
+#include <algorithm>
+
+namespace qast_test {
+
+namespace {
+
+const size_t kFixedHeader = 12;
+const size_t kTsPacket = 188;
+const uint8_t kMp2tPayloadType = 33;
+
+uint32_t be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+}  // namespace
+
+void RtpStreamReader::fault(const std::string& what) {
+  ++mFaultCount;
+  if (mFaults.size() < kKeptFaults) mFaults.push_back({mPackets, what});
+}
+
+size_t RtpStreamReader::faultsWith(const std::string& word) const {
+  return size_t(std::count_if(mFaults.begin(), mFaults.end(), [&](const RtpStreamFault& f) {
+    return f.what.find(word) != std::string::npos;
+  }));
+}
+
+bool RtpStreamReader::read(const uint8_t* d, size_t size, const uint8_t** payload,
+                           size_t* payloadSize) {
+  bool ok = false;
+  mBytes += size;
+  if (size < kFixedHeader) {
+    fault("shorter than the fixed header: " + std::to_string(size) + " bytes");
+    ++mPackets;
+    return false;
+  }
+  RtpHeaderFields h;
+  h.version = d[0] >> 6;
+  h.padding = (d[0] & 0x20) != 0;
+  h.extension = (d[0] & 0x10) != 0;
+  h.csrcCount = d[0] & 0x0F;
+  h.marker = (d[1] & 0x80) != 0;
+  h.payloadType = d[1] & 0x7F;
+  h.sequence = uint16_t(d[2] << 8 | d[3]);
+  h.timestamp = be32(&d[4]);
+  h.ssrc = be32(&d[8]);
+
+  if (h.version != 2) fault("version " + std::to_string(h.version));
+  if (h.payloadType != kMp2tPayloadType) fault("payload type " + std::to_string(h.payloadType));
+  // The sender never pads, extends or mixes, so any of them is a fault and
+  // the payload's start is not trusted.
+  if (h.padding) fault("padding bit set");
+  if (h.extension) fault("extension bit set");
+  if (h.csrcCount != 0) fault("CSRC count " + std::to_string(h.csrcCount));
+  if (mHaveLast) {
+    if (h.ssrc != mLast.ssrc) fault("SSRC changed");
+    uint16_t expected = uint16_t(mLast.sequence + 1);
+    uint16_t step = uint16_t(h.sequence - expected);
+    if (step != 0) {
+      // A step of more than half the space is a packet from the past.
+      if (step < 0x8000) {
+        mSequenceGaps += step;
+        fault("sequence gap: " + std::to_string(h.sequence) + " after " +
+              std::to_string(mLast.sequence));
+      } else {
+        fault("sequence back: " + std::to_string(h.sequence) + " after " +
+              std::to_string(mLast.sequence));
+      }
+    }
+  }
+  size_t bytes = size - kFixedHeader;
+  if (bytes == 0 || bytes % kTsPacket != 0) {
+    fault("payload of " + std::to_string(bytes) + " bytes");
+  } else if (!h.padding && !h.extension && h.csrcCount == 0) {
+    *payload = d + kFixedHeader;
+    *payloadSize = bytes;
+    ok = true;
+  }
+  mLast = h;
+  mHaveLast = true;
+  ++mPackets;
+  return ok;
+}
+
+}  // namespace qast_test

@@ -1,0 +1,309 @@
+#include "tools/qast_demo/SinkReceiver.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+namespace qast_demo {
+
+namespace {
+
+const int kPollMs = 100;
+const uint16_t kNullPid = 0x1FFF;
+const uint8_t kRtcpSenderReport = 200;
+// The receive buffer asked for: a whole intra picture arrives in one burst.
+const int kReceiveBufferBytes = 16 << 20;
+const int kBindAttempts = 50;
+
+qast_test::TsReaderOptions lightReader() {
+  qast_test::TsReaderOptions options;
+  options.keepPackets = false;
+  options.keepPayloads = false;
+  return options;
+}
+
+int64_t monotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+std::string hex16(uint16_t v) {
+  char text[8];
+  snprintf(text, sizeof(text), "0x%04x", v);
+  return text;
+}
+
+// A UDP socket bound at host:port, or -1; *bound gets the port it got.
+int bindUdp(const std::string& host, uint16_t port, uint16_t* bound, std::string* error) {
+  sockaddr_in sa;
+  memset(&sa, 0, sizeof(sa));
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  if (inet_pton(AF_INET, host.c_str(), &sa.sin_addr) != 1) {
+    *error = "bad receiver address " + host;
+    return -1;
+  }
+  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    *error = std::string("socket: ") + strerror(errno);
+    return -1;
+  }
+  int size = kReceiveBufferBytes;
+  if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof(size)) != 0) {
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+  }
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
+    *error = "cannot bind UDP " + host + ":" + std::to_string(port) + ": " + strerror(errno);
+    close(fd);
+    return -1;
+  }
+  socklen_t length = sizeof(sa);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &length);
+  *bound = ntohs(sa.sin_port);
+  return fd;
+}
+
+}  // namespace
+
+SinkReceiver::SinkReceiver() : mTs(lightReader()) {}
+
+SinkReceiver::~SinkReceiver() {
+  stop();
+  if (mRtpSocket >= 0) close(mRtpSocket);
+  if (mRtcpSocket >= 0) close(mRtcpSocket);
+  if (mCapture != nullptr) fclose(mCapture);
+}
+
+bool SinkReceiver::bind(const std::string& host, uint16_t rtpPort, uint16_t rtcpPort,
+                        bool rtcpFollowsRtp, std::string* error) {
+  // With a free RTP port the RTCP port beside it may be taken: try again.
+  int attempts = rtpPort == 0 ? kBindAttempts : 1;
+  for (int i = 0; i < attempts; ++i) {
+    uint16_t rtp = 0;
+    int rtpFd = bindUdp(host, rtpPort, &rtp, error);
+    if (rtpFd < 0) return false;
+    if (rtcpPort == 0 && !rtcpFollowsRtp) {
+      mRtpSocket = rtpFd;
+      mRtpPort = rtp;
+      return true;
+    }
+    uint16_t wanted = rtcpPort != 0 ? rtcpPort : uint16_t(rtp + 1);
+    if (rtcpPort == 0 && rtp == 65535) {
+      close(rtpFd);
+      continue;
+    }
+    uint16_t rtcp = 0;
+    int rtcpFd = bindUdp(host, wanted, &rtcp, error);
+    if (rtcpFd >= 0) {
+      mRtpSocket = rtpFd;
+      mRtpPort = rtp;
+      mRtcpSocket = rtcpFd;
+      mRtcpPort = rtcp;
+      return true;
+    }
+    close(rtpFd);
+  }
+  return false;
+}
+
+bool SinkReceiver::openCapture(const std::string& path, std::string* error) {
+  mCapture = fopen(path.c_str(), "wb");
+  if (mCapture == nullptr) {
+    *error = "cannot write " + path + ": " + strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+void SinkReceiver::start() {
+  if (mThread.joinable()) return;
+  mStop = false;
+  mThread = std::thread([this] { run(); });
+  pthread_setname_np(mThread.native_handle(), "demo_receiver");
+}
+
+void SinkReceiver::stop() {
+  mStop = true;
+  if (mThread.joinable()) mThread.join();
+  std::lock_guard<std::mutex> l(mLock);
+  if (mCapture != nullptr) fflush(mCapture);
+}
+
+void SinkReceiver::run() {
+  while (!mStop) {
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (mRtpSocket >= 0) fds[count++] = {mRtpSocket, POLLIN, 0};
+    if (mRtcpSocket >= 0) fds[count++] = {mRtcpSocket, POLLIN, 0};
+    int ready = poll(fds, count, kPollMs);
+    for (nfds_t i = 0; ready > 0 && i < count; ++i) {
+      if (fds[i].revents & POLLIN) readSocket(fds[i].fd, fds[i].fd == mRtpSocket);
+    }
+    checkStall(monotonicNs());
+  }
+}
+
+void SinkReceiver::readSocket(int fd, bool rtp) {
+  static const size_t kMaxDatagram = 65536;
+  std::vector<uint8_t> buffer(kMaxDatagram);
+  for (;;) {
+    ssize_t n = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (n < 0) return;
+    if (rtp) {
+      onRtp(buffer.data(), size_t(n), monotonicNs());
+    } else {
+      onRtcp(buffer.data(), size_t(n));
+    }
+  }
+}
+
+void SinkReceiver::onRtp(const uint8_t* data, size_t size, int64_t nowNs) {
+  std::lock_guard<std::mutex> l(mLock);
+  mLastRtpNs = nowNs;
+  if (mPaused && nowNs - mPauseNs > kPauseGraceNs) ++mPacketsAfterPause;
+  const uint8_t* payload = nullptr;
+  size_t payloadSize = 0;
+  if (!mRtp.read(data, size, &payload, &payloadSize)) return;
+  mTs.feed(payload, payloadSize);
+  if (mCapture != nullptr && fwrite(payload, 1, payloadSize, mCapture) != payloadSize) {
+    mCaptureFailed = true;
+  }
+}
+
+void SinkReceiver::onRtcp(const uint8_t* data, size_t size) {
+  std::lock_guard<std::mutex> l(mLock);
+  // A compound packet: each part gives its length in 32-bit words less one.
+  size_t at = 0;
+  while (at + 4 <= size) {
+    uint8_t version = data[at] >> 6;
+    uint8_t type = data[at + 1];
+    size_t length = (size_t(data[at + 2]) << 8 | data[at + 3]) * 4 + 4;
+    if (version != 2 || at + length > size) {
+      ++mRtcpMalformed;
+      return;
+    }
+    if (type == kRtcpSenderReport) ++mRtcpSenderReports;
+    at += length;
+  }
+  if (at != size) ++mRtcpMalformed;
+}
+
+void SinkReceiver::notePlay(int64_t nowNs) {
+  std::lock_guard<std::mutex> l(mLock);
+  mPaused = false;
+  mPlaying = true;
+  mPlayNs = nowNs;
+}
+
+void SinkReceiver::notePause(int64_t nowNs) {
+  std::lock_guard<std::mutex> l(mLock);
+  mPaused = true;
+  mPauseNs = nowNs;
+  mPlaying = false;
+}
+
+void SinkReceiver::noteWriterStarted(int64_t nowNs) {
+  std::lock_guard<std::mutex> l(mLock);
+  if (mWriterStarted) return;
+  mWriterStarted = true;
+  mWriterStartNs = nowNs;
+}
+
+void SinkReceiver::noteEnding() {
+  std::lock_guard<std::mutex> l(mLock);
+  mEnding = true;
+}
+
+void SinkReceiver::checkStall(int64_t nowNs) {
+  std::lock_guard<std::mutex> l(mLock);
+  if (!mWriterStarted || !mPlaying || mEnding) return;
+  int64_t since = std::max(mLastRtpNs, std::max(mPlayNs, mWriterStartNs));
+  if (nowNs - since > kStallNs) mStalled = true;
+}
+
+ReceiverCounts SinkReceiver::counts() const {
+  std::lock_guard<std::mutex> l(mLock);
+  const qast_test::TsReport& ts = mTs.report();
+  ReceiverCounts c;
+  c.rtpPackets = mRtp.packets();
+  c.rtpBytes = mRtp.bytes();
+  c.sequenceGaps = mRtp.sequenceGaps();
+  c.tsPackets = ts.packetCount;
+  c.ccErrors = ts.faultsWith("continuity_counter");
+  c.pat = ts.pats.size();
+  c.pmt = ts.pmts.size();
+  if (!ts.pmts.empty()) {
+    uint16_t pcrPid = ts.pmts.back().pcrPid;
+    c.pcr = size_t(std::count_if(ts.pcrs.begin(), ts.pcrs.end(),
+                                 [pcrPid](const qast_test::TsPcr& p) { return p.pid == pcrPid; }));
+  }
+  for (int64_t gap : ts.pcrGaps) c.maxPcrGapMs = std::max(c.maxPcrGapMs, double(gap) / 27000.0);
+  auto pes = [&ts](uint16_t pid) {
+    auto it = ts.pesStarts.find(pid);
+    return it == ts.pesStarts.end() ? size_t(0) : it->second;
+  };
+  c.videoPes = pes(kVideoPid);
+  c.audioPes = pes(kAudioPid);
+  c.rtcpSenderReports = mRtcpSenderReports;
+  return c;
+}
+
+std::vector<std::string> SinkReceiver::violations() const {
+  std::lock_guard<std::mutex> l(mLock);
+  std::vector<std::string> out;
+  if (mRtp.faultCount() != 0) {
+    out.push_back("RTP: " + mRtp.faults().front().what + " (" +
+                  std::to_string(mRtp.faultCount()) + " faults)");
+  }
+  const qast_test::TsReport& ts = mTs.report();
+  if (!ts.faults.empty()) {
+    out.push_back("TS: " + ts.faults.front().what + " (" + std::to_string(ts.faults.size()) +
+                  " faults)");
+  }
+  // Every PID must be announced: the PAT, the PMTs it names, their streams.
+  std::set<uint16_t> known = {0, kNullPid};
+  for (const qast_test::TsPat& pat : ts.pats) {
+    for (const auto& program : pat.programs) known.insert(program.second);
+  }
+  for (const qast_test::TsPmt& pmt : ts.pmts) {
+    for (const qast_test::TsPmtStream& s : pmt.streams) {
+      known.insert(s.pid);
+      bool video = s.pid == kVideoPid && s.streamType == 0x1B;
+      bool audio = s.pid == kAudioPid &&
+                   (s.streamType == 0x83 || s.streamType == 0x80 || s.streamType == 0x0F);
+      if (!video && !audio) {
+        out.push_back("PMT announces stream type 0x" + hex16(s.streamType).substr(4) +
+                      " on PID " + hex16(s.pid));
+        break;
+      }
+    }
+  }
+  for (const auto& entry : ts.packetsPerPid) {
+    if (!known.count(entry.first)) {
+      out.push_back("unknown PID " + hex16(entry.first) + " (" + std::to_string(entry.second) +
+                    " packets)");
+    }
+  }
+  if (ts.packetCount != 0 && ts.pats.empty()) out.push_back("no PAT");
+  if (ts.packetCount != 0 && ts.pmts.empty()) out.push_back("no PMT");
+  if (mRtcpMalformed != 0) {
+    out.push_back("malformed RTCP (" + std::to_string(mRtcpMalformed) + " datagrams)");
+  }
+  if (mPacketsAfterPause != 0) {
+    out.push_back("packets after PAUSE (" + std::to_string(mPacketsAfterPause) + ")");
+  }
+  if (mStalled) out.push_back("RTP stalled while playing");
+  if (mCaptureFailed) out.push_back("capture file write failed");
+  return out;
+}
+
+}  // namespace qast_demo
