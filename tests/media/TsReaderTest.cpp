@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,6 +123,45 @@ TEST(TsReaderTest, ReportsPcrGapsAndPtsMarginsAsData) {
     EXPECT_EQ(pes.ptsMinusPcr, int64_t(4680 - 90));
   }
   EXPECT_TRUE(report.pcrGaps.empty());
+}
+
+TEST(TsReaderTest, AStreamFedInPiecesReadsAsTheWhole) {
+  std::vector<uint8_t> stream = cleanStream();
+  // A second copy makes the counters continue across the pieces; a cut
+  // packet at the end leaves trailing bytes.
+  std::vector<uint8_t> twice = stream;
+  twice.insert(twice.end(), stream.begin(), stream.end());
+  twice.resize(twice.size() - 100);
+  TsReport whole = qast_test::readTransportStream(twice);
+  for (size_t piece : {size_t(1), size_t(7), size_t(187), size_t(188), size_t(189), size_t(1000)}) {
+    SCOPED_TRACE(piece);
+    for (bool light : {false, true}) {
+      qast_test::TsReaderOptions options;
+      options.keepPackets = options.keepPayloads = !light;
+      qast_test::TsStreamReader reader(options);
+      for (size_t at = 0; at < twice.size(); at += piece) {
+        reader.feed(twice.data() + at, std::min(piece, twice.size() - at));
+      }
+      TsReport report = reader.finish();
+      EXPECT_EQ(report.faultText(), whole.faultText());
+      EXPECT_EQ(report.packetCount, whole.packetCount);
+      EXPECT_EQ(report.packetsPerPid, whole.packetsPerPid);
+      EXPECT_EQ(report.pesStarts, whole.pesStarts);
+      EXPECT_EQ(report.pats.size(), whole.pats.size());
+      EXPECT_EQ(report.pmts.size(), whole.pmts.size());
+      EXPECT_EQ(report.pcrs.size(), whole.pcrs.size());
+      ASSERT_EQ(report.pes.size(), whole.pes.size());
+      EXPECT_EQ(report.packets.size(), light ? 0u : whole.packets.size());
+      for (size_t i = 0; i < report.pes.size(); ++i) {
+        EXPECT_EQ(report.pes[i].pts, whole.pes[i].pts);
+        EXPECT_EQ(report.pes[i].payload.size(), light ? 0u : whole.pes[i].payload.size());
+      }
+    }
+  }
+  EXPECT_EQ(whole.packetCount, 2 * stream.size() / 188 - 1);
+  EXPECT_EQ(whole.faultsWith("trailing bytes"), 1u);
+  EXPECT_EQ(whole.pesStarts.at(0x1100), 2u);
+  EXPECT_EQ(whole.pesStarts.at(0x1011), 2u);
 }
 
 }  // namespace

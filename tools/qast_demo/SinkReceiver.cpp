@@ -280,10 +280,10 @@ std::vector<std::string> SinkReceiver::violations() const {
       bool video = s.pid == kVideoPid && s.streamType == 0x1B;
       bool audio = s.pid == kAudioPid &&
                    (s.streamType == 0x83 || s.streamType == 0x80 || s.streamType == 0x0F);
-      if (!video && !audio) {
-        out.push_back("PMT announces stream type 0x" + hex16(s.streamType).substr(4) +
-                      " on PID " + hex16(s.pid));
-        break;
+      std::string text = "PMT announces stream type 0x" + hex16(s.streamType).substr(4) +
+                         " on PID " + hex16(s.pid);
+      if (!video && !audio && std::find(out.begin(), out.end(), text) == out.end()) {
+        out.push_back(text);
       }
     }
   }

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/ProcessState.h"
+#include "tests/support/Sysroot.h"
+#include "tests/support/TsReader.h"
+#include "tools/qast_demo/SinkReceiver.h"
+
+namespace qast_demo {
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+const uint16_t kPmtPid = 0x0100;
+const size_t kTs = 188;
+const int64_t kMs = 1000000;
+
+// A hand-made transport stream in RTP, byte by byte from the standards:
+// each datagram holds a PAT, a PMT, a video PES packet of three TS packets
+// (the first with a PCR), an audio PES packet of one and a null packet.
+class StreamBuilder {
+ public:
+  std::vector<Bytes> datagrams(size_t count) {
+    std::vector<Bytes> out;
+    for (size_t i = 0; i < count; ++i) out.push_back(datagram(i));
+    return out;
+  }
+
+  static size_t tsOffset(size_t index) { return 12 + index * kTs; }
+
+ private:
+  Bytes datagram(size_t n) {
+    Bytes d = {0x80, 33, uint8_t(mSequence >> 8), uint8_t(mSequence), 0, 0, 0, 0,
+               0x78, 0x56, 0x34, 0x12};
+    ++mSequence;
+    uint32_t timestamp = uint32_t(n * 3000);
+    for (int i = 0; i < 4; ++i) d[4 + i] = uint8_t(timestamp >> (24 - 8 * i));
+    append(&d, section(0, {0x00, 0x00, 0xB0, 0x0D, 0x00, 0x01, 0xC1, 0x00, 0x00, 0x00, 0x01,
+                           uint8_t(0xE0 | kPmtPid >> 8), uint8_t(kPmtPid)}));
+    append(&d, section(kPmtPid,
+                       {0x00, 0x02, 0xB0, 0x17, 0x00, 0x01, 0xC1, 0x00, 0x00, 0xF0, 0x11, 0xF0,
+                        0x00, 0x1B, 0xF0, 0x11, 0xF0, 0x00, 0x83, 0xF1, 0x00, 0xF0, 0x00}));
+    uint64_t pcr = 90000 + n * 3600;
+    append(&d, pesStart(SinkReceiver::kVideoPid, 0xE0, 0, pcr, true));
+    append(&d, continuation(SinkReceiver::kVideoPid));
+    append(&d, continuation(SinkReceiver::kVideoPid));
+    append(&d, pesStart(SinkReceiver::kAudioPid, 0xBD, 184 - 6, pcr, false));
+    Bytes null(kTs, 0xFF);
+    null[0] = 0x47;
+    null[1] = 0x1F;
+    null[2] = 0xFF;
+    null[3] = 0x10;
+    append(&d, null);
+    return d;
+  }
+
+  static void append(Bytes* d, const Bytes& packet) { d->insert(d->end(), packet.begin(), packet.end()); }
+
+  uint8_t nextCc(uint16_t pid) { return mCc[pid]++ & 0xF; }
+
+  // A packet of one section: pointer field, then the section and its CRC.
+  Bytes section(uint16_t pid, Bytes body) {
+    uint32_t crc = qast_test::sectionCrc32(body.data() + 1, body.size() - 1);
+    for (int i = 0; i < 4; ++i) body.push_back(uint8_t(crc >> (24 - 8 * i)));
+    Bytes p(kTs, 0xFF);
+    p[0] = 0x47;
+    p[1] = uint8_t(0x40 | pid >> 8);
+    p[2] = uint8_t(pid);
+    p[3] = uint8_t(0x10 | nextCc(pid));
+    std::copy(body.begin(), body.end(), p.begin() + 4);
+    return p;
+  }
+
+  Bytes pesStart(uint16_t pid, uint8_t streamId, uint16_t length, uint64_t pcr, bool withPcr) {
+    Bytes p = {0x47, uint8_t(0x40 | pid >> 8), uint8_t(pid), 0};
+    if (withPcr) {
+      p[3] = uint8_t(0x30 | nextCc(pid));
+      p.insert(p.end(), {7, 0x10, uint8_t(pcr >> 25), uint8_t(pcr >> 17), uint8_t(pcr >> 9),
+                         uint8_t(pcr >> 1), uint8_t((pcr & 1) << 7 | 0x7E), 0x00});
+    } else {
+      p[3] = uint8_t(0x10 | nextCc(pid));
+    }
+    uint64_t pts = pcr + 9000;
+    p.insert(p.end(), {0x00, 0x00, 0x01, streamId, uint8_t(length >> 8), uint8_t(length), 0x80,
+                       0x80, 0x05, uint8_t(0x21 | ((pts >> 29) & 0x0E)), uint8_t(pts >> 22),
+                       uint8_t(0x01 | ((pts >> 14) & 0xFE)), uint8_t(pts >> 7),
+                       uint8_t(0x01 | ((pts << 1) & 0xFE))});
+    p.resize(kTs, 0x5A);
+    return p;
+  }
+
+  Bytes continuation(uint16_t pid) {
+    Bytes p = {0x47, uint8_t(pid >> 8), uint8_t(pid), uint8_t(0x10 | nextCc(pid))};
+    p.resize(kTs, 0x3C);
+    return p;
+  }
+
+  uint16_t mSequence = 0xFFFA;  // wraps within the stream
+  std::map<uint16_t, uint8_t> mCc;
+};
+
+void feed(SinkReceiver* receiver, const std::vector<Bytes>& datagrams, int64_t startNs = 0,
+          int64_t stepNs = 10 * kMs) {
+  for (size_t i = 0; i < datagrams.size(); ++i) {
+    receiver->onRtp(datagrams[i].data(), datagrams[i].size(), startNs + int64_t(i) * stepNs);
+  }
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += t + "\n";
+  return out;
+}
+
+TEST(SinkReceiverTest, ACleanStreamPassesWithItsCounts) {
+  SinkReceiver receiver;
+  feed(&receiver, StreamBuilder().datagrams(10));
+  EXPECT_TRUE(receiver.violations().empty()) << joined(receiver.violations());
+  ReceiverCounts c = receiver.counts();
+  EXPECT_EQ(c.rtpPackets, 10u);
+  EXPECT_EQ(c.rtpBytes, 10u * (12 + 7 * kTs));
+  EXPECT_EQ(c.sequenceGaps, 0u);
+  EXPECT_EQ(c.tsPackets, 70u);
+  EXPECT_EQ(c.ccErrors, 0u);
+  EXPECT_EQ(c.pat, 10u);
+  EXPECT_EQ(c.pmt, 10u);
+  EXPECT_EQ(c.pcr, 10u);
+  EXPECT_DOUBLE_EQ(c.maxPcrGapMs, 40.0);
+  EXPECT_EQ(c.videoPes, 10u);
+  EXPECT_EQ(c.audioPes, 10u);
+}
+
+struct Corruption {
+  const char* name;
+  std::function<void(std::vector<Bytes>*)> apply;
+  const char* reported;  // a word of the violation it must cause
+};
+
+TEST(SinkReceiverTest, EveryCorruptionIsReported) {
+  const size_t kAt = 5;
+  const Corruption kCases[] = {
+      {"sequence gap", [](std::vector<Bytes>* d) { d->erase(d->begin() + kAt); }, "sequence gap"},
+      {"SSRC change", [](std::vector<Bytes>* d) { (*d)[kAt][8] ^= 0x01; }, "SSRC changed"},
+      {"payload type", [](std::vector<Bytes>* d) { (*d)[kAt][1] = 96; }, "payload type 96"},
+      {"version", [](std::vector<Bytes>* d) { (*d)[kAt][0] = 0x40; }, "version 1"},
+      {"payload size", [](std::vector<Bytes>* d) { (*d)[kAt].resize(12 + 3 * kTs + 100); },
+       "payload of"},
+      {"lost sync byte",
+       [](std::vector<Bytes>* d) { (*d)[kAt][StreamBuilder::tsOffset(3)] = 0x00; }, "sync byte"},
+      {"continuity jump",
+       [](std::vector<Bytes>* d) {
+         uint8_t& b = (*d)[kAt][StreamBuilder::tsOffset(3) + 3];
+         b = uint8_t((b & 0xF0) | ((b + 2) & 0x0F));
+       },
+       "continuity_counter"},
+      {"flipped PAT CRC bit",
+       [](std::vector<Bytes>* d) { (*d)[kAt][StreamBuilder::tsOffset(0) + 5 + 12 + 3] ^= 0x01; },
+       "CRC_32"},
+      {"unknown PID",
+       [](std::vector<Bytes>* d) {
+         (*d)[kAt][StreamBuilder::tsOffset(6) + 1] = 0x07;
+         (*d)[kAt][StreamBuilder::tsOffset(6) + 2] = 0x77;
+       },
+       "unknown PID 0x0777"},
+      {"foreign stream type",
+       [](std::vector<Bytes>* d) {
+         // The PMT's audio entry becomes MPEG-1 video, its CRC made right again.
+         Bytes& g = (*d)[kAt];
+         size_t section = StreamBuilder::tsOffset(1) + 5;
+         g[section + 17] = 0x01;
+         uint32_t crc = qast_test::sectionCrc32(&g[section], 23 - 1);
+         for (int i = 0; i < 4; ++i) g[section + 22 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+       },
+       "stream type"},
+  };
+  for (const Corruption& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Bytes> stream = StreamBuilder().datagrams(10);
+    c.apply(&stream);
+    SinkReceiver receiver;
+    feed(&receiver, stream);
+    std::string all = joined(receiver.violations());
+    EXPECT_NE(all.find(c.reported), std::string::npos) << all;
+  }
+}
+
+TEST(SinkReceiverTest, SequenceGapsAreCountedBySize) {
+  std::vector<Bytes> stream = StreamBuilder().datagrams(10);
+  stream.erase(stream.begin() + 3, stream.begin() + 6);
+  SinkReceiver receiver;
+  feed(&receiver, stream);
+  EXPECT_EQ(receiver.counts().sequenceGaps, 3u);
+}
+
+TEST(SinkReceiverTest, PacketsLongAfterPauseAreAViolationUntilPlay) {
+  std::vector<Bytes> stream = StreamBuilder().datagrams(9);
+  SinkReceiver receiver;
+  receiver.notePlay(0);
+  feed(&receiver, {stream.begin(), stream.begin() + 3}, 0);
+  receiver.notePause(100 * kMs);
+  // Still in flight when the pause came: allowed.
+  feed(&receiver, {stream.begin() + 3, stream.begin() + 5}, 500 * kMs);
+  EXPECT_TRUE(receiver.violations().empty()) << joined(receiver.violations());
+  receiver.notePlay(800 * kMs);
+  feed(&receiver, {stream.begin() + 5, stream.begin() + 7}, 900 * kMs);
+  EXPECT_TRUE(receiver.violations().empty()) << joined(receiver.violations());
+  receiver.notePause(1000 * kMs);
+  feed(&receiver, {stream.begin() + 7, stream.end()}, 1600 * kMs);
+  EXPECT_NE(joined(receiver.violations()).find("packets after PAUSE (2)"), std::string::npos)
+      << joined(receiver.violations());
+}
+
+TEST(SinkReceiverTest, AStallCountsOnlyOnceTheWriterRunsWhilePlaying) {
+  SinkReceiver quiet;
+  quiet.notePlay(0);
+  quiet.checkStall(10000 * kMs);
+  EXPECT_TRUE(quiet.violations().empty()) << "no writer, no traffic expected";
+
+  SinkReceiver paused;
+  paused.notePlay(0);
+  paused.noteWriterStarted(0);
+  paused.notePause(100 * kMs);
+  paused.checkStall(10000 * kMs);
+  EXPECT_TRUE(paused.violations().empty());
+
+  SinkReceiver ending;
+  ending.notePlay(0);
+  ending.noteWriterStarted(0);
+  ending.noteEnding();
+  ending.checkStall(10000 * kMs);
+  EXPECT_TRUE(ending.violations().empty());
+
+  SinkReceiver stalled;
+  stalled.notePlay(0);
+  stalled.noteWriterStarted(0);
+  std::vector<Bytes> stream = StreamBuilder().datagrams(1);
+  feed(&stalled, stream, 500 * kMs);
+  stalled.checkStall(2400 * kMs);
+  EXPECT_TRUE(stalled.violations().empty()) << "1.9 s is no stall";
+  stalled.checkStall(2600 * kMs);
+  EXPECT_NE(joined(stalled.violations()).find("stalled"), std::string::npos);
+}
+
+TEST(SinkReceiverTest, CountsSenderReportsInCompoundPacketsAndFlagsBrokenOnes) {
+  SinkReceiver receiver;
+  // A sender report (six words after the header) followed by an SDES of one word.
+  Bytes compound = {0x80, 200, 0x00, 0x06};
+  compound.resize(28, 0);
+  compound.insert(compound.end(), {0x81, 202, 0x00, 0x01, 0, 0, 0, 0});
+  receiver.onRtcp(compound.data(), compound.size());
+  receiver.onRtcp(compound.data(), compound.size());
+  EXPECT_EQ(receiver.counts().rtcpSenderReports, 2u);
+  EXPECT_TRUE(receiver.violations().empty());
+  Bytes cut(compound.begin(), compound.begin() + 20);
+  receiver.onRtcp(cut.data(), cut.size());
+  EXPECT_NE(joined(receiver.violations()).find("malformed RTCP"), std::string::npos);
+}
+
+TEST(SinkReceiverTest, CaptureHoldsTheTsPacketsOfEveryPayload) {
+  qast_test::TempDir dir;
+  std::string path = dir.path() + "/out.ts";
+  std::vector<Bytes> stream = StreamBuilder().datagrams(4);
+  {
+    SinkReceiver receiver;
+    std::string error;
+    ASSERT_TRUE(receiver.openCapture(path, &error)) << error;
+    feed(&receiver, stream);
+  }
+  std::string file = dir.readFile("out.ts");
+  ASSERT_EQ(file.size(), 4 * 7 * kTs);
+  for (size_t i = 0; i < stream.size(); ++i) {
+    EXPECT_EQ(file.compare(i * 7 * kTs, 7 * kTs,
+                           std::string(stream[i].begin() + 12, stream[i].end())),
+              0);
+  }
+}
+
+TEST(SinkReceiverTest, ReceivesOverLoopbackOnFreePortsWithRtcpBesideRtp) {
+  SinkReceiver receiver;
+  std::string error;
+  ASSERT_TRUE(receiver.bind("127.0.0.1", 0, 0, true, &error)) << error;
+  ASSERT_NE(receiver.rtpPort(), 0);
+  EXPECT_EQ(receiver.rtcpPort(), receiver.rtpPort() + 1);
+  receiver.start();
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  auto sendTo = [fd](uint16_t port, const Bytes& d) {
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+  };
+  for (const Bytes& d : StreamBuilder().datagrams(5)) sendTo(receiver.rtpPort(), d);
+  Bytes report = {0x80, 200, 0x00, 0x06};
+  report.resize(28, 0);
+  sendTo(receiver.rtcpPort(), report);
+  EXPECT_TRUE(qast_test::eventually([&] {
+    ReceiverCounts c = receiver.counts();
+    return c.rtpPackets == 5 && c.rtcpSenderReports == 1;
+  }));
+  receiver.stop();
+  close(fd);
+  EXPECT_TRUE(receiver.violations().empty()) << joined(receiver.violations());
+}
+
+TEST(SinkReceiverTest, NoRtcpSocketWithoutAPortOrTheRule) {
+  SinkReceiver receiver;
+  std::string error;
+  ASSERT_TRUE(receiver.bind("127.0.0.1", 0, 0, false, &error)) << error;
+  EXPECT_EQ(receiver.rtcpPort(), 0);
+}
+
+TEST(SectionCrcTest, CheckValueOfTheMpeg2Crc) {
+  const char text[] = "123456789";
+  EXPECT_EQ(qast_test::sectionCrc32(reinterpret_cast<const uint8_t*>(text), 9), 0x0376E6E7u);
+}
+
+}  // namespace
+}  // namespace qast_demo
