@@ -30,6 +30,10 @@ const int64_t kMs = 1000000;
 // (the first with a PCR), an audio PES packet of one and a null packet.
 class StreamBuilder {
  public:
+  // PCR_PID of the PMT; the video PID carries the PCR unless it is another
+  // PID, which then carries it in adaptation-only packets.
+  explicit StreamBuilder(uint16_t pcrPid = SinkReceiver::kVideoPid) : mPcrPid(pcrPid) {}
+
   std::vector<Bytes> datagrams(size_t count) {
     std::vector<Bytes> out;
     for (size_t i = 0; i < count; ++i) out.push_back(datagram(i));
@@ -48,19 +52,25 @@ class StreamBuilder {
     append(&d, section(0, {0x00, 0x00, 0xB0, 0x0D, 0x00, 0x01, 0xC1, 0x00, 0x00, 0x00, 0x01,
                            uint8_t(0xE0 | kPmtPid >> 8), uint8_t(kPmtPid)}));
     append(&d, section(kPmtPid,
-                       {0x00, 0x02, 0xB0, 0x17, 0x00, 0x01, 0xC1, 0x00, 0x00, 0xF0, 0x11, 0xF0,
+                       {0x00, 0x02, 0xB0, 0x17, 0x00, 0x01, 0xC1, 0x00, 0x00,
+                        uint8_t(0xE0 | mPcrPid >> 8), uint8_t(mPcrPid), 0xF0,
                         0x00, 0x1B, 0xF0, 0x11, 0xF0, 0x00, 0x83, 0xF1, 0x00, 0xF0, 0x00}));
     uint64_t pcr = 90000 + n * 3600;
-    append(&d, pesStart(SinkReceiver::kVideoPid, 0xE0, 0, pcr, true));
+    bool ownPcrPid = mPcrPid != SinkReceiver::kVideoPid;
+    append(&d, pesStart(SinkReceiver::kVideoPid, 0xE0, 0, pcr, !ownPcrPid));
     append(&d, continuation(SinkReceiver::kVideoPid));
     append(&d, continuation(SinkReceiver::kVideoPid));
     append(&d, pesStart(SinkReceiver::kAudioPid, 0xBD, 184 - 6, pcr, false));
-    Bytes null(kTs, 0xFF);
-    null[0] = 0x47;
-    null[1] = 0x1F;
-    null[2] = 0xFF;
-    null[3] = 0x10;
-    append(&d, null);
+    if (ownPcrPid) {
+      append(&d, pcrOnly(pcr));
+    } else {
+      Bytes null(kTs, 0xFF);
+      null[0] = 0x47;
+      null[1] = 0x1F;
+      null[2] = 0xFF;
+      null[3] = 0x10;
+      append(&d, null);
+    }
     return d;
   }
 
@@ -85,8 +95,8 @@ class StreamBuilder {
     Bytes p = {0x47, uint8_t(0x40 | pid >> 8), uint8_t(pid), 0};
     if (withPcr) {
       p[3] = uint8_t(0x30 | nextCc(pid));
-      p.insert(p.end(), {7, 0x10, uint8_t(pcr >> 25), uint8_t(pcr >> 17), uint8_t(pcr >> 9),
-                         uint8_t(pcr >> 1), uint8_t((pcr & 1) << 7 | 0x7E), 0x00});
+      p.push_back(7);
+      putPcr(&p, pcr);
     } else {
       p[3] = uint8_t(0x10 | nextCc(pid));
     }
@@ -99,12 +109,27 @@ class StreamBuilder {
     return p;
   }
 
+  static void putPcr(Bytes* p, uint64_t pcr) {
+    p->insert(p->end(), {0x10, uint8_t(pcr >> 25), uint8_t(pcr >> 17), uint8_t(pcr >> 9),
+                         uint8_t(pcr >> 1), uint8_t((pcr & 1) << 7 | 0x7E), 0x00});
+  }
+
+  // An adaptation field alone: its counter does not step (no payload).
+  Bytes pcrOnly(uint64_t pcr) {
+    Bytes p = {0x47, uint8_t(mPcrPid >> 8), uint8_t(mPcrPid), uint8_t(0x20 | (mCc[mPcrPid] & 0xF)),
+               183};
+    putPcr(&p, pcr);
+    p.resize(kTs, 0xFF);
+    return p;
+  }
+
   Bytes continuation(uint16_t pid) {
     Bytes p = {0x47, uint8_t(pid >> 8), uint8_t(pid), uint8_t(0x10 | nextCc(pid))};
     p.resize(kTs, 0x3C);
     return p;
   }
 
+  const uint16_t mPcrPid;
   uint16_t mSequence = 0xFFFA;  // wraps within the stream
   std::map<uint16_t, uint8_t> mCc;
 };
@@ -138,6 +163,15 @@ TEST(SinkReceiverTest, ACleanStreamPassesWithItsCounts) {
   EXPECT_DOUBLE_EQ(c.maxPcrGapMs, 40.0);
   EXPECT_EQ(c.videoPes, 10u);
   EXPECT_EQ(c.audioPes, 10u);
+}
+
+TEST(SinkReceiverTest, APcrPidOfItsOwnIsAnnouncedByThePmt) {
+  SinkReceiver receiver;
+  feed(&receiver, StreamBuilder(0x1000).datagrams(10));
+  EXPECT_TRUE(receiver.violations().empty()) << joined(receiver.violations());
+  ReceiverCounts c = receiver.counts();
+  EXPECT_EQ(c.pcr, 10u);
+  EXPECT_EQ(c.tsPackets, 70u);
 }
 
 struct Corruption {

@@ -269,12 +269,14 @@ std::vector<std::string> SinkReceiver::violations() const {
     out.push_back("TS: " + ts.faults.front().what + " (" + std::to_string(ts.faults.size()) +
                   " faults)");
   }
-  // Every PID must be announced: the PAT, the PMTs it names, their streams.
+  // Every PID must be announced: the PAT, the PMTs it names, their streams
+  // and their PCR PID, which may carry nothing but the PCR.
   std::set<uint16_t> known = {0, kNullPid};
   for (const qast_test::TsPat& pat : ts.pats) {
     for (const auto& program : pat.programs) known.insert(program.second);
   }
   for (const qast_test::TsPmt& pmt : ts.pmts) {
+    known.insert(pmt.pcrPid);
     for (const qast_test::TsPmtStream& s : pmt.streams) {
       known.insert(s.pid);
       bool video = s.pid == kVideoPid && s.streamType == 0x1B;
