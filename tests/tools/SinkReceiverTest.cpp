@@ -32,7 +32,11 @@ class StreamBuilder {
  public:
   // PCR_PID of the PMT; the video PID carries the PCR unless it is another
   // PID, which then carries it in adaptation-only packets.
-  explicit StreamBuilder(uint16_t pcrPid = SinkReceiver::kVideoPid) : mPcrPid(pcrPid) {}
+  static const uint16_t kFirstSequence = 0xFFFA;  // wraps within the stream
+
+  explicit StreamBuilder(uint16_t pcrPid = SinkReceiver::kVideoPid,
+                         uint16_t firstSequence = kFirstSequence)
+      : mPcrPid(pcrPid), mSequence(firstSequence) {}
 
   std::vector<Bytes> datagrams(size_t count) {
     std::vector<Bytes> out;
@@ -130,7 +134,7 @@ class StreamBuilder {
   }
 
   const uint16_t mPcrPid;
-  uint16_t mSequence = 0xFFFA;  // wraps within the stream
+  uint16_t mSequence;
   std::map<uint16_t, uint8_t> mCc;
 };
 
@@ -252,6 +256,33 @@ TEST(SinkReceiverTest, PacketsLongAfterPauseAreAViolationUntilPlay) {
   feed(&receiver, {stream.begin() + 7, stream.end()}, 1600 * kMs);
   EXPECT_NE(joined(receiver.violations()).find("packets after PAUSE (2)"), std::string::npos)
       << joined(receiver.violations());
+}
+
+TEST(SinkReceiverTest, APlayAfterPauseStartsANewTransportStream) {
+  // The writer starts again with fresh counters and PCR after the pause.
+  std::vector<Bytes> first = StreamBuilder().datagrams(4);
+  // RTP numbering goes on.
+  std::vector<Bytes> second =
+      StreamBuilder(SinkReceiver::kVideoPid, StreamBuilder::kFirstSequence + 4).datagrams(4);
+  SinkReceiver receiver;
+  receiver.notePlay(0);
+  feed(&receiver, first, 0);
+  receiver.notePause(100 * kMs);
+  receiver.notePlay(1000 * kMs);
+  feed(&receiver, second, 1100 * kMs);
+  EXPECT_TRUE(receiver.violations().empty()) << joined(receiver.violations());
+  ReceiverCounts c = receiver.counts();
+  EXPECT_EQ(c.pat, 8u);
+  EXPECT_EQ(c.videoPes, 8u);
+  EXPECT_EQ(c.tsPackets, 56u);
+
+  // Without the pause, the same restart breaks the stream.
+  SinkReceiver playing;
+  playing.notePlay(0);
+  feed(&playing, first, 0);
+  playing.notePlay(1000 * kMs);
+  feed(&playing, second, 1100 * kMs);
+  EXPECT_NE(joined(playing.violations()).find("continuity_counter"), std::string::npos);
 }
 
 TEST(SinkReceiverTest, AStallCountsOnlyOnceTheWriterRunsWhilePlaying) {

@@ -72,9 +72,68 @@ int bindUdp(const std::string& host, uint16_t port, uint16_t* bound, std::string
   return fd;
 }
 
+// Adds the counts of one transport stream to c.
+void addTsCounts(const qast_test::TsReport& ts, ReceiverCounts* c) {
+  c->tsPackets += ts.packetCount;
+  c->ccErrors += ts.faultsWith("continuity_counter");
+  c->pat += ts.pats.size();
+  c->pmt += ts.pmts.size();
+  if (!ts.pmts.empty()) {
+    uint16_t pcrPid = ts.pmts.back().pcrPid;
+    c->pcr += size_t(std::count_if(ts.pcrs.begin(), ts.pcrs.end(),
+                                   [pcrPid](const qast_test::TsPcr& p) { return p.pid == pcrPid; }));
+  }
+  for (int64_t gap : ts.pcrGaps) c->maxPcrGapMs = std::max(c->maxPcrGapMs, double(gap) / 27000.0);
+  auto pes = [&ts](uint16_t pid) {
+    auto it = ts.pesStarts.find(pid);
+    return it == ts.pesStarts.end() ? size_t(0) : it->second;
+  };
+  c->videoPes += pes(SinkReceiver::kVideoPid);
+  c->audioPes += pes(SinkReceiver::kAudioPid);
+}
+
+void addUnique(std::vector<std::string>* out, const std::string& text) {
+  if (std::find(out->begin(), out->end(), text) == out->end()) out->push_back(text);
+}
+
+// Adds what breaks the rules of the system's stream in one transport stream.
+void addTsViolations(const qast_test::TsReport& ts, std::vector<std::string>* out) {
+  if (!ts.faults.empty()) {
+    addUnique(out, "TS: " + ts.faults.front().what + " (" + std::to_string(ts.faults.size()) +
+                       " faults)");
+  }
+  // Every PID must be announced: the PAT, the PMTs it names, their streams
+  // and their PCR PID, which may carry nothing but the PCR.
+  std::set<uint16_t> known = {0, kNullPid};
+  for (const qast_test::TsPat& pat : ts.pats) {
+    for (const auto& program : pat.programs) known.insert(program.second);
+  }
+  for (const qast_test::TsPmt& pmt : ts.pmts) {
+    known.insert(pmt.pcrPid);
+    for (const qast_test::TsPmtStream& s : pmt.streams) {
+      known.insert(s.pid);
+      bool video = s.pid == SinkReceiver::kVideoPid && s.streamType == 0x1B;
+      bool audio = s.pid == SinkReceiver::kAudioPid &&
+                   (s.streamType == 0x83 || s.streamType == 0x80 || s.streamType == 0x0F);
+      if (!video && !audio) {
+        addUnique(out, "PMT announces stream type 0x" + hex16(s.streamType).substr(4) +
+                           " on PID " + hex16(s.pid));
+      }
+    }
+  }
+  for (const auto& entry : ts.packetsPerPid) {
+    if (!known.count(entry.first)) {
+      addUnique(out, "unknown PID " + hex16(entry.first) + " (" + std::to_string(entry.second) +
+                         " packets)");
+    }
+  }
+  if (ts.packetCount != 0 && ts.pats.empty()) addUnique(out, "no PAT");
+  if (ts.packetCount != 0 && ts.pmts.empty()) addUnique(out, "no PMT");
+}
+
 }  // namespace
 
-SinkReceiver::SinkReceiver() : mTs(lightReader()) {}
+SinkReceiver::SinkReceiver() : mTs(new qast_test::TsStreamReader(lightReader())) {}
 
 SinkReceiver::~SinkReceiver() {
   stop();
@@ -173,7 +232,7 @@ void SinkReceiver::onRtp(const uint8_t* data, size_t size, int64_t nowNs) {
   const uint8_t* payload = nullptr;
   size_t payloadSize = 0;
   if (!mRtp.read(data, size, &payload, &payloadSize)) return;
-  mTs.feed(payload, payloadSize);
+  mTs->feed(payload, payloadSize);
   if (mCapture != nullptr && fwrite(payload, 1, payloadSize, mCapture) != payloadSize) {
     mCaptureFailed = true;
   }
@@ -199,6 +258,10 @@ void SinkReceiver::onRtcp(const uint8_t* data, size_t size) {
 
 void SinkReceiver::notePlay(int64_t nowNs) {
   std::lock_guard<std::mutex> l(mLock);
+  if (mPaused && mTs->report().packetCount != 0) {
+    mEarlierTs.push_back(std::move(mTs));
+    mTs.reset(new qast_test::TsStreamReader(lightReader()));
+  }
   mPaused = false;
   mPlaying = true;
   mPlayNs = nowNs;
@@ -232,27 +295,12 @@ void SinkReceiver::checkStall(int64_t nowNs) {
 
 ReceiverCounts SinkReceiver::counts() const {
   std::lock_guard<std::mutex> l(mLock);
-  const qast_test::TsReport& ts = mTs.report();
   ReceiverCounts c;
   c.rtpPackets = mRtp.packets();
   c.rtpBytes = mRtp.bytes();
   c.sequenceGaps = mRtp.sequenceGaps();
-  c.tsPackets = ts.packetCount;
-  c.ccErrors = ts.faultsWith("continuity_counter");
-  c.pat = ts.pats.size();
-  c.pmt = ts.pmts.size();
-  if (!ts.pmts.empty()) {
-    uint16_t pcrPid = ts.pmts.back().pcrPid;
-    c.pcr = size_t(std::count_if(ts.pcrs.begin(), ts.pcrs.end(),
-                                 [pcrPid](const qast_test::TsPcr& p) { return p.pid == pcrPid; }));
-  }
-  for (int64_t gap : ts.pcrGaps) c.maxPcrGapMs = std::max(c.maxPcrGapMs, double(gap) / 27000.0);
-  auto pes = [&ts](uint16_t pid) {
-    auto it = ts.pesStarts.find(pid);
-    return it == ts.pesStarts.end() ? size_t(0) : it->second;
-  };
-  c.videoPes = pes(kVideoPid);
-  c.audioPes = pes(kAudioPid);
+  for (const auto& earlier : mEarlierTs) addTsCounts(earlier->report(), &c);
+  addTsCounts(mTs->report(), &c);
   c.rtcpSenderReports = mRtcpSenderReports;
   return c;
 }
@@ -264,39 +312,8 @@ std::vector<std::string> SinkReceiver::violations() const {
     out.push_back("RTP: " + mRtp.faults().front().what + " (" +
                   std::to_string(mRtp.faultCount()) + " faults)");
   }
-  const qast_test::TsReport& ts = mTs.report();
-  if (!ts.faults.empty()) {
-    out.push_back("TS: " + ts.faults.front().what + " (" + std::to_string(ts.faults.size()) +
-                  " faults)");
-  }
-  // Every PID must be announced: the PAT, the PMTs it names, their streams
-  // and their PCR PID, which may carry nothing but the PCR.
-  std::set<uint16_t> known = {0, kNullPid};
-  for (const qast_test::TsPat& pat : ts.pats) {
-    for (const auto& program : pat.programs) known.insert(program.second);
-  }
-  for (const qast_test::TsPmt& pmt : ts.pmts) {
-    known.insert(pmt.pcrPid);
-    for (const qast_test::TsPmtStream& s : pmt.streams) {
-      known.insert(s.pid);
-      bool video = s.pid == kVideoPid && s.streamType == 0x1B;
-      bool audio = s.pid == kAudioPid &&
-                   (s.streamType == 0x83 || s.streamType == 0x80 || s.streamType == 0x0F);
-      std::string text = "PMT announces stream type 0x" + hex16(s.streamType).substr(4) +
-                         " on PID " + hex16(s.pid);
-      if (!video && !audio && std::find(out.begin(), out.end(), text) == out.end()) {
-        out.push_back(text);
-      }
-    }
-  }
-  for (const auto& entry : ts.packetsPerPid) {
-    if (!known.count(entry.first)) {
-      out.push_back("unknown PID " + hex16(entry.first) + " (" + std::to_string(entry.second) +
-                    " packets)");
-    }
-  }
-  if (ts.packetCount != 0 && ts.pats.empty()) out.push_back("no PAT");
-  if (ts.packetCount != 0 && ts.pmts.empty()) out.push_back("no PMT");
+  for (const auto& earlier : mEarlierTs) addTsViolations(earlier->report(), &out);
+  addTsViolations(mTs->report(), &out);
   if (mRtcpMalformed != 0) {
     out.push_back("malformed RTCP (" + std::to_string(mRtcpMalformed) + " datagrams)");
   }

@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -64,7 +65,9 @@ class SinkReceiver {
   void onRtp(const uint8_t* data, size_t size, int64_t nowNs);
   void onRtcp(const uint8_t* data, size_t size);
 
-  // What the sink and the system did, on any thread.
+  // What the sink and the system did, on any thread. The system's writer
+  // starts a new transport stream with the PLAY that ends a pause, so the
+  // stream's checks start again there.
   void notePlay(int64_t nowNs);
   void notePause(int64_t nowNs);
   void noteWriterStarted(int64_t nowNs);
@@ -91,7 +94,9 @@ class SinkReceiver {
 
   mutable std::mutex mLock;
   qast_test::RtpStreamReader mRtp;
-  qast_test::TsStreamReader mTs;
+  // The transport stream since the last PLAY, and the earlier ones.
+  std::unique_ptr<qast_test::TsStreamReader> mTs;
+  std::vector<std::unique_ptr<qast_test::TsStreamReader>> mEarlierTs;
   uint64_t mRtcpSenderReports = 0;
   uint64_t mRtcpMalformed = 0;
   FILE* mCapture = nullptr;
