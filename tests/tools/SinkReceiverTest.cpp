@@ -169,6 +169,23 @@ TEST(SinkReceiverTest, ACleanStreamPassesWithItsCounts) {
   EXPECT_EQ(c.audioPes, 10u);
 }
 
+TEST(SinkReceiverTest, APcrThatStepsBackIsASmallGap) {
+  std::vector<Bytes> stream = StreamBuilder().datagrams(3);
+  // The third PCR 10 ms before the second: 90000 + 3600 - 900 in 90 kHz units.
+  const uint64_t pcr = 90000 + 3600 - 900;
+  Bytes& d = stream[2];
+  size_t field = StreamBuilder::tsOffset(2) + 6;
+  d[field] = uint8_t(pcr >> 25);
+  d[field + 1] = uint8_t(pcr >> 17);
+  d[field + 2] = uint8_t(pcr >> 9);
+  d[field + 3] = uint8_t(pcr >> 1);
+  d[field + 4] = uint8_t((pcr & 1) << 7 | 0x7E);
+  SinkReceiver receiver;
+  feed(&receiver, stream);
+  EXPECT_TRUE(receiver.violations().empty()) << joined(receiver.violations());
+  EXPECT_DOUBLE_EQ(receiver.counts().maxPcrGapMs, 40.0);
+}
+
 TEST(SinkReceiverTest, APcrPidOfItsOwnIsAnnouncedByThePmt) {
   SinkReceiver receiver;
   feed(&receiver, StreamBuilder(0x1000).datagrams(10));

@@ -18,6 +18,7 @@ namespace {
 
 const int kPollMs = 100;
 const uint16_t kNullPid = 0x1FFF;
+const int64_t kPcrWrap27MHz = (int64_t(1) << 33) * 300;
 const uint8_t kRtcpSenderReport = 200;
 // The receive buffer asked for: a whole intra picture arrives in one burst.
 const int kReceiveBufferBytes = 16 << 20;
@@ -83,7 +84,12 @@ void addTsCounts(const qast_test::TsReport& ts, ReceiverCounts* c) {
     c->pcr += size_t(std::count_if(ts.pcrs.begin(), ts.pcrs.end(),
                                    [pcrPid](const qast_test::TsPcr& p) { return p.pid == pcrPid; }));
   }
-  for (int64_t gap : ts.pcrGaps) c->maxPcrGapMs = std::max(c->maxPcrGapMs, double(gap) / 27000.0);
+  // The reader measures gaps forward modulo the PCR's range; a PCR that the
+  // audio clock adjustment moved back a little is a small gap, not a wrap.
+  for (int64_t gap : ts.pcrGaps) {
+    if (gap > kPcrWrap27MHz / 2) gap = kPcrWrap27MHz - gap;
+    c->maxPcrGapMs = std::max(c->maxPcrGapMs, double(gap) / 27000.0);
+  }
   auto pes = [&ts](uint16_t pid) {
     auto it = ts.pesStarts.find(pid);
     return it == ts.pesStarts.end() ? size_t(0) : it->second;
