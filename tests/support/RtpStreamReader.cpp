@@ -9,6 +9,8 @@ namespace {
 const size_t kFixedHeader = 12;
 const size_t kTsPacket = 188;
 const uint8_t kMp2tPayloadType = 33;
+// The sender fills a packet with at most seven TS packets.
+const size_t kMaxTsPackets = 7;
 
 uint32_t be32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -54,8 +56,15 @@ bool RtpStreamReader::read(const uint8_t* d, size_t size, const uint8_t** payloa
   if (h.padding) fault("padding bit set");
   if (h.extension) fault("extension bit set");
   if (h.csrcCount != 0) fault("CSRC count " + std::to_string(h.csrcCount));
+  // The stream has no frame boundaries to mark.
+  if (h.marker) fault("marker bit set");
   if (mHaveLast) {
     if (h.ssrc != mLast.ssrc) fault("SSRC changed");
+    // Non-decreasing modulo 2^32: a step back reads as a huge step forward.
+    if (int32_t(h.timestamp - mLast.timestamp) < 0) {
+      fault("timestamp " + std::to_string(h.timestamp) + " after " +
+            std::to_string(mLast.timestamp));
+    }
     uint16_t expected = uint16_t(mLast.sequence + 1);
     uint16_t step = uint16_t(h.sequence - expected);
     if (step != 0) {
@@ -71,7 +80,7 @@ bool RtpStreamReader::read(const uint8_t* d, size_t size, const uint8_t** payloa
     }
   }
   size_t bytes = size - kFixedHeader;
-  if (bytes == 0 || bytes % kTsPacket != 0) {
+  if (bytes == 0 || bytes % kTsPacket != 0 || bytes / kTsPacket > kMaxTsPackets) {
     fault("payload of " + std::to_string(bytes) + " bytes");
   } else if (!h.padding && !h.extension && h.csrcCount == 0) {
     *payload = d + kFixedHeader;

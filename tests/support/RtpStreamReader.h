@@ -4,7 +4,8 @@
 // A reader of RTP packets that carry an MPEG-2 transport stream, fed one
 // datagram at a time as they arrive, written from RFC 3550 (the fixed
 // header) and RFCs 2250 and 3551 (payload type 33, a whole number of
-// 188-byte TS packets). It shares no code with the sender and never asserts:
+// 188-byte TS packets, a 90 kHz clock), with the sender's own limit of seven
+// TS packets per RTP packet. It shares no code with the sender and never asserts:
 // it counts what it found and lists what breaks the format or the stream's
 // continuity.
 
@@ -39,7 +40,7 @@ class RtpStreamReader {
   // Faults beyond this many are counted but not kept.
   static const size_t kKeptFaults = 100;
 
-  // Reads one datagram. True when its payload is a whole number of TS
+  // Reads one datagram. True when its payload is one to seven whole TS
   // packets, which then start at *payload and span *payloadSize bytes.
   bool read(const uint8_t* data, size_t size, const uint8_t** payload, size_t* payloadSize);
 

@@ -51,7 +51,8 @@ class StreamBuilder {
     Bytes d = {0x80, 33, uint8_t(mSequence >> 8), uint8_t(mSequence), 0, 0, 0, 0,
                0x78, 0x56, 0x34, 0x12};
     ++mSequence;
-    uint32_t timestamp = uint32_t(n * 3000);
+    // 90 kHz time, 33 ms a packet, counted from the stream's first number.
+    uint32_t timestamp = uint32_t(uint16_t(mSequence - 1 - kFirstSequence)) * 3000;
     for (int i = 0; i < 4; ++i) d[4 + i] = uint8_t(timestamp >> (24 - 8 * i));
     append(&d, section(0, {0x00, 0x00, 0xB0, 0x0D, 0x00, 0x01, 0xC1, 0x00, 0x00, 0x00, 0x01,
                            uint8_t(0xE0 | kPmtPid >> 8), uint8_t(kPmtPid)}));
@@ -210,6 +211,14 @@ TEST(SinkReceiverTest, EveryCorruptionIsReported) {
       {"version", [](std::vector<Bytes>* d) { (*d)[kAt][0] = 0x40; }, "version 1"},
       {"payload size", [](std::vector<Bytes>* d) { (*d)[kAt].resize(12 + 3 * kTs + 100); },
        "payload of"},
+      {"eight TS packets",
+       [](std::vector<Bytes>* d) {
+         Bytes& g = (*d)[kAt];
+         g.insert(g.end(), g.end() - kTs, g.end());
+       },
+       "payload of"},
+      {"marker", [](std::vector<Bytes>* d) { (*d)[kAt][1] |= 0x80; }, "marker"},
+      {"timestamp back", [](std::vector<Bytes>* d) { (*d)[kAt][4] = 0xF0; }, "timestamp"},
       {"lost sync byte",
        [](std::vector<Bytes>* d) { (*d)[kAt][StreamBuilder::tsOffset(3)] = 0x00; }, "sync byte"},
       {"continuity jump",

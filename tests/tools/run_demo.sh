@@ -30,7 +30,9 @@ case $mode in
     code=$1; regex=$2; shift 2
     if [ "$mode" = no-socket ]; then
       if command -v strace >/dev/null 2>&1; then
-        strace -f -qq -e trace=socket -o "$work/trace" "$demo" "$@" >"$work/out" 2>"$work/out.err"
+        # The leak checker of a sanitizer build cannot run under ptrace.
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+          strace -f -qq -e trace=socket -o "$work/trace" "$demo" "$@" >"$work/out" 2>"$work/out.err"
         got=$?
         if grep -q 'socket(' "$work/trace"; then
           fail "a socket was opened: $(grep 'socket(' "$work/trace" | head -3)"

@@ -203,7 +203,8 @@ class Run {
   sp<RecordingClient> mClient;
   sp<android::IRemoteDisplay> mDisplay;
   LoopbackSinkConnection mSink;
-  android::testing::LogCapture mLog;
+  // Watches the system's log for the writer's start; dropped once seen.
+  std::unique_ptr<android::testing::LogCapture> mLog{new android::testing::LogCapture};
   std::atomic<int> mState{kConnecting};
   bool mWriterSeen = false;
   double mDuration = 0;
@@ -254,12 +255,14 @@ void Run::runEvent(const DemoEvent& event) {
 
 void Run::lookForWriter() {
   if (mWriterSeen) return;
-  mWriterSeen = mLog.waitFor(
+  mWriterSeen = mLog->waitFor(
       [](const android::testing::LogLine& line) {
         return line.text.compare(0, sizeof(kWriterStarted) - 1, kWriterStarted) == 0;
       },
       0);
-  if (mWriterSeen) mReceiver.noteWriterStarted(monotonicNs());
+  if (!mWriterSeen) return;
+  mReceiver.noteWriterStarted(monotonicNs());
+  mLog.reset();
 }
 
 std::string Run::countsText() const {
