@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include <audio/testing/AudioRecordControl.h>
 #include <binder/IRemoteDisplay.h>
 #include <binder/testing/RecordingClient.h>
 #include <frameserver/testing/FrameContent.h>
@@ -63,6 +64,10 @@ const double kDisposeWaitS = 15;
 const double kThreadsWaitS = 10;
 const double kWatchdogExtraS = 30;
 const int32_t kDemoRtspError = 1;
+// The system audio the recorder captures: a 1 kHz tone at a quarter of full
+// scale on both channels.
+const double kToneHz = 1000;
+const int16_t kToneAmplitude = 8192;
 const char kWriterStarted[] = "Writer started....";
 const char kMediaEnabled[] = "media.qast.enabled";
 
@@ -394,6 +399,11 @@ int Run::execute() {
   mClient->setHook([this](const DisplayEvent& e) {
     switch (e.kind) {
       case DisplayEvent::kConnected: {
+        // The recorder exists since SETUP and starts after this callback;
+        // it paces itself in real time at the rate the pipeline asked for.
+        android::testing::AudioRecordScript recorder =
+            android::testing::AudioRecordControl::latest();
+        if (recorder.alive()) recorder.setSine(kToneHz, kToneAmplitude);
         char text[128];
         snprintf(text, sizeof(text), "callback onDisplayConnected %ux%u session=0x%08x",
                  e.width, e.height, e.session);
