@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/RtpStreamReader.h"
+#include "tests/support/RtpReader.h"
 #include "tests/support/TsReader.h"
 
 namespace qast_demo {
