@@ -73,12 +73,6 @@ const char kMediaEnabled[] = "media.qast.enabled";
 
 typedef std::chrono::steady_clock Clock;
 
-int64_t monotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 std::chrono::nanoseconds seconds(double s) {
   return std::chrono::nanoseconds(int64_t(s * 1e9));
 }
@@ -270,7 +264,7 @@ void Run::lookForWriter() {
       },
       0);
   if (!mWriterSeen) return;
-  mReceiver.noteWriterStarted(monotonicNs());
+  mReceiver.noteWriterStarted(SinkReceiver::nowNs());
   mLog.reset();
 }
 

@@ -31,12 +31,6 @@ qast_test::TsReaderOptions lightReader() {
   return options;
 }
 
-int64_t monotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 std::string hex16(uint16_t v) {
   char text[8];
   snprintf(text, sizeof(text), "0x%04x", v);
@@ -139,6 +133,12 @@ void addTsViolations(const qast_test::TsReport& ts, std::vector<std::string>* ou
 
 }  // namespace
 
+int64_t SinkReceiver::nowNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 SinkReceiver::SinkReceiver() : mTs(new qast_test::TsStreamReader(lightReader())) {}
 
 SinkReceiver::~SinkReceiver() {
@@ -213,7 +213,7 @@ void SinkReceiver::run() {
     for (nfds_t i = 0; ready > 0 && i < count; ++i) {
       if (fds[i].revents & POLLIN) readSocket(fds[i].fd, fds[i].fd == mRtpSocket);
     }
-    checkStall(monotonicNs());
+    checkStall(nowNs());
   }
 }
 
@@ -224,7 +224,7 @@ void SinkReceiver::readSocket(int fd, bool rtp) {
     ssize_t n = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
     if (n < 0) return;
     if (rtp) {
-      onRtp(buffer.data(), size_t(n), monotonicNs());
+      onRtp(buffer.data(), size_t(n), nowNs());
     } else {
       onRtcp(buffer.data(), size_t(n));
     }

@@ -44,6 +44,9 @@ class SinkReceiver {
   // Once the writer runs, this long without RTP while playing is a stall.
   static const int64_t kStallNs = 2000000000;
 
+  // The clock of every time given to the receiver: CLOCK_MONOTONIC, in ns.
+  static int64_t nowNs();
+
   SinkReceiver();
   ~SinkReceiver();
   SinkReceiver(const SinkReceiver&) = delete;
