@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
 #include <thread>
 
@@ -10,6 +12,7 @@
 #include <utils/Errors.h>
 #include <utils/Log.h>
 #include <utils/testing/LogCapture.h>
+#include <utils/testing/LogLevel.h>
 
 namespace android {
 namespace {
@@ -26,6 +29,30 @@ struct Fixture {
     return OK;
   }
 };
+
+TEST(LogTest, AProgramSetsTheThresholdOfStandardError) {
+  EXPECT_EQ(testing::logPriorityOf('V'), ANDROID_LOG_VERBOSE);
+  EXPECT_EQ(testing::logPriorityOf('d'), ANDROID_LOG_DEBUG);
+  EXPECT_EQ(testing::logPriorityOf('I'), ANDROID_LOG_INFO);
+  EXPECT_EQ(testing::logPriorityOf('w'), ANDROID_LOG_WARN);
+  EXPECT_EQ(testing::logPriorityOf('E'), ANDROID_LOG_ERROR);
+  EXPECT_EQ(testing::logPriorityOf('x'), -1);
+  EXPECT_EQ(testing::logPriorityOf('\0'), -1);
+  testing::setLogThreshold(ANDROID_LOG_ERROR);
+  EXPECT_FALSE(log_is_loggable(ANDROID_LOG_WARN));
+  EXPECT_TRUE(log_is_loggable(ANDROID_LOG_ERROR));
+  {
+    // A capture still sees every line from debug up.
+    testing::LogCapture capture;
+    EXPECT_TRUE(log_is_loggable(ANDROID_LOG_DEBUG));
+  }
+  testing::setLogThreshold(ANDROID_LOG_VERBOSE);
+  EXPECT_TRUE(log_is_loggable(ANDROID_LOG_VERBOSE));
+  // Back to what the environment gave, for the tests that follow.
+  const char* level = getenv("QAST_LOG_LEVEL");
+  int priority = level != nullptr ? testing::logPriorityOf(level[0]) : -1;
+  testing::setLogThreshold(priority < 0 ? ANDROID_LOG_INFO : priority);
+}
 
 TEST(LogTest, CapturedLinesCarryLevelTagAndExactText) {
   testing::LogCapture capture;
