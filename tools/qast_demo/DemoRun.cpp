@@ -68,7 +68,9 @@ const int32_t kDemoRtspError = 1;
 // scale on both channels.
 const double kToneHz = 1000;
 const int16_t kToneAmplitude = 8192;
-const char kWriterStarted[] = "Writer started....";
+// The pipeline's line when its writer starts: four dots on PLAY, three
+// when the first video chain starts it.
+const char kWriterStarted[] = "Writer started...";
 const char kMediaEnabled[] = "media.qast.enabled";
 
 typedef std::chrono::steady_clock Clock;
