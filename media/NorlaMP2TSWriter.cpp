@@ -472,9 +472,15 @@ void NorlaMP2TSWriter::writePMT(uint8_t cc) {
 }
 
 void NorlaMP2TSWriter::writePCR(int64_t now) {
-  const uint64_t t = uint64_t(now);
-  const uint64_t base = (t * 27 / 300) & kPts33Mask;
-  const uint64_t extension = (t * 27) % 300;
+  // A time before the clock's zero (the clock may start slightly negative)
+  // stays on the same 2^33 cycle as the times after it: floor division of
+  // the 27 MHz count, where taking the time as unsigned would wrap it hours
+  // away from the next PCR.
+  const __int128 ticks = __int128(now) * 27;
+  __int128 quotient = ticks / 300;
+  if (ticks % 300 < 0) quotient -= 1;
+  const uint64_t base = uint64_t(quotient) & kPts33Mask;
+  const uint64_t extension = uint64_t(ticks - quotient * 300);
   uint8_t* bytes = mPacketSender->startTsPacket(mRtpPacketInfo);
   CTSPacket pcr(bytes);
   // Adaptation field only: the counter never steps on this PID.

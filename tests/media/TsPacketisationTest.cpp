@@ -255,6 +255,22 @@ TEST_F(TsPacketisationTest, PcrPacketCarriesTheSessionTimeWithCounterZero) {
   EXPECT_EQ(report.pcrGaps[0], 50000 * 27);
 }
 
+TEST_F(TsPacketisationTest, PcrBeforeTheClocksZeroStaysOnTheCycleOfTheLaterOnes) {
+  // -9,901 us is 267,327 ticks of 27 MHz before zero: base -892 mod 2^33
+  // with extension 273; 50 ms later the base has moved by exactly 4,500.
+  writer->writePCR(-9901);
+  writer->writePCR(-9901 + 50000);
+  TsReport report = qast_test::readTransportStream(flushed());
+  EXPECT_TRUE(report.faults.empty()) << report.faultText();
+  ASSERT_EQ(report.pcrs.size(), 2u);
+  EXPECT_EQ(report.pcrs[0].base, (uint64_t(1) << 33) - 892);
+  EXPECT_EQ(report.pcrs[0].extension, 273);
+  EXPECT_EQ(report.pcrs[1].base, 3608u);
+  EXPECT_EQ(report.pcrs[1].extension, 273);
+  ASSERT_EQ(report.pcrGaps.size(), 1u);
+  EXPECT_EQ(report.pcrGaps[0], 50000 * 27);
+}
+
 TEST_F(TsPacketisationTest, PtsIsTheTimePlusFiftyMillisecondsAt90kHz) {
   struct Case {
     int64_t timeUs;
