@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/MachineContext.h"
+#include "bench/RatioReporter.h"
 #include "bench/primitives_addsub/AddSubAnchors.h"
 
 namespace {
@@ -221,40 +222,10 @@ std::string lengthName(size_t len) {
   return std::to_string(len);
 }
 
-// Prints the ratio of every case to its anchor after the console table.
-class AnchorRatios : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end()) mBytesPerSecond[r.benchmark_name()] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-44s %-36s %8s\n", "case", "anchor", "ratio");
-    for (const auto& [name, anchor] : mPairs) {
-      const auto a = mBytesPerSecond.find(name);
-      const auto b = mBytesPerSecond.find(anchor);
-      if (a == mBytesPerSecond.end() || b == mBytesPerSecond.end() || b->second <= 0) continue;
-      std::printf("%-44s %-36s %8.2f\n", name.c_str(), anchor.c_str(), a->second / b->second);
-    }
-  }
-
-  void pair(const std::string& name, const std::string& anchor) { mPairs.emplace_back(name, anchor); }
-
- private:
-  std::map<std::string, double> mBytesPerSecond;
-  std::vector<std::pair<std::string, std::string>> mPairs;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  AnchorRatios ratios;
+  qastbench::RatioReporter ratios("bytes_per_second");
   benchmark::RegisterBenchmark("memcpy/256MiB", runMemcpy);
   const size_t lengths[] = {4, 8, 16, 32, 128, 1024, 2048, 65536, 4u << 20, 64u << 20};
   for (const FloatCase& c : kFloatCases) {
@@ -269,8 +240,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(name.c_str(), [c, len, mis](benchmark::State& s) {
           runFloat(s, c, true, len, mis, false);
         });
-        ratios.pair(name, anchor);
-        if (len >= (4u << 20)) ratios.pair(name, "memcpy/256MiB");
+        ratios.addPair(name, anchor);
+        if (len >= (4u << 20)) ratios.addPair(name, "memcpy/256MiB");
       }
     }
   }
@@ -285,7 +256,7 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark((std::string("nrxsAdd_32f") + suffix).c_str(), [add, len, readBack](benchmark::State& s) {
         runFloat(s, add, true, len, false, readBack);
       });
-      ratios.pair(std::string("nrxsAdd_32f") + suffix, std::string("loopAdd_32f") + suffix);
+      ratios.addPair(std::string("nrxsAdd_32f") + suffix, std::string("loopAdd_32f") + suffix);
     }
   }
   for (size_t len : {size_t{1024}, size_t{64} << 10, size_t{16} << 20}) {
@@ -295,7 +266,7 @@ int main(int argc, char** argv) {
                                    [len, sf](benchmark::State& s) { runSub32s(s, false, len, sf); });
       benchmark::RegisterBenchmark(("nrxsSub_32s_Sfs" + suffix).c_str(),
                                    [len, sf](benchmark::State& s) { runSub32s(s, true, len, sf); });
-      ratios.pair("nrxsSub_32s_Sfs" + suffix, "loopSub_32s_Sfs" + suffix);
+      ratios.addPair("nrxsSub_32s_Sfs" + suffix, "loopSub_32s_Sfs" + suffix);
     }
   }
   for (const NarrowCase& c : narrowCases()) {
@@ -311,8 +282,8 @@ int main(int argc, char** argv) {
                                      [c, len, mis](benchmark::State& s) { runNarrow(s, c, false, len, mis); });
         benchmark::RegisterBenchmark(name.c_str(),
                                      [c, len, mis](benchmark::State& s) { runNarrow(s, c, true, len, mis); });
-        ratios.pair(name, anchor);
-        if (len >= (16u << 20)) ratios.pair(name, "memcpy/256MiB");
+        ratios.addPair(name, anchor);
+        if (len >= (16u << 20)) ratios.addPair(name, "memcpy/256MiB");
       }
     }
   }

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/MachineContext.h"
+#include "bench/RatioReporter.h"
 #include "bench/primitives_audio/VlcAnchors.h"
 #include "tests/support/audio/PrefixCode.h"
 
@@ -230,50 +232,10 @@ bool sameAsAnchor(Table table, Op op, int n) {
          (!calls.writes || std::memcmp(a.data(), b.data(), bits / 8) == 0);
 }
 
-// Prints every case's values per second over its anchor's after the table.
-class AnchorRatios : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      const auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) mRate[r.benchmark_name()] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-44s %8s\n", "case / its anchor", "ratio");
-    for (const auto& [name, anchor] : mAnchorOf) {
-      const auto a = mRate.find(name);
-      const auto b = mRate.find(anchor);
-      if (a != mRate.end() && b != mRate.end() && b->second > 0) {
-        std::printf("%-44s %8.2f\n", name.c_str(), a->second / b->second);
-      }
-    }
-  }
-  void anchor(const std::string& name, const std::string& anchor) { mAnchorOf.emplace_back(name, anchor); }
-
- private:
-  std::map<std::string, double> mRate;
-  std::vector<std::pair<std::string, std::string>> mAnchorOf;
-};
-
-std::string cpuModel() {
-  std::ifstream in("/proc/cpuinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-  }
-  return "unknown";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::AddCustomContext("cpu_model", cpuModel());
-  benchmark::AddCustomContext("avx2", __builtin_cpu_supports("avx2") ? "yes" : "no");
-  benchmark::AddCustomContext("avx512f", __builtin_cpu_supports("avx512f") ? "yes" : "no");
+  qastbench::addMachineContext();
   struct Family {
     const char* name;
     Table table;
@@ -284,7 +246,7 @@ int main(int argc, char** argv) {
       {"EncodeBlock/book11", Table::kBook11, Op::kEncode}, {"EncodeBlock/quad625", Table::kQuad, Op::kEncode},
       {"CountEscBits_AAC", Table::kBook11, Op::kCountEsc}, {"EncodeEscBlock_AAC", Table::kBook11, Op::kEncodeEsc},
   };
-  AnchorRatios reporter;
+  qastbench::RatioReporter reporter;
   for (const Family& f : families) {
     for (int n : {64, 256, 1024}) {
       if (!sameAsAnchor(f.table, f.op, n)) {
@@ -298,7 +260,7 @@ int main(int argc, char** argv) {
                                    [=](benchmark::State& s) { run(s, table, op, true, n); });
       benchmark::RegisterBenchmark(("nrxs/" + suffix).c_str(),
                                    [=](benchmark::State& s) { run(s, table, op, false, n); });
-      reporter.anchor("nrxs/" + suffix, "anchor/" + suffix);
+      reporter.addPair("nrxs/" + suffix, "anchor/" + suffix);
     }
   }
   benchmark::Initialize(&argc, argv);

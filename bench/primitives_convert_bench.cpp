@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "bench/primitives_convert/ConvertAnchors.h"
 
 namespace {
@@ -102,39 +103,6 @@ void run(benchmark::State& state, const Case& c, size_t n, size_t offset) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(n * c.srcSize));
 }
-
-// Prints the ratio of every case to its anchor after the console table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      auto it = r.counters.find("bytes_per_second");
-      // The registered name, without the minimum-time suffix.
-      std::string name = r.benchmark_name();
-      name = name.substr(0, name.find("/min_time:"));
-      if (it != r.counters.end()) mThroughput[name] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-48s %-48s %8s\n", "case", "anchor", "ratio");
-    for (const auto& [name, anchor] : mPairs) {
-      auto a = mThroughput.find(name);
-      auto b = mThroughput.find(anchor);
-      if (a == mThroughput.end() || b == mThroughput.end() || b->second <= 0) continue;
-      std::printf("%-48s %-48s %8.2f\n", name.c_str(), anchor.c_str(), a->second / b->second);
-    }
-  }
-
-  void addPair(const std::string& name, const std::string& anchor) { mPairs.emplace_back(name, anchor); }
-
- private:
-  std::map<std::string, double> mThroughput;
-  std::vector<std::pair<std::string, std::string>> mPairs;
-};
 
 template <typename S, typename D>
 void addWidening(std::vector<Case>& cases, const char* name, nrxStatus (*fn)(const S*, D*, int)) {
@@ -246,7 +214,7 @@ std::vector<Case> allCases() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  RatioReporter reporter;
+  qastbench::RatioReporter reporter("bytes_per_second");
   // A library case listed beside two anchors is registered once.
   std::map<std::string, bool> registered;
   for (const Case& c : allCases()) {

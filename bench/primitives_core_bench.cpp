@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
+
 namespace {
 
 // Called through pointers, so the compiler cannot inline or drop them.
@@ -104,37 +106,6 @@ std::string sizeName(size_t bytes) {
   return std::to_string(bytes) + "B";
 }
 
-// Prints the ratio of every case to its anchor after the console table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end()) mThroughput[r.benchmark_name()] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-40s %-32s %8s\n", "case", "anchor", "ratio");
-    for (const auto& [name, anchor] : mPairs) {
-      auto a = mThroughput.find(name);
-      auto b = mThroughput.find(anchor);
-      if (a == mThroughput.end() || b == mThroughput.end() || b->second <= 0) continue;
-      const double ratio = a->second / b->second;
-      std::printf("%-40s %-32s %8.2f\n", name.c_str(), anchor.c_str(), ratio);
-    }
-  }
-
-  void addPair(const std::string& name, const std::string& anchor) { mPairs.emplace_back(name, anchor); }
-
- private:
-  std::map<std::string, double> mThroughput;
-  std::vector<std::pair<std::string, std::string>> mPairs;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,7 +122,7 @@ int main(int argc, char** argv) {
       {"memset", "", Op::kSet, false, false},
   };
   const size_t sizes[] = {48, 256, 1024, 2048, 16384, 65536, 1u << 20, 4u << 20, 256u << 20};
-  RatioReporter reporter;
+  qastbench::RatioReporter reporter("bytes_per_second");
   for (size_t bytes : sizes) {
     for (size_t offset : {0u, 4u, 1u}) {
       const std::string suffix = "/" + sizeName(bytes) + "/dst+" + std::to_string(offset);

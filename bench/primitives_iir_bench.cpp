@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/MachineContext.h"
+#include "bench/RatioReporter.h"
 #include "bench/iir_anchors/IirAnchors.h"
 
 namespace {
@@ -124,42 +126,6 @@ void timed(benchmark::State& state, const Body& body, int64_t samples) {
   state.SetItemsProcessed(state.iterations() * samples);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) mRate[r.benchmark_name()] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-36s %-36s %8s\n", "case", "anchor", "ratio");
-    for (const auto& [name, anchor] : mPairs) {
-      auto a = mRate.find(name);
-      auto b = mRate.find(anchor);
-      if (a == mRate.end() || b == mRate.end() || b->second <= 0) continue;
-      std::printf("%-36s %-36s %8.2f\n", name.c_str(), anchor.c_str(), a->second / b->second);
-    }
-  }
-  void addPair(const std::string& name, const std::string& anchor) { mPairs.emplace_back(name, anchor); }
-
- private:
-  std::map<std::string, double> mRate;
-  std::vector<std::pair<std::string, std::string>> mPairs;
-};
-
-std::string cpuModel() {
-  std::ifstream in("/proc/cpuinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-  }
-  return "unknown";
-}
-
 // Everything a registered case needs, kept for the whole run.
 struct Store {
   std::vector<std::vector<float>> floats;
@@ -170,10 +136,8 @@ struct Store {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::AddCustomContext("cpu", cpuModel());
-  benchmark::AddCustomContext("avx2", __builtin_cpu_supports("avx2") ? "yes" : "no");
-  benchmark::AddCustomContext("avx512f", __builtin_cpu_supports("avx512f") ? "yes" : "no");
-  RatioReporter reporter;
+  qastbench::addMachineContext();
+  qastbench::RatioReporter reporter;
   static Store store;
   store.floats.reserve(256);
   store.contexts.reserve(64);

@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/RatioReporter.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,46 +44,7 @@ constexpr size_t kPhaseA = 0;
 constexpr size_t kPhaseB = 1024;
 constexpr size_t kPhaseD = 2048;
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) mRate[r.benchmark_name()] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-44s %-44s %7s %7s\n", "case", "anchor", "ratio", "target");
-    for (const Pair& p : mPairs) {
-      auto a = mRate.find(p.name);
-      auto b = mRate.find(p.anchor);
-      if (a == mRate.end() || b == mRate.end() || b->second <= 0) continue;
-      const double ratio = a->second / b->second * p.scale;
-      std::printf("%-44s %-44s %7.2f %7.2f%s\n", p.name.c_str(), p.anchor.c_str(), ratio, p.target,
-                  ratio + 1e-9 < p.target ? "  below" : "");
-    }
-  }
-
-  // target: the least acceptable ratio anchor time / case time; scale:
-  // anchor items per case item, where the two count differently.
-  void addPair(const std::string& name, const std::string& anchor, double target, double scale = 1.0) {
-    mPairs.push_back(Pair{name, anchor, target, scale});
-  }
-
- private:
-  struct Pair {
-    std::string name;
-    std::string anchor;
-    double target;
-    double scale;
-  };
-  std::map<std::string, double> mRate;
-  std::vector<Pair> mPairs;
-};
+using RatioReporter = qastbench::RatioReporter;
 
 }  // namespace mulbench
 
