@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "primitives/vmath/sincos_bigpath.h"
+#include "primitives/vmath/sincos_nearest.h"
 
 namespace nrx {
 namespace vmath {
@@ -36,37 +37,19 @@ struct EpSinCos {
   };
 
   NRX_SINCOS_INLINE static Main main(F x) {
-    const F invPi = L::bitsF(0x3EA2F983u);
-    const F shifter = L::bitsF(0x4B400000u);  // 1.5 * 2^23: N lands in the low bits
-    F base;  // |x| for the sine, x for the cosine
-    F u;     // what is multiplied by 1/pi
-    if constexpr (kCosine) {
-      base = x;
-      u = L::add(x, L::bitsF(0x3FC90FDBu));  // x + pi/2
-    } else {
-      base = L::andF(x, L::bitsF(0x7FFFFFFFu));
-      u = base;
-    }
-    F t;
-    if constexpr (kFused) {
-      t = L::fmadd(u, invPi, shifter);
-    } else {
-      t = L::add(L::mul(u, invPi), shifter);
-    }
-    const F parity = L::asF(L::sll32(L::asI(t), 31));
-    F n = L::sub(t, shifter);
-    if constexpr (kCosine) n = L::sub(n, L::bitsF(0x3F000000u));  // N - 1/2
+    const PiMultiple<L> m = piMultiple<L, kCosine, kFused>(x);
+    const F n = m.n;
     F r;
     if constexpr (kFused) {
-      r = L::fnmadd(n, L::bitsF(0x40490FDBu), base);
+      r = L::fnmadd(n, L::bitsF(0x40490FDBu), m.base);
       r = L::fnmadd(n, L::bitsF(0xB3BBBD2Eu), r);
     } else {
-      r = L::sub(base, L::mul(n, L::bitsF(0x40490000u)));
+      r = L::sub(m.base, L::mul(n, L::bitsF(0x40490000u)));
       r = L::sub(r, L::mul(n, L::bitsF(0x3A7DA000u)));
       r = L::sub(r, L::mul(n, L::bitsF(0x34222169u)));
     }
     const F z = L::mul(r, r);
-    const F rs = L::xorF(r, parity);
+    const F rs = L::xorF(r, m.parity);
     const F c1 = L::bitsF(0x3F7FF87Cu);
     const F c3 = L::bitsF(0xBE29E710u);
     const F c5 = L::bitsF(0x3BF84524u);
@@ -82,9 +65,9 @@ struct EpSinCos {
       y = L::add(y, w);
     }
     if constexpr (kCosine) {
-      return {y, kProbeSum ? u : x};
+      return {y, kProbeSum ? m.u : x};
     } else {
-      return {L::xorF(y, L::andF(x, L::bitsF(0x80000000u))), base};
+      return {withSignOf<L>(y, x), m.base};
     }
   }
 };

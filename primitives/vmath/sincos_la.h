@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "primitives/vmath/sincos_bigpath.h"
+#include "primitives/vmath/sincos_nearest.h"
 
 namespace nrx {
 namespace vmath {
@@ -38,39 +39,21 @@ struct LaSinCos {
   };
 
   NRX_SINCOS_INLINE static Main main(F x) {
-    const F invPi = L::bitsF(0x3EA2F983u);
-    const F shifter = L::bitsF(0x4B400000u);  // 1.5 * 2^23: N lands in the low bits
-    const F absMask = L::bitsF(0x7FFFFFFFu);
-    F base;  // |x| for the sine, x for the cosine
-    F u;     // what is multiplied by 1/pi
-    if constexpr (kCosine) {
-      base = x;
-      u = L::add(x, L::bitsF(0x3FC90FDBu));  // x + pi/2
-    } else {
-      base = L::andF(x, absMask);
-      u = base;
-    }
-    F t;
-    if constexpr (kFused) {
-      t = L::fmadd(u, invPi, shifter);
-    } else {
-      t = L::add(L::mul(u, invPi), shifter);
-    }
-    F n = L::sub(t, shifter);
-    if constexpr (kCosine) n = L::sub(n, L::bitsF(0x3F000000u));  // N - 1/2
+    const PiMultiple<L> m = piMultiple<L, kCosine, kFused>(x);
+    const F n = m.n;
     F r;
     if constexpr (kFused) {
-      r = L::fnmadd(n, L::bitsF(0x40490FDBu), base);
+      r = L::fnmadd(n, L::bitsF(0x40490FDBu), m.base);
       r = L::fnmadd(n, L::bitsF(0xB3BBBD2Eu), r);
       r = L::fnmadd(n, L::bitsF(0xA7772CEDu), r);
     } else {
-      r = L::sub(base, L::mul(n, L::bitsF(0x40490000u)));
+      r = L::sub(m.base, L::mul(n, L::bitsF(0x40490000u)));
       r = L::sub(r, L::mul(n, L::bitsF(0x3A7DA000u)));
       r = L::sub(r, L::mul(n, L::bitsF(0x34222000u)));
       r = L::sub(r, L::mul(n, L::bitsF(0x2CB4611Au)));
     }
     const F z = L::mul(r, r);
-    const F rs = L::xorF(r, L::asF(L::sll32(L::asI(t), 31)));  // flipped when N is odd
+    const F rs = L::xorF(r, m.parity);  // flipped when N is odd
     F y;
     if constexpr (kFused) {
       // The fused cosine has coefficients of its own but for the last.
@@ -93,9 +76,9 @@ struct LaSinCos {
       y = L::add(L::mul(rs, q), rs);
     }
     if constexpr (kCosine) {
-      return {y, kFused ? u : x};
+      return {y, kFused ? m.u : x};
     } else {
-      return {L::xorF(y, L::andF(x, L::bitsF(0x80000000u))), base};
+      return {withSignOf<L>(y, x), m.base};
     }
   }
 };

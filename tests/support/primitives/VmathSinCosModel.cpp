@@ -290,12 +290,33 @@ float modelHaMain(float x, bool cosine, bool fused) {
   return f32(u32(static_cast<float>(y)) ^ (sign << 31));
 }
 
-float modelLaMain(float x, bool cosine, bool fused) {
+namespace {
+
+// The start of every main path: base = |x| (sine) or x (cosine), t = u/pi + S
+// for u = |x| or x + pi/2, and n = t - S, less one half for the cosine.
+struct Nearest {
+  float base;
+  float t;
+  float n;
+};
+
+Nearest nearest(float x, bool cosine, bool fused) {
   const float a = std::fabs(x);
-  const float base = cosine ? x : a;
   const float u = cosine ? x + kPiO2 : a;
   const float t = fused ? std::fma(u, kInvPi, kShifter) : u * kInvPi + kShifter;
-  const float n = cosine ? (t - kShifter) - kHalf : t - kShifter;
+  return {cosine ? x : a, t, cosine ? (t - kShifter) - kHalf : t - kShifter};
+}
+
+// The sine's sign of x on y; the cosine's y as it is.
+float signForSine(float y, float x, bool cosine) { return cosine ? y : f32(u32(y) ^ (u32(x) & 0x80000000u)); }
+
+}  // namespace
+
+float modelLaMain(float x, bool cosine, bool fused) {
+  const Nearest m = nearest(x, cosine, fused);
+  const float base = m.base;
+  const float t = m.t;
+  const float n = m.n;
   float r;
   if (fused) {
     r = std::fma(-n, f32(0x40490FDB), base);
@@ -329,15 +350,14 @@ float modelLaMain(float x, bool cosine, bool fused) {
     q = q * z;
     y = rs * q + rs;
   }
-  return cosine ? y : f32(u32(y) ^ (u32(x) & 0x80000000u));
+  return signForSine(y, x, cosine);
 }
 
 float modelEpMain(float x, bool cosine, bool fused) {
-  const float a = std::fabs(x);
-  const float base = cosine ? x : a;
-  const float u = cosine ? x + kPiO2 : a;
-  const float t = fused ? std::fma(u, kInvPi, kShifter) : u * kInvPi + kShifter;
-  const float n = cosine ? (t - kShifter) - kHalf : t - kShifter;
+  const Nearest m = nearest(x, cosine, fused);
+  const float base = m.base;
+  const float t = m.t;
+  const float n = m.n;
   float r;
   if (fused) {
     r = std::fma(-n, f32(0x40490FDB), base);
@@ -362,7 +382,7 @@ float modelEpMain(float x, bool cosine, bool fused) {
     y = ((c5 * z + c3) * z) * rs;
     y = y + w;
   }
-  return cosine ? y : f32(u32(y) ^ (u32(x) & 0x80000000u));
+  return signForSine(y, x, cosine);
 }
 
 float modelElement(float x, float mainValue, bool cosine, ModelForm form) {

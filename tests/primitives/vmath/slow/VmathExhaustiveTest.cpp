@@ -147,22 +147,28 @@ void genericChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosRefe
   f.badStatuses += (ss != wantStatus ? 1 : 0) + (cs != wantStatus ? 1 : 0);
 }
 
+// Kernel k of vectorKernels() over the chunk in blocks, with every element
+// in the tail, and if asked over the negated chunk; the number of the two
+// statuses that are not wantStatus.
+int runKernel(const VectorKernel& kernel, int k, Work& w, nrxStatus wantStatus, bool negated) {
+  int bad = kernel.fn(w.x.data(), w.blocks[k].data(), kChunk) != wantStatus ? 1 : 0;
+  nrxStatus tailStatus = nrxStatusOk;
+  for (int i = 0; i < kChunk; i += 7) {
+    const nrxStatus st = kernel.fn(w.x.data() + i, w.tails[k].data() + i, std::min(7, kChunk - i));
+    if (st != nrxStatusOk) tailStatus = st;
+  }
+  if (tailStatus != wantStatus) ++bad;
+  if (negated) kernel.fn(w.negated.data(), w.negatedBlocks[k].data(), kChunk);
+  return bad;
+}
+
 void vectorChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosReference>& ref, Findings& f) {
   const std::vector<VectorKernel>& kernels = nrxtest::vectorKernels();
   const nrxStatus wantStatus = hasInfinity(first, kChunk) ? nrxStatusInfiniteInput : nrxStatusOk;
   // The negative half's symmetry is checked from the positive half.
   const bool positive = first < 0x80000000u;
   uint64_t badStatus = 0;
-  for (int k = 0; k < kKernels; ++k) {
-    if (kernels[k].fn(w.x.data(), w.blocks[k].data(), kChunk) != wantStatus) ++badStatus;
-    nrxStatus tailStatus = nrxStatusOk;
-    for (int i = 0; i < kChunk; i += 7) {
-      const nrxStatus st = kernels[k].fn(w.x.data() + i, w.tails[k].data() + i, std::min(7, kChunk - i));
-      if (st != nrxStatusOk) tailStatus = st;
-    }
-    if (tailStatus != wantStatus) ++badStatus;
-    if (positive) kernels[k].fn(w.negated.data(), w.negatedBlocks[k].data(), kChunk);
-  }
+  for (int k = 0; k < kKernels; ++k) badStatus += runKernel(kernels[k], k, w, wantStatus, positive);
 
   uint64_t modelBad = 0;
   uint64_t avxBad = 0;
@@ -270,14 +276,7 @@ void classChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosRefere
   const bool positive = first < 0x80000000u;
   uint64_t badStatus = 0;
   for (int k = kKernels; k < kAll; ++k) {
-    if (kernels[k].fn(w.x.data(), w.blocks[k].data(), kChunk) != wantStatus) ++badStatus;
-    nrxStatus tailStatus = nrxStatusOk;
-    for (int i = 0; i < kChunk; i += 7) {
-      const nrxStatus st = kernels[k].fn(w.x.data() + i, w.tails[k].data() + i, std::min(7, kChunk - i));
-      if (st != nrxStatusOk) tailStatus = st;
-    }
-    if (tailStatus != wantStatus) ++badStatus;
-    if (positive && !kernels[k].cosine) kernels[k].fn(w.negated.data(), w.negatedBlocks[k].data(), kChunk);
+    badStatus += runKernel(kernels[k], k, w, wantStatus, positive && !kernels[k].cosine);
   }
 
   uint64_t modelBad = 0;
