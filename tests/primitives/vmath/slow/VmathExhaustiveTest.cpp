@@ -11,6 +11,7 @@
 //   and form, beyond 10000.0 and for the special values equal to the
 //   high-accuracy kernel of its form; AVX equal to SSE2, the second SSE2
 //   cosine equal to the first; the main path's largest error; the sine odd.
+//   The SSE2 and AVX ones run in the tail on every eighth chunk of patterns.
 #include <gtest/gtest.h>
 
 #include <nrx.h>
@@ -147,18 +148,19 @@ void genericChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosRefe
   f.badStatuses += (ss != wantStatus ? 1 : 0) + (cs != wantStatus ? 1 : 0);
 }
 
-// Kernel k of vectorKernels() over the chunk in blocks, with every element
-// in the tail, and if asked over the negated chunk; the number of the two
-// statuses that are not wantStatus.
-int runKernel(const VectorKernel& kernel, int k, Work& w, nrxStatus wantStatus, bool negated) {
+// Kernel k of vectorKernels() over the chunk in blocks, if asked with every
+// element in the tail, and if asked over the negated chunk; the number of
+// the statuses that are not wantStatus.
+int runKernel(const VectorKernel& kernel, int k, Work& w, nrxStatus wantStatus, bool negated, bool tails = true) {
   int bad = kernel.fn(w.x.data(), w.blocks[k].data(), kChunk) != wantStatus ? 1 : 0;
+  if (negated) kernel.fn(w.negated.data(), w.negatedBlocks[k].data(), kChunk);
+  if (!tails) return bad;
   nrxStatus tailStatus = nrxStatusOk;
   for (int i = 0; i < kChunk; i += 7) {
     const nrxStatus st = kernel.fn(w.x.data() + i, w.tails[k].data() + i, std::min(7, kChunk - i));
     if (st != nrxStatusOk) tailStatus = st;
   }
   if (tailStatus != wantStatus) ++bad;
-  if (negated) kernel.fn(w.negated.data(), w.negatedBlocks[k].data(), kChunk);
   return bad;
 }
 
@@ -274,9 +276,15 @@ void classChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosRefere
   const std::vector<VectorKernel>& kernels = nrxtest::vectorKernels();
   const nrxStatus wantStatus = hasInfinity(first, kChunk) ? nrxStatusInfiniteInput : nrxStatusOk;
   const bool positive = first < 0x80000000u;
+  // Calls of seven elements cost most of this pass. The AVX2 kernels, whose
+  // tail has forms of its own, run every chunk in the tail; the SSE2 and
+  // AVX kernels, whose tail runs the block's operations, every eighth chunk.
+  const bool sampledTails = (first / kChunk) % 8 == 0;
+  bool tails[kAll];
   uint64_t badStatus = 0;
   for (int k = kKernels; k < kAll; ++k) {
-    badStatus += runKernel(kernels[k], k, w, wantStatus, positive && !kernels[k].cosine);
+    tails[k] = sampledTails || kernels[k].isa == Isa::kAvx2;
+    badStatus += runKernel(kernels[k], k, w, wantStatus, positive && !kernels[k].cosine, tails[k]);
   }
 
   uint64_t modelBad = 0;
@@ -323,7 +331,7 @@ void classChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosRefere
         ++modelBad;
         f.note(kernel.name, xb, inBlock, wantBlock);
       }
-      if (inTail != wantTail) {
+      if (tails[k] && inTail != wantTail) {
         ++modelBad;
         f.note(kernel.name, xb, inTail, wantTail);
       }
