@@ -13,9 +13,19 @@
 //   [-10^4, 10^4], on that range with 20000.0 in every block of eight, on
 //   all-big [10^4, 10^6] and on uniform bit patterns of the finite range,
 //   at 16 to 65536 elements.
+// - the low-accuracy and enhanced-performance kernels through their table
+//   slots ("Sse2LA", "Sse2EP", "Ssse3EP" for the cosine, "AvxLA", ...)
+//   beside SLEEF's 3.5-ulp functions of every width ("sleef4sse2u35", ...)
+//   and the high-accuracy kernels, out of place, on the same ranges at 16,
+//   31, 32, 64, 256, 1024, 4096 and 65536 elements (31 only for the
+//   kernels: the anchors take whole vectors); the targets, at 1024 on
+//   [0, pi/4] and [-10^4, 10^4], are at least 1x the SLEEF 3.5-ulp function
+//   of the same set and width, and at each level EP at least LA and LA at
+//   least HA on [-10^4, 10^4].
 // After the usual table it prints, per case, nanoseconds per element and its
 // speed (elements per second) as a multiple of each anchor's on the same
-// input. Anchors the processor cannot run are not registered.
+// input, and of the high-accuracy and low-accuracy kernels of its level.
+// Anchors the processor cannot run are not registered.
 #include <benchmark/benchmark.h>
 #include <sleef.h>
 
@@ -56,12 +66,32 @@ enum class Impl {
   kSleefSse2,
   kSleefAvx,
   kSleefAvx2,
+  kSleefSse2U35,
+  kSleefAvxU35,
+  kSleefAvx2U35,
+  kSse2LA,
+  kSse2EP,
+  kSsse3EP,
+  kAvxLA,
+  kAvxEP,
+  kAvx2LA,
+  kAvx2EP,
 };
 const char* const kImplNames[] = {"nrxs@0",    "nrxs@1",   "nrxs@5",        "nrxs@6",       "Sse2HA",
                                   "AvxHA",     "Avx2HA",   "glibc",         "libmvec4",     "libmvec8avx",
-                                  "libmvec8avx2", "sleef4sse2", "sleef8avx", "sleef8avx2"};
-constexpr Impl kAnchors[] = {Impl::kGlibc,     Impl::kMvec4,     Impl::kMvecAvx,  Impl::kMvecAvx2,
-                             Impl::kSleefSse2, Impl::kSleefAvx, Impl::kSleefAvx2};
+                                  "libmvec8avx2", "sleef4sse2", "sleef8avx", "sleef8avx2", "sleef4sse2u35",
+                                  "sleef8avxu35", "sleef8avx2u35", "Sse2LA", "Sse2EP", "Ssse3EP",
+                                  "AvxLA",     "AvxEP",    "Avx2LA",        "Avx2EP"};
+constexpr Impl kAnchors[] = {Impl::kGlibc,        Impl::kMvec4,        Impl::kMvecAvx,      Impl::kMvecAvx2,
+                             Impl::kSleefSse2,    Impl::kSleefAvx,     Impl::kSleefAvx2,    Impl::kSleefSse2U35,
+                             Impl::kSleefAvxU35,  Impl::kSleefAvx2U35};
+
+bool isAnchor(Impl impl) {
+  for (Impl a : kAnchors) {
+    if (a == impl) return true;
+  }
+  return false;
+}
 
 bool hasAvx() { return __builtin_cpu_supports("avx"); }
 bool hasAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
@@ -70,13 +100,19 @@ bool runnable(Impl impl) {
   switch (impl) {
     case Impl::kPublic5:
     case Impl::kAvxHA:
+    case Impl::kAvxLA:
+    case Impl::kAvxEP:
     case Impl::kMvecAvx:
     case Impl::kSleefAvx:
+    case Impl::kSleefAvxU35:
       return hasAvx();
     case Impl::kPublic6:
     case Impl::kAvx2HA:
+    case Impl::kAvx2LA:
+    case Impl::kAvx2EP:
     case Impl::kMvecAvx2:
     case Impl::kSleefAvx2:
+    case Impl::kSleefAvx2U35:
       return hasAvx2();
     default:
       return true;
@@ -145,8 +181,63 @@ int32_t cpuCodeOf(Impl impl) {
   }
 }
 
+// The kernel table and slot a kernel case calls through.
+const nrx::vmath::Kernel* kernelTable(Impl impl, bool cosine) {
+  switch (impl) {
+    case Impl::kSse2HA:
+    case Impl::kSse2LA:
+    case Impl::kSse2EP:
+      return cosine ? own_nrxs_sCos_Sse2_ttab : own_nrxs_sSin_Sse2_ttab;
+    case Impl::kSsse3EP:
+      return own_nrxs_sCos_Sse41_ttab;
+    case Impl::kAvxHA:
+    case Impl::kAvxLA:
+    case Impl::kAvxEP:
+      return cosine ? own_nrxs_sCos_Avx_ttab : own_nrxs_sSin_Avx_ttab;
+    default:
+      return cosine ? own_nrxs_sCos_Avx2_ttab : own_nrxs_sSin_Avx2_ttab;
+  }
+}
+
+int kernelSlot(Impl impl) {
+  switch (impl) {
+    case Impl::kSse2LA:
+    case Impl::kAvxLA:
+    case Impl::kAvx2LA:
+      return nrx::vmath::kSlotLA;
+    case Impl::kSse2EP:
+    case Impl::kSsse3EP:
+    case Impl::kAvxEP:
+    case Impl::kAvx2EP:
+      return nrx::vmath::kSlotEP;
+    default:
+      return nrx::vmath::kSlotHA;
+  }
+}
+
 void compute(Impl impl, bool cosine, const float* src, float* dst, int n) {
   switch (impl) {
+    case Impl::kSse2LA:
+    case Impl::kSse2EP:
+    case Impl::kSsse3EP:
+    case Impl::kAvxLA:
+    case Impl::kAvxEP:
+    case Impl::kAvx2LA:
+    case Impl::kAvx2EP:
+      kernelTable(impl, cosine)[kernelSlot(impl)](src, dst, n);
+      break;
+    case Impl::kSleefSse2U35:
+      for (int i = 0; i < n; i += 4) {
+        const __m128 x = _mm_loadu_ps(src + i);
+        _mm_storeu_ps(dst + i, cosine ? Sleef_cosf4_u35sse2(x) : Sleef_sinf4_u35sse2(x));
+      }
+      break;
+    case Impl::kSleefAvxU35:
+      vmathbench::sleefAvxU35(cosine, src, dst, n);
+      break;
+    case Impl::kSleefAvx2U35:
+      vmathbench::sleefAvx2U35(cosine, src, dst, n);
+      break;
     case Impl::kPublic0:
     case Impl::kPublic1:
     case Impl::kPublic5:
@@ -267,18 +358,23 @@ class PerElementReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::printf("\n%-40s %8s", "case: speed as a multiple of", "ns/elem");
     for (Impl a : kAnchors) std::printf(" %12s", kImplNames[static_cast<int>(a)]);
-    std::printf(" %12s\n", "its kernel");
+    std::printf(" %12s %12s\n", "HA kernel", "LA kernel");
     for (const Case& c : mCases) {
       const auto own = mNsPerElement.find(c.name());
       if (own == mNsPerElement.end()) continue;
       std::printf("%-40s %8.2f", c.name().c_str(), own->second);
       for (Impl anchor : kAnchors) printRatio(c, anchor, own->second);
-      const Impl kernel = c.impl == Impl::kPublic1   ? Impl::kSse2HA
-                          : c.impl == Impl::kPublic5 ? Impl::kAvxHA
-                          : c.impl == Impl::kPublic6 ? Impl::kAvx2HA
-                                                     : c.impl;
-      if (kernel != c.impl) {
-        printRatio(c, kernel, own->second);
+      // The public functions beside the kernel they reach; the other
+      // classes beside the high- and low-accuracy kernels of their level.
+      const Impl ha = haOfLevel(c.impl);
+      if (ha != c.impl) {
+        printRatio(c, ha, own->second);
+      } else {
+        std::printf(" %12s", "-");
+      }
+      const Impl la = laOfLevel(c.impl);
+      if (la != c.impl) {
+        printRatio(c, la, own->second);
       }
       std::printf("\n");
     }
@@ -287,6 +383,39 @@ class PerElementReporter : public benchmark::ConsoleReporter {
   void add(const Case& c) { mCases.push_back(c); }
 
  private:
+  static Impl haOfLevel(Impl impl) {
+    switch (impl) {
+      case Impl::kPublic1:
+      case Impl::kSse2LA:
+      case Impl::kSse2EP:
+      case Impl::kSsse3EP:
+        return Impl::kSse2HA;
+      case Impl::kPublic5:
+      case Impl::kAvxLA:
+      case Impl::kAvxEP:
+        return Impl::kAvxHA;
+      case Impl::kPublic6:
+      case Impl::kAvx2LA:
+      case Impl::kAvx2EP:
+        return Impl::kAvx2HA;
+      default:
+        return impl;
+    }
+  }
+  static Impl laOfLevel(Impl impl) {
+    switch (impl) {
+      case Impl::kSse2EP:
+      case Impl::kSsse3EP:
+        return Impl::kSse2LA;
+      case Impl::kAvxEP:
+        return Impl::kAvxLA;
+      case Impl::kAvx2EP:
+        return Impl::kAvx2LA;
+      default:
+        return impl;
+    }
+  }
+
   void printRatio(const Case& c, Impl other, double ownNs) {
     Case a = c;
     a.impl = other;
@@ -305,7 +434,7 @@ class PerElementReporter : public benchmark::ConsoleReporter {
 void add(PerElementReporter& reporter, const Case& c) {
   if (!runnable(c.impl)) return;
   benchmark::RegisterBenchmark(c.name().c_str(), [c](benchmark::State& s) { run(s, c); });
-  if (c.impl < Impl::kGlibc) reporter.add(c);
+  if (!isAnchor(c.impl)) reporter.add(c);
 }
 
 }  // namespace
@@ -337,6 +466,25 @@ int main(int argc, char** argv) {
                             Impl::kPublic1, Impl::kPublic5, Impl::kPublic6}) {
             add(reporter, Case{impl, cosine, range, n, inPlace});
           }
+        }
+      }
+    }
+  }
+  // The low-accuracy and enhanced-performance kernels beside the 3.5-ulp
+  // anchors and the high-accuracy kernels.
+  for (size_t n : {size_t{16}, size_t{31}, size_t{32}, size_t{64}, size_t{256}, size_t{1024}, size_t{4096},
+                   size_t{65536}}) {
+    for (Range range : {Range::kFft, Range::kMain, Range::kMixed, Range::kBig, Range::kFull}) {
+      for (bool cosine : {false, true}) {
+        for (Impl impl : {Impl::kSleefSse2U35, Impl::kSleefAvxU35, Impl::kSleefAvx2U35, Impl::kSse2LA, Impl::kSse2EP,
+                          Impl::kSsse3EP, Impl::kAvxLA, Impl::kAvxEP, Impl::kAvx2LA, Impl::kAvx2EP, Impl::kSse2HA,
+                          Impl::kAvxHA, Impl::kAvx2HA}) {
+          if (impl == Impl::kSsse3EP && !cosine) continue;
+          if (isAnchor(impl) && n % 8 != 0) continue;
+          // The high-accuracy kernels at the other lengths are in the group above.
+          const bool ha = impl == Impl::kSse2HA || impl == Impl::kAvxHA || impl == Impl::kAvx2HA;
+          if (ha && n % 8 == 0 && n != 32) continue;
+          add(reporter, Case{impl, cosine, range, n, false});
         }
       }
     }

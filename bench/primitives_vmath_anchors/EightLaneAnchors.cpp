@@ -35,5 +35,11 @@ void sleefAvx(bool cosine, const float* src, float* dst, int n) {
 void sleefAvx2(bool cosine, const float* src, float* dst, int n) {
   loop(Sleef_sinf8_u10avx2, Sleef_cosf8_u10avx2, cosine, src, dst, n);
 }
+void sleefAvxU35(bool cosine, const float* src, float* dst, int n) {
+  loop(Sleef_sinf8_u35avx, Sleef_cosf8_u35avx, cosine, src, dst, n);
+}
+void sleefAvx2U35(bool cosine, const float* src, float* dst, int n) {
+  loop(Sleef_sinf8_u35avx2, Sleef_cosf8_u35avx2, cosine, src, dst, n);
+}
 
 }  // namespace vmathbench

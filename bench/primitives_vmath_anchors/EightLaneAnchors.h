@@ -10,6 +10,9 @@ void mvecAvx(bool cosine, const float* src, float* dst, int n);
 void mvecAvx2(bool cosine, const float* src, float* dst, int n);
 void sleefAvx(bool cosine, const float* src, float* dst, int n);
 void sleefAvx2(bool cosine, const float* src, float* dst, int n);
+// SLEEF's 3.5-ulp functions.
+void sleefAvxU35(bool cosine, const float* src, float* dst, int n);
+void sleefAvx2U35(bool cosine, const float* src, float* dst, int n);
 
 }  // namespace vmathbench
 

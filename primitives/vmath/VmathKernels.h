@@ -15,12 +15,11 @@
 //      that file is built with (or, for SSE2, held to) those instructions.
 //      A vector kernel is the frame of sincos_frame.h instantiated over the
 //      lane policy of its set (sincos_lanes_*.h) and a class policy (its
-//      main path: sincos_ha.h for the high-accuracy class).
+//      main path: sincos_ha.h, sincos_la.h or sincos_ep.h).
 //   2. Declare it below, with the kernel signature and C linkage.
 //   3. In VmathTables.cpp put its address into its slot of every kernel
-//      table that the dispatch table names for it, in place of the generic
-//      kernel that holds the slot until then; nothing else changes, since
-//      the entry variants read their table on every call.
+//      table that the dispatch table names for it; nothing else changes,
+//      since the entry variants read their table on every call.
 //   4. Add its name (and any other exported name it brings) to the family's
 //      name list generator in tests/primitives/names/vmath.gen.cmake and
 //      regenerate vmath.txt.
@@ -112,6 +111,27 @@ nrxStatus own_nrxs_sSin_AvxHA(const float* pSrc, float* pDst, int len);
 nrxStatus own_nrxs_sCos_AvxHA(const float* pSrc, float* pDst, int len);
 nrxStatus own_nrxs_sSin_Avx2HA(const float* pSrc, float* pDst, int len);
 nrxStatus own_nrxs_sCos_Avx2HA(const float* pSrc, float* pDst, int len);
+
+// The low-accuracy vector kernels (sincos_la_*.cpp): SSE2 in slot 0 of the
+// SSE2, SSSE3 and SSE4.1 tables, AVX and AVX2 in slot 0 of their own.
+nrxStatus own_nrxs_sSin_Sse2LA(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sCos_Sse2LA(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sSin_AvxLA(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sCos_AvxLA(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sSin_Avx2LA(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sCos_Avx2LA(const float* pSrc, float* pDst, int len);
+
+// The enhanced-performance vector kernels (sincos_ep_*.cpp): SSE2 in slot 2
+// of the SSE2, SSSE3 and SSE4.1 tables, except the SSE4.1 cosine table,
+// which holds the second copy of the SSE2 cosine (own_nrxs_sCos_Ssse3EP);
+// AVX and AVX2 in slot 2 of their own.
+nrxStatus own_nrxs_sSin_Sse2EP(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sCos_Sse2EP(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sCos_Ssse3EP(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sSin_AvxEP(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sCos_AvxEP(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sSin_Avx2EP(const float* pSrc, float* pDst, int len);
+nrxStatus own_nrxs_sCos_Avx2EP(const float* pSrc, float* pDst, int len);
 
 // Error hooks, empty, there to be interposed. The generic kernels pass
 // eight arguments, the last a pointer to the magnitude of the element (+inf)

@@ -1,11 +1,9 @@
 // The address, kernel and cost tables of the sine and cosine. They live
 // apart from the entry variants, so every call loads its slot from here.
 //
-// Slot 1 of every vector table holds its set's high-accuracy kernel. Until
-// the low-accuracy and enhanced-performance kernels exist, slots 0 and 2
-// hold the generic high-accuracy kernel of the same function, so a direct
-// call through them still gives correct results. A vector kernel takes
-// over its slots here.
+// Every vector table holds its set's low-accuracy, high-accuracy and
+// enhanced-performance kernels; the generic tables hold the generic kernel
+// in all three slots.
 #include <cstdint>
 
 #include "primitives/vmath/VmathKernels.h"
@@ -29,17 +27,17 @@ const nrx::vmath::Kernel nrxsCos_32f_A24_arraddr[nrx::vmath::kDispatchLevels] = 
 
 // Slots LA, HA, EP.
 const nrx::vmath::Kernel own_nrxs_sSin_Gen_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA};
-const nrx::vmath::Kernel own_nrxs_sSin_Sse2_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_Sse2HA, own_nrxs_sSin_GenHA};
-const nrx::vmath::Kernel own_nrxs_sSin_Ssse3_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_Sse2HA, own_nrxs_sSin_GenHA};
-const nrx::vmath::Kernel own_nrxs_sSin_Sse41_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_Sse2HA, own_nrxs_sSin_GenHA};
-const nrx::vmath::Kernel own_nrxs_sSin_Avx_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_AvxHA, own_nrxs_sSin_GenHA};
-const nrx::vmath::Kernel own_nrxs_sSin_Avx2_ttab[3] = {own_nrxs_sSin_GenHA, own_nrxs_sSin_Avx2HA, own_nrxs_sSin_GenHA};
+const nrx::vmath::Kernel own_nrxs_sSin_Sse2_ttab[3] = {own_nrxs_sSin_Sse2LA, own_nrxs_sSin_Sse2HA, own_nrxs_sSin_Sse2EP};
+const nrx::vmath::Kernel own_nrxs_sSin_Ssse3_ttab[3] = {own_nrxs_sSin_Sse2LA, own_nrxs_sSin_Sse2HA, own_nrxs_sSin_Sse2EP};
+const nrx::vmath::Kernel own_nrxs_sSin_Sse41_ttab[3] = {own_nrxs_sSin_Sse2LA, own_nrxs_sSin_Sse2HA, own_nrxs_sSin_Sse2EP};
+const nrx::vmath::Kernel own_nrxs_sSin_Avx_ttab[3] = {own_nrxs_sSin_AvxLA, own_nrxs_sSin_AvxHA, own_nrxs_sSin_AvxEP};
+const nrx::vmath::Kernel own_nrxs_sSin_Avx2_ttab[3] = {own_nrxs_sSin_Avx2LA, own_nrxs_sSin_Avx2HA, own_nrxs_sSin_Avx2EP};
 const nrx::vmath::Kernel own_nrxs_sCos_Gen_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA};
-const nrx::vmath::Kernel own_nrxs_sCos_Sse2_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_Sse2HA, own_nrxs_sCos_GenHA};
-const nrx::vmath::Kernel own_nrxs_sCos_Ssse3_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_Sse2HA, own_nrxs_sCos_GenHA};
-const nrx::vmath::Kernel own_nrxs_sCos_Sse41_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_Sse2HA, own_nrxs_sCos_GenHA};
-const nrx::vmath::Kernel own_nrxs_sCos_Avx_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_AvxHA, own_nrxs_sCos_GenHA};
-const nrx::vmath::Kernel own_nrxs_sCos_Avx2_ttab[3] = {own_nrxs_sCos_GenHA, own_nrxs_sCos_Avx2HA, own_nrxs_sCos_GenHA};
+const nrx::vmath::Kernel own_nrxs_sCos_Sse2_ttab[3] = {own_nrxs_sCos_Sse2LA, own_nrxs_sCos_Sse2HA, own_nrxs_sCos_Sse2EP};
+const nrx::vmath::Kernel own_nrxs_sCos_Ssse3_ttab[3] = {own_nrxs_sCos_Sse2LA, own_nrxs_sCos_Sse2HA, own_nrxs_sCos_Sse2EP};
+const nrx::vmath::Kernel own_nrxs_sCos_Sse41_ttab[3] = {own_nrxs_sCos_Sse2LA, own_nrxs_sCos_Sse2HA, own_nrxs_sCos_Ssse3EP};
+const nrx::vmath::Kernel own_nrxs_sCos_Avx_ttab[3] = {own_nrxs_sCos_AvxLA, own_nrxs_sCos_AvxHA, own_nrxs_sCos_AvxEP};
+const nrx::vmath::Kernel own_nrxs_sCos_Avx2_ttab[3] = {own_nrxs_sCos_Avx2LA, own_nrxs_sCos_Avx2HA, own_nrxs_sCos_Avx2EP};
 
 const float own_nrxs_sSin_Gen_ctab[3] = {floatBits(0x429CE148), floatBits(0x429CE148), floatBits(0x429CE148)};
 const float own_nrxs_sCos_Gen_ctab[3] = {floatBits(0x42A02E14), floatBits(0x42A02E14), floatBits(0x42A02E14)};

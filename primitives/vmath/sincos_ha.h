@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "primitives/vmath/sincos_bigpath.h"
+#include "primitives/vmath/sincos_nearest.h"
 
 namespace nrx {
 namespace vmath {
@@ -72,28 +73,11 @@ struct HaSinCos {
   }
 
   NRX_SINCOS_INLINE static Main main(F x) {
-    const F invPi = L::bitsF(0x3EA2F983u);
-    const F shifter = L::bitsF(0x4B400000u);  // 1.5 * 2^23: N lands in the low bits
-    F base;
-    F t;
-    if constexpr (kCosine) {
-      base = x;
-      t = L::add(x, L::bitsF(0x3FC90FDBu));  // x + pi/2
-    } else {
-      base = L::andF(x, L::bitsF(0x7FFFFFFFu));
-      t = base;
-    }
-    if constexpr (kFused) {
-      t = L::fmadd(t, invPi, shifter);
-    } else {
-      t = L::add(L::mul(t, invPi), shifter);
-    }
-    F k = L::sub(t, shifter);                                 // N
-    if constexpr (kCosine) k = L::sub(k, L::bitsF(0x3F000000u));  // N - 1/2
-    F sign = L::asF(L::sll32(L::asI(t), 31));                 // the parity of N
-    if constexpr (!kCosine) sign = L::xorF(sign, L::andF(x, L::bitsF(0x80000000u)));
-    const D lo = sinOfReduced(L::toDoubleLo(base), L::toDoubleLo(k));
-    const D hi = sinOfReduced(L::toDoubleHi(base), L::toDoubleHi(k));
+    const PiMultiple<L> m = piMultiple<L, kCosine, kFused>(x);
+    F sign = m.parity;
+    if constexpr (!kCosine) sign = withSignOf<L>(sign, x);
+    const D lo = sinOfReduced(L::toDoubleLo(m.base), L::toDoubleLo(m.n));
+    const D hi = sinOfReduced(L::toDoubleHi(m.base), L::toDoubleHi(m.n));
     return {L::xorF(L::fromDoubles(lo, hi), sign), x};
   }
 };

@@ -24,9 +24,12 @@ endforeach()
 
 # Kernels.
 list(APPEND names own_nrxs_sSin_GenHA own_nrxs_sCos_GenHA)
-foreach(s Sse2 Avx Avx2)
-  list(APPEND names own_nrxs_sSin_${s}HA own_nrxs_sCos_${s}HA)
+foreach(class LA HA EP)
+  foreach(s Sse2 Avx Avx2)
+    list(APPEND names own_nrxs_sSin_${s}${class} own_nrxs_sCos_${s}${class})
+  endforeach()
 endforeach()
+list(APPEND names own_nrxs_sCos_Ssse3EP)
 
 # Error hooks and the reduction.
 list(APPEND names own_nrxs_sError own_nrxs_dError own_nrxs_cError own_nrxs_zError own_nrxs_reduce_pio2d)

@@ -115,19 +115,33 @@ TEST(VmathTables, KernelTablesHoldTheirKernels) {
                                own_nrxs_sSin_Sse41_ttab, own_nrxs_sSin_Avx_ttab,  own_nrxs_sSin_Avx2_ttab};
   const Kernel* cosTables[] = {own_nrxs_sCos_Gen_ttab,   own_nrxs_sCos_Sse2_ttab, own_nrxs_sCos_Ssse3_ttab,
                                own_nrxs_sCos_Sse41_ttab, own_nrxs_sCos_Avx_ttab,  own_nrxs_sCos_Avx2_ttab};
-  // The high-accuracy kernel of each table's set; the other slots hold the
-  // generic kernel until the other classes land.
-  const Kernel sinHA[] = {own_nrxs_sSin_GenHA,  own_nrxs_sSin_Sse2HA, own_nrxs_sSin_Sse2HA,
-                          own_nrxs_sSin_Sse2HA, own_nrxs_sSin_AvxHA,  own_nrxs_sSin_Avx2HA};
-  const Kernel cosHA[] = {own_nrxs_sCos_GenHA,  own_nrxs_sCos_Sse2HA, own_nrxs_sCos_Sse2HA,
-                          own_nrxs_sCos_Sse2HA, own_nrxs_sCos_AvxHA,  own_nrxs_sCos_Avx2HA};
+  // Slots LA, HA, EP of each table. The SSE2 kernels serve the SSSE3 and
+  // SSE4.1 tables too, but for the SSE4.1 cosine's second copy of the
+  // enhanced-performance kernel; the generic tables hold the generic kernel
+  // in every slot.
+  const Kernel sinSlots[6][3] = {
+      {own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA, own_nrxs_sSin_GenHA},
+      {own_nrxs_sSin_Sse2LA, own_nrxs_sSin_Sse2HA, own_nrxs_sSin_Sse2EP},
+      {own_nrxs_sSin_Sse2LA, own_nrxs_sSin_Sse2HA, own_nrxs_sSin_Sse2EP},
+      {own_nrxs_sSin_Sse2LA, own_nrxs_sSin_Sse2HA, own_nrxs_sSin_Sse2EP},
+      {own_nrxs_sSin_AvxLA, own_nrxs_sSin_AvxHA, own_nrxs_sSin_AvxEP},
+      {own_nrxs_sSin_Avx2LA, own_nrxs_sSin_Avx2HA, own_nrxs_sSin_Avx2EP},
+  };
+  const Kernel cosSlots[6][3] = {
+      {own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA, own_nrxs_sCos_GenHA},
+      {own_nrxs_sCos_Sse2LA, own_nrxs_sCos_Sse2HA, own_nrxs_sCos_Sse2EP},
+      {own_nrxs_sCos_Sse2LA, own_nrxs_sCos_Sse2HA, own_nrxs_sCos_Sse2EP},
+      {own_nrxs_sCos_Sse2LA, own_nrxs_sCos_Sse2HA, own_nrxs_sCos_Ssse3EP},
+      {own_nrxs_sCos_AvxLA, own_nrxs_sCos_AvxHA, own_nrxs_sCos_AvxEP},
+      {own_nrxs_sCos_Avx2LA, own_nrxs_sCos_Avx2HA, own_nrxs_sCos_Avx2EP},
+  };
   for (int t = 0; t < 6; ++t) {
     for (int slot = 0; slot < 3; ++slot) {
-      const bool ha = slot == nrx::vmath::kSlotHA;
-      EXPECT_EQ(sinTables[t][slot], ha ? sinHA[t] : own_nrxs_sSin_GenHA) << "sine table " << t << " slot " << slot;
-      EXPECT_EQ(cosTables[t][slot], ha ? cosHA[t] : own_nrxs_sCos_GenHA) << "cosine table " << t << " slot " << slot;
+      EXPECT_EQ(sinTables[t][slot], sinSlots[t][slot]) << "sine table " << t << " slot " << slot;
+      EXPECT_EQ(cosTables[t][slot], cosSlots[t][slot]) << "cosine table " << t << " slot " << slot;
     }
   }
+  EXPECT_NE(own_nrxs_sCos_Ssse3EP, own_nrxs_sCos_Sse2EP) << "two kernels of their own";
 }
 
 TEST(VmathTables, DirectCallsThroughTheGenericSlotsGiveHighAccuracyResults) {

@@ -267,7 +267,7 @@ TEST_P(VectorEnv, FlushToZeroAndDenormalsAreZeroKeepNormalResults) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(HighAccuracy, VectorEnv, ::testing::ValuesIn(nrxtest::vectorKernels()),
+INSTANTIATE_TEST_SUITE_P(EveryClass, VectorEnv, ::testing::ValuesIn(nrxtest::vectorKernels()),
                          nrxtest::vectorKernelName);
 
 // ---- Upper halves of the vector registers ------------------------------------------------
@@ -321,7 +321,7 @@ std::vector<VectorKernel> eightLaneKernels() {
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(HighAccuracy, VectorUpperHalves, ::testing::ValuesIn(eightLaneKernels()),
+INSTANTIATE_TEST_SUITE_P(EveryClass, VectorUpperHalves, ::testing::ValuesIn(eightLaneKernels()),
                          nrxtest::vectorKernelName);
 
 // ---- Dispatch ----------------------------------------------------------------------------------

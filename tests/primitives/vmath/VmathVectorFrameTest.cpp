@@ -138,9 +138,14 @@ TEST_P(VectorFrame, UnusualValuesAtEveryLaneLeaveTheOtherLanesAlone) {
       {floatBits(20000.0f), 0, nrxStatusOk},            {floatBits(FLT_MAX), 0, nrxStatusOk},
       {0x461C4000, 0, nrxStatusOk},                     {0x461C4001, 0, nrxStatusOk},
   };
-  const std::vector<float> base = mixedArguments(21, 23);  // two blocks and a tail of five
+  // Two blocks and a tail of five; every lane of the second block, and the tail.
+  const size_t blk = kernel().blockLength();
+  const std::vector<float> base = mixedArguments(2 * blk + 5, 23);
+  std::vector<size_t> places;
+  for (size_t at = blk; at <= 2 * blk; ++at) places.push_back(at);
+  places.insert(places.end(), {2 * blk + 2, 2 * blk + 4});
   for (const Unusual& u : kUnusual) {
-    for (size_t at : {8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 18u, 20u}) {
+    for (size_t at : places) {
       SCOPED_TRACE(::testing::Message() << std::hex << "0x" << u.x << std::dec << " at " << at);
       std::vector<float> x = base;
       x[at] = floatFromBits(u.x);
@@ -202,39 +207,47 @@ TEST(VectorHook, EveryKernelHasAZeroWordOfItsOwn) {
   EXPECT_EQ(words.size(), static_cast<size_t>(kernels));
 }
 
-// The block [+inf, 1, -inf, sNaN, 20000, +inf, 3, 4] and the tail
-// [-inf, 0.5, qNaN], out of place and in place.
-const uint32_t kHookBlock[11] = {0x7F800000, 0x3F800000, 0xFF800000, 0x7FA00001, 0x469C4000, 0x7F800000,
-                                 0x40400000, 0x40800000, 0xFF800000, 0x3F000000, 0x7FC00000};
+// The block [+inf, 1, -inf, sNaN, 20000, +inf, 3, 4] (with 1.0 up to the
+// end of a block of sixteen) and the tail [-inf, 0.5, qNaN], out of place
+// and in place.
+const uint32_t kHookBlock[8] = {0x7F800000, 0x3F800000, 0xFF800000, 0x7FA00001,
+                                0x469C4000, 0x7F800000, 0x40400000, 0x40800000};
+const uint32_t kHookTail[3] = {0xFF800000, 0x3F000000, 0x7FC00000};
 
 TEST_P(VectorFrame, TheHookSeesEachInfinityOfABlockAndTheTailInOrder) {
-  std::vector<float> x(11);
+  const size_t blk = kernel().blockLength();
+  const size_t n = blk + 3;
+  std::vector<float> x(n, 1.0f);
   std::memcpy(x.data(), kHookBlock, sizeof kHookBlock);
+  std::memcpy(x.data() + blk, kHookTail, sizeof kHookTail);
   const std::vector<uint32_t> alone = aloneBits(kernel(), x);
+  const int tailInf = static_cast<int>(blk);
   for (bool inPlace : {false, true}) {
     SCOPED_TRACE(inPlace ? "in place" : "out of place");
     std::vector<float> src = x;
-    std::vector<float> out(11, floatFromBits(0x55555555u));
+    std::vector<float> out(n, floatFromBits(0x55555555u));
     float* dst = inPlace ? src.data() : out.data();
     nrxtest::ErrorHookRecorder recorder;
-    recorder.watch(dst, 11);
-    EXPECT_EQ(kernel().fn(src.data(), dst, 11), nrxStatusInfiniteInput);
+    recorder.watch(dst, n);
+    EXPECT_EQ(kernel().fn(src.data(), dst, static_cast<int>(n)), nrxStatusInfiniteInput);
     const std::vector<nrxtest::ErrorHookCall> calls = recorder.calls();
     ASSERT_EQ(calls.size(), 4u);
-    const int indices[4] = {0, 2, 5, 8};
+    const int indices[4] = {0, 2, 5, tailInf};
     for (size_t c = 0; c < 4; ++c) EXPECT_EQ(calls[c].index, indices[c]);
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(floatBits(dst[i]), alone[i]) << "element " << i;
-    for (int i : {0, 2, 5, 8}) EXPECT_EQ(floatBits(dst[i]), kDefaultNaN);
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(floatBits(dst[i]), alone[i]) << "element " << i;
+    for (int i : {0, 2, 5, tailInf}) EXPECT_EQ(floatBits(dst[i]), kDefaultNaN);
     EXPECT_EQ(floatBits(dst[3]), 0x7FE00001u);
-    EXPECT_EQ(floatBits(dst[10]), 0x7FC00000u);
+    EXPECT_EQ(floatBits(dst[blk + 2]), 0x7FC00000u);
     if (!inPlace) {
       // At the call for element 5: the block's infinities so far handled,
-      // its other lanes as they were.
+      // its other lanes and the tail as they were.
       const std::vector<uint32_t>& seen = calls[2].watchedAtCall;
-      for (int i : {0, 2, 5}) EXPECT_EQ(seen[i], kDefaultNaN) << "element " << i;
-      for (int i : {1, 3, 4, 6, 7, 8, 9, 10}) EXPECT_EQ(seen[i], 0x55555555u) << "element " << i;
+      for (size_t i = 0; i < n; ++i) {
+        const bool handled = i == 0 || i == 2 || i == 5;
+        EXPECT_EQ(seen[i], handled ? kDefaultNaN : 0x55555555u) << "element " << i;
+      }
       // At the tail's call the block is stored.
-      for (int i = 0; i < 8; ++i) EXPECT_EQ(calls[3].watchedAtCall[i], alone[i]) << "element " << i;
+      for (size_t i = 0; i < blk; ++i) EXPECT_EQ(calls[3].watchedAtCall[i], alone[i]) << "element " << i;
     }
   }
 }
@@ -262,7 +275,7 @@ TEST_P(VectorFrame, WhatTheHookStoresBecomesTheResult) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(HighAccuracy, VectorFrame, ::testing::ValuesIn(nrxtest::vectorKernels()),
+INSTANTIATE_TEST_SUITE_P(EveryClass, VectorFrame, ::testing::ValuesIn(nrxtest::vectorKernels()),
                          nrxtest::vectorKernelName);
 
 }  // namespace

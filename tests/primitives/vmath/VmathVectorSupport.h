@@ -36,27 +36,61 @@ struct VectorKernel {
   nrx::vmath::Kernel fn;
   bool cosine;
   Isa isa;
+  ModelClass cls;
 
   ModelForm blockForm() const { return isa == Isa::kAvx2 ? ModelForm::kAvx2Block : ModelForm::kSse2; }
   ModelForm tailForm() const { return isa == Isa::kAvx2 ? ModelForm::kAvx2Tail : ModelForm::kSse2; }
-  float model(float x, bool inTail) const {
-    const ModelForm form = inTail ? tailForm() : blockForm();
-    return cosine ? modelHaCos(x, form) : modelHaSin(x, form);
-  }
+  float model(float x, bool inTail) const { return modelSinCos(cls, cosine, x, inTail ? tailForm() : blockForm()); }
+  // Elements per block: sixteen for the AVX2 low-accuracy kernels.
+  size_t blockLength() const { return isa == Isa::kAvx2 && cls == ModelClass::kLA ? 16 : 8; }
 };
 
 inline std::ostream& operator<<(std::ostream& os, const VectorKernel& k) { return os << k.name; }
 
+// Every vector kernel: the high-accuracy ones first, then the low-accuracy
+// and the enhanced-performance ones.
 inline const std::vector<VectorKernel>& vectorKernels() {
+  using C = ModelClass;
   static const std::vector<VectorKernel> all = {
-      {"own_nrxs_sSin_Sse2HA", own_nrxs_sSin_Sse2HA, false, Isa::kSse2},
-      {"own_nrxs_sCos_Sse2HA", own_nrxs_sCos_Sse2HA, true, Isa::kSse2},
-      {"own_nrxs_sSin_AvxHA", own_nrxs_sSin_AvxHA, false, Isa::kAvx},
-      {"own_nrxs_sCos_AvxHA", own_nrxs_sCos_AvxHA, true, Isa::kAvx},
-      {"own_nrxs_sSin_Avx2HA", own_nrxs_sSin_Avx2HA, false, Isa::kAvx2},
-      {"own_nrxs_sCos_Avx2HA", own_nrxs_sCos_Avx2HA, true, Isa::kAvx2},
+      {"own_nrxs_sSin_Sse2HA", own_nrxs_sSin_Sse2HA, false, Isa::kSse2, C::kHA},
+      {"own_nrxs_sCos_Sse2HA", own_nrxs_sCos_Sse2HA, true, Isa::kSse2, C::kHA},
+      {"own_nrxs_sSin_AvxHA", own_nrxs_sSin_AvxHA, false, Isa::kAvx, C::kHA},
+      {"own_nrxs_sCos_AvxHA", own_nrxs_sCos_AvxHA, true, Isa::kAvx, C::kHA},
+      {"own_nrxs_sSin_Avx2HA", own_nrxs_sSin_Avx2HA, false, Isa::kAvx2, C::kHA},
+      {"own_nrxs_sCos_Avx2HA", own_nrxs_sCos_Avx2HA, true, Isa::kAvx2, C::kHA},
+      {"own_nrxs_sSin_Sse2LA", own_nrxs_sSin_Sse2LA, false, Isa::kSse2, C::kLA},
+      {"own_nrxs_sCos_Sse2LA", own_nrxs_sCos_Sse2LA, true, Isa::kSse2, C::kLA},
+      {"own_nrxs_sSin_AvxLA", own_nrxs_sSin_AvxLA, false, Isa::kAvx, C::kLA},
+      {"own_nrxs_sCos_AvxLA", own_nrxs_sCos_AvxLA, true, Isa::kAvx, C::kLA},
+      {"own_nrxs_sSin_Avx2LA", own_nrxs_sSin_Avx2LA, false, Isa::kAvx2, C::kLA},
+      {"own_nrxs_sCos_Avx2LA", own_nrxs_sCos_Avx2LA, true, Isa::kAvx2, C::kLA},
+      {"own_nrxs_sSin_Sse2EP", own_nrxs_sSin_Sse2EP, false, Isa::kSse2, C::kEP},
+      {"own_nrxs_sCos_Sse2EP", own_nrxs_sCos_Sse2EP, true, Isa::kSse2, C::kEP},
+      {"own_nrxs_sCos_Ssse3EP", own_nrxs_sCos_Ssse3EP, true, Isa::kSse2, C::kEP},
+      {"own_nrxs_sSin_AvxEP", own_nrxs_sSin_AvxEP, false, Isa::kAvx, C::kEP},
+      {"own_nrxs_sCos_AvxEP", own_nrxs_sCos_AvxEP, true, Isa::kAvx, C::kEP},
+      {"own_nrxs_sSin_Avx2EP", own_nrxs_sSin_Avx2EP, false, Isa::kAvx2, C::kEP},
+      {"own_nrxs_sCos_Avx2EP", own_nrxs_sCos_Avx2EP, true, Isa::kAvx2, C::kEP},
   };
   return all;
+}
+
+// The kernels of one class, in the order above.
+inline std::vector<VectorKernel> classKernels(ModelClass cls) {
+  std::vector<VectorKernel> out;
+  for (const VectorKernel& k : vectorKernels()) {
+    if (k.cls == cls) out.push_back(k);
+  }
+  return out;
+}
+
+// The kernel of vectorKernels() by its name.
+inline const VectorKernel& vectorKernel(const std::string& name) {
+  for (const VectorKernel& k : vectorKernels()) {
+    if (name == k.name) return k;
+  }
+  ADD_FAILURE() << "no kernel " << name;
+  return vectorKernels()[0];
 }
 
 // A fixture parameterised by kernel that skips what the processor cannot run.
@@ -71,7 +105,8 @@ class VectorKernelTest : public ::testing::TestWithParam<VectorKernel> {
 inline std::string vectorKernelName(const ::testing::TestParamInfo<VectorKernel>& info) { return info.param.name; }
 
 // Runs a kernel over x, with every element in a block (x.size() a multiple
-// of 8) or every element in the tail (calls of at most 7 elements).
+// of the kernel's block length) or every element in the tail (calls of at
+// most 7 elements).
 inline std::vector<float> runBlocks(const VectorKernel& k, const std::vector<float>& x, nrxStatus* status = nullptr) {
   std::vector<float> y(x.size());
   const nrxStatus st = k.fn(x.data(), y.data(), static_cast<int>(x.size()));

@@ -1,6 +1,7 @@
-// The high-accuracy vector kernels bit for bit: the listed values, the
-// model of their recipe on a sweep of the float patterns in blocks and in
-// the tail, and their accuracy against long-double references.
+// The vector kernels bit for bit: the listed values of the high-accuracy
+// kernels, every kernel against the model of its recipe on a sweep of the
+// float patterns in blocks and in the tail, and their accuracy against
+// long-double references.
 #include <gtest/gtest.h>
 
 #include <nrx.h>
@@ -122,7 +123,8 @@ TEST_P(VectorValues, ListedValuesInABlockAndInTheTail) {
   expectListed(kernel(), xs, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(HighAccuracy, VectorValues, ::testing::ValuesIn(nrxtest::vectorKernels()),
+INSTANTIATE_TEST_SUITE_P(HighAccuracy, VectorValues,
+                         ::testing::ValuesIn(nrxtest::classKernels(nrxtest::ModelClass::kHA)),
                          nrxtest::vectorKernelName);
 
 // The model is anchored on the same listed values, in every form.
@@ -149,7 +151,8 @@ TEST(VectorModel, GivesTheListedValues) {
 
 // Every 4099th pattern; every exponent with random significands, both
 // signs; 10000.0, the powers of two from 2^14 to 2^127 and FLT_MAX with
-// their neighbours; the special patterns. A multiple of 8 long.
+// their neighbours; the special patterns. A multiple of 16 long, so every
+// kernel takes it all in blocks.
 const std::vector<uint32_t>& sweepPatterns() {
   static const std::vector<uint32_t> all = [] {
     std::vector<uint32_t> v;
@@ -176,7 +179,7 @@ const std::vector<uint32_t>& sweepPatterns() {
       v.push_back(s);
       v.push_back(s | 0x80000000u);
     }
-    while (v.size() % 8 != 0) v.push_back(0x3F800000u);
+    while (v.size() % 16 != 0) v.push_back(0x3F800000u);
     return v;
   }();
   return all;
@@ -187,14 +190,14 @@ const std::vector<float>& sweepInputs() {
   return x;
 }
 
-// The model's result for every sweep input, per function and form.
-const std::vector<float>& modelOnSweep(bool cosine, ModelForm form) {
-  static std::vector<float> cache[2][3];
-  std::vector<float>& c = cache[cosine ? 1 : 0][static_cast<int>(form)];
+// The model's result for every sweep input, per class, function and form.
+const std::vector<float>& modelOnSweep(nrxtest::ModelClass cls, bool cosine, ModelForm form) {
+  static std::vector<float> cache[3][2][3];
+  std::vector<float>& c = cache[static_cast<int>(cls)][cosine ? 1 : 0][static_cast<int>(form)];
   if (c.empty()) {
     const std::vector<float>& x = sweepInputs();
     c.resize(x.size());
-    for (size_t i = 0; i < x.size(); ++i) c[i] = cosine ? nrxtest::modelHaCos(x[i], form) : nrxtest::modelHaSin(x[i], form);
+    for (size_t i = 0; i < x.size(); ++i) c[i] = nrxtest::modelSinCos(cls, cosine, x[i], form);
   }
   return c;
 }
@@ -212,13 +215,19 @@ void expectEqualsModel(const std::vector<float>& got, const std::vector<float>& 
   EXPECT_EQ(mismatches, 0) << where;
 }
 
-TEST_P(VectorValues, EqualsTheModelOnTheSweepInBlocksAndInTheTail) {
+class VectorSweep : public nrxtest::VectorKernelTest {};
+
+TEST_P(VectorSweep, EqualsTheModelOnTheSweepInBlocksAndInTheTail) {
   const std::vector<float>& x = sweepInputs();
-  expectEqualsModel(nrxtest::runBlocks(kernel(), x), modelOnSweep(kernel().cosine, kernel().blockForm()), "blocks");
-  expectEqualsModel(nrxtest::runTails(kernel(), x), modelOnSweep(kernel().cosine, kernel().tailForm()), "tail");
+  const nrxtest::ModelClass cls = kernel().cls;
+  expectEqualsModel(nrxtest::runBlocks(kernel(), x), modelOnSweep(cls, kernel().cosine, kernel().blockForm()), "blocks");
+  expectEqualsModel(nrxtest::runTails(kernel(), x), modelOnSweep(cls, kernel().cosine, kernel().tailForm()), "tail");
 }
 
-TEST_P(VectorValues, WithinPoint61UlpOnTheSweep) {
+// The main path within its class's bound: 0.61 ulp for the high-accuracy
+// class, 2.5 ulp for the low-accuracy one, 1.5e-4 absolute for the
+// enhanced-performance one; the big-argument path, shared, within 0.61 ulp.
+TEST_P(VectorSweep, WithinTheBoundsOfItsClassOnTheSweep) {
   const std::vector<float>& x = sweepInputs();
   const std::vector<float> y = nrxtest::runBlocks(kernel(), x);
   double worst[2] = {0.0, 0.0};  // main path, big-argument path
@@ -226,22 +235,26 @@ TEST_P(VectorValues, WithinPoint61UlpOnTheSweep) {
   for (size_t i = 0; i < x.size(); ++i) {
     if (!std::isfinite(x[i])) continue;
     const long double s = kernel().cosine ? cosl(static_cast<long double>(x[i])) : sinl(static_cast<long double>(x[i]));
-    const double err = nrxtest::ulpError(y[i], s);
     const int path = std::fabs(x[i]) <= 10000.0f ? 0 : 1;
+    const double err = path == 0 && kernel().cls == nrxtest::ModelClass::kEP
+                           ? static_cast<double>(std::fabs(static_cast<long double>(y[i]) - s))
+                           : nrxtest::ulpError(y[i], s);
     if (err > worst[path]) {
       worst[path] = err;
       worstAt[path] = floatBits(x[i]);
     }
   }
-  std::printf("%s: largest error %.4f ulp on the main path (x 0x%08X), %.4f beyond 10000.0 (x 0x%08X)\n",
-              kernel().name, worst[0], worstAt[0], worst[1], worstAt[1]);
+  const bool absolute = kernel().cls == nrxtest::ModelClass::kEP;
+  std::printf("%s: largest error %.4g %s on the main path (x 0x%08X), %.4f ulp beyond 10000.0 (x 0x%08X)\n",
+              kernel().name, worst[0], absolute ? "absolute" : "ulp", worstAt[0], worst[1], worstAt[1]);
+  const double bound = kernel().cls == nrxtest::ModelClass::kHA ? 0.61 : absolute ? 1.5e-4 : 2.5;
   const double worstMain = worst[0];
   const double worstBig = worst[1];
-  EXPECT_LE(worstMain, 0.61);
+  EXPECT_LE(worstMain, bound);
   EXPECT_LE(worstBig, 0.61);
 }
 
-TEST_P(VectorValues, SineOddAndBigCosineEvenOnTheSweep) {
+TEST_P(VectorSweep, SineOddAndBigCosineEvenOnTheSweep) {
   const std::vector<uint32_t>& bits = sweepPatterns();
   std::vector<float> x = sweepInputs();
   std::vector<float> negated(x.size());
@@ -259,5 +272,51 @@ TEST_P(VectorValues, SineOddAndBigCosineEvenOnTheSweep) {
   }
   EXPECT_EQ(bad, 0);
 }
+
+// Kernels that must agree: bit for bit on the whole sweep, or on every
+// finite float beyond 10000.0, where every class takes the same big path.
+TEST(VectorIdentities, KernelsThatShareARecipeAgreeOnTheSweep) {
+  struct Pair {
+    const char* a;
+    const char* b;
+    bool bigOnly;
+  };
+  const Pair kPairs[] = {
+      {"own_nrxs_sSin_AvxLA", "own_nrxs_sSin_Sse2LA", false}, {"own_nrxs_sCos_AvxLA", "own_nrxs_sCos_Sse2LA", false},
+      {"own_nrxs_sSin_AvxEP", "own_nrxs_sSin_Sse2EP", false}, {"own_nrxs_sCos_AvxEP", "own_nrxs_sCos_Sse2EP", false},
+      {"own_nrxs_sCos_Ssse3EP", "own_nrxs_sCos_Sse2EP", false},
+      {"own_nrxs_sSin_Sse2LA", "own_nrxs_sSin_Sse2HA", true},  {"own_nrxs_sCos_Sse2LA", "own_nrxs_sCos_Sse2HA", true},
+      {"own_nrxs_sSin_Sse2EP", "own_nrxs_sSin_Sse2HA", true},  {"own_nrxs_sCos_Sse2EP", "own_nrxs_sCos_Sse2HA", true},
+      {"own_nrxs_sCos_Ssse3EP", "own_nrxs_sCos_Sse2HA", true}, {"own_nrxs_sSin_AvxLA", "own_nrxs_sSin_Sse2HA", true},
+      {"own_nrxs_sCos_AvxLA", "own_nrxs_sCos_Sse2HA", true},   {"own_nrxs_sSin_AvxEP", "own_nrxs_sSin_Sse2HA", true},
+      {"own_nrxs_sCos_AvxEP", "own_nrxs_sCos_Sse2HA", true},   {"own_nrxs_sSin_Avx2LA", "own_nrxs_sSin_Avx2HA", true},
+      {"own_nrxs_sCos_Avx2LA", "own_nrxs_sCos_Avx2HA", true},  {"own_nrxs_sSin_Avx2EP", "own_nrxs_sSin_Avx2HA", true},
+      {"own_nrxs_sCos_Avx2EP", "own_nrxs_sCos_Avx2HA", true},
+  };
+  const std::vector<uint32_t>& bits = sweepPatterns();
+  const std::vector<float>& x = sweepInputs();
+  for (const Pair& p : kPairs) {
+    const VectorKernel& a = nrxtest::vectorKernel(p.a);
+    const VectorKernel& b = nrxtest::vectorKernel(p.b);
+    if (!nrxtest::isaSupported(a.isa) || !nrxtest::isaSupported(b.isa)) continue;
+    SCOPED_TRACE(::testing::Message() << p.a << " and " << p.b);
+    nrxStatus sa = 0;
+    nrxStatus sb = 0;
+    const std::vector<float> ya = nrxtest::runBlocks(a, x, &sa);
+    const std::vector<float> yb = nrxtest::runBlocks(b, x, &sb);
+    EXPECT_EQ(sa, sb);
+    int bad = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+      if (p.bigOnly && (!std::isfinite(x[i]) || std::fabs(x[i]) <= 10000.0f)) continue;
+      if (floatBits(ya[i]) != floatBits(yb[i]) && ++bad <= 5) {
+        ADD_FAILURE() << std::hex << "x 0x" << bits[i] << ": 0x" << floatBits(ya[i]) << " and 0x" << floatBits(yb[i]);
+      }
+    }
+    EXPECT_EQ(bad, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClass, VectorSweep, ::testing::ValuesIn(nrxtest::vectorKernels()),
+                         nrxtest::vectorKernelName);
 
 }  // namespace

@@ -290,6 +290,101 @@ float modelHaMain(float x, bool cosine, bool fused) {
   return f32(u32(static_cast<float>(y)) ^ (sign << 31));
 }
 
+namespace {
+
+// The start of every main path: base = |x| (sine) or x (cosine), t = u/pi + S
+// for u = |x| or x + pi/2, and n = t - S, less one half for the cosine.
+struct Nearest {
+  float base;
+  float t;
+  float n;
+};
+
+Nearest nearest(float x, bool cosine, bool fused) {
+  const float a = std::fabs(x);
+  const float u = cosine ? x + kPiO2 : a;
+  const float t = fused ? std::fma(u, kInvPi, kShifter) : u * kInvPi + kShifter;
+  return {cosine ? x : a, t, cosine ? (t - kShifter) - kHalf : t - kShifter};
+}
+
+// The sine's sign of x on y; the cosine's y as it is.
+float signForSine(float y, float x, bool cosine) { return cosine ? y : f32(u32(y) ^ (u32(x) & 0x80000000u)); }
+
+}  // namespace
+
+float modelLaMain(float x, bool cosine, bool fused) {
+  const Nearest m = nearest(x, cosine, fused);
+  const float base = m.base;
+  const float t = m.t;
+  const float n = m.n;
+  float r;
+  if (fused) {
+    r = std::fma(-n, f32(0x40490FDB), base);
+    r = std::fma(-n, f32(0xB3BBBD2E), r);
+    r = std::fma(-n, f32(0xA7772CED), r);
+  } else {
+    r = base - n * f32(0x40490000);
+    r = r - n * f32(0x3A7DA000);
+    r = r - n * f32(0x34222000);
+    r = r - n * f32(0x2CB4611A);
+  }
+  const float z = r * r;
+  const float rs = f32(u32(r) ^ (u32(t) << 31));
+  float y;
+  if (fused) {
+    const float c4 = f32(cosine ? 0x362EC335 : 0x362EDEF8);
+    const float c3 = f32(cosine ? 0xB94FB6CF : 0xB94FB7FF);
+    const float c2 = f32(cosine ? 0x3C088768 : 0x3C08876A);
+    float q = std::fma(c4, z, c3);
+    q = std::fma(q, z, c2);
+    q = std::fma(q, z, f32(0xBE2AAAA6));
+    q = q * z;
+    y = std::fma(rs, q, rs);
+  } else {
+    float q = f32(0x362EDEF8) * z;
+    q = q + f32(0xB94FB7FF);
+    q = q * z;
+    q = q + f32(0x3C08876A);
+    q = q * z;
+    q = q + f32(0xBE2AAAA6);
+    q = q * z;
+    y = rs * q + rs;
+  }
+  return signForSine(y, x, cosine);
+}
+
+float modelEpMain(float x, bool cosine, bool fused) {
+  const Nearest m = nearest(x, cosine, fused);
+  const float base = m.base;
+  const float t = m.t;
+  const float n = m.n;
+  float r;
+  if (fused) {
+    r = std::fma(-n, f32(0x40490FDB), base);
+    r = std::fma(-n, f32(0xB3BBBD2E), r);
+  } else {
+    r = base - n * f32(0x40490000);
+    r = r - n * f32(0x3A7DA000);
+    r = r - n * f32(0x34222169);
+  }
+  const float z = r * r;
+  const float rs = f32(u32(r) ^ (u32(t) << 31));
+  const float c1 = f32(0x3F7FF87C);
+  const float c3 = f32(0xBE29E710);
+  const float c5 = f32(0x3BF84524);
+  const float w = rs * c1;
+  float y;
+  if (fused) {
+    y = std::fma(c5, z, c3);
+    y = y * z;
+    y = std::fma(y, rs, w);
+  } else {
+    y = ((c5 * z + c3) * z) * rs;
+    y = y + w;
+  }
+  return signForSine(y, x, cosine);
+}
+
 float modelElement(float x, float mainValue, bool cosine, ModelForm form) {
   const uint32_t xb = u32(x);
   if ((xb & 0x7F800000u) == 0x7F800000u) {
@@ -310,6 +405,16 @@ float modelHaCos(float x, ModelForm form) {
   const bool fused = form != ModelForm::kSse2;
   const bool ordinary = std::fabs(x) <= 10000.0f;
   return modelElement(x, ordinary ? modelHaMain(x, true, fused) : 0.0f, true, form);
+}
+
+float modelSinCos(ModelClass cls, bool cosine, float x, ModelForm form) {
+  if (cls == ModelClass::kHA) return cosine ? modelHaCos(x, form) : modelHaSin(x, form);
+  const bool fused = form != ModelForm::kSse2;
+  float mainValue = 0.0f;
+  if (std::fabs(x) <= 10000.0f) {
+    mainValue = cls == ModelClass::kLA ? modelLaMain(x, cosine, fused) : modelEpMain(x, cosine, fused);
+  }
+  return modelElement(x, mainValue, cosine, form);
 }
 
 void modelHaSinCos(float x, ModelForm form, float* s, float* c) {

@@ -11,8 +11,7 @@
 // An element's result is the frame's: the class's main path when
 // |x| <= 10000.0, else the big-argument path, and for a non-finite x the
 // special value (the default NaN for an infinity, the NaN made quiet for a
-// NaN). Further accuracy classes add their main path beside the
-// high-accuracy one and reuse modelElement.
+// NaN). Each accuracy class has its main path; they share modelElement.
 
 #include <cstdint>
 
@@ -51,6 +50,12 @@ float modelBigPath(float x, bool cosine, ModelForm form);
 // The high-accuracy main path, for |x| <= 10000.0; fused for the AVX2 forms.
 float modelHaMain(float x, bool cosine, bool fused);
 
+// The low-accuracy and enhanced-performance main paths, for |x| <= 10000.0;
+// fused for the AVX2 forms (the low-accuracy cosine then with its own
+// coefficients).
+float modelLaMain(float x, bool cosine, bool fused);
+float modelEpMain(float x, bool cosine, bool fused);
+
 // The whole element given its main-path value: big path, special values.
 float modelElement(float x, float mainValue, bool cosine, ModelForm form);
 
@@ -59,6 +64,10 @@ float modelHaSin(float x, ModelForm form);
 float modelHaCos(float x, ModelForm form);
 // Both at once, the reduction of a big argument shared.
 void modelHaSinCos(float x, ModelForm form, float* s, float* c);
+// Every class's kernels, element by element.
+enum class ModelClass { kLA, kHA, kEP };
+float modelSinCos(ModelClass cls, bool cosine, float x, ModelForm form);
+
 // Sine and cosine in the SSE2 form and in the AVX2 block form, the
 // reduction shared by all four.
 void modelHaSinCosBothForms(float x, float sse2[2], float avx2Block[2]);

@@ -5,7 +5,13 @@
 //   tail, equal to the model of its form, with its status; AVX equal to
 //   SSE2; AVX2 blocks equal to the AVX2 tail; where AVX2 and SSE2 differ,
 //   counted; every finite result within 0.61 ulp; the sine odd and the
-//   cosine even beyond 10000.0.
+//   cosine even beyond 10000.0;
+// - every low-accuracy and enhanced-performance kernel, in blocks and in the
+//   tail, with its status: on the main path equal to the model of its class
+//   and form, beyond 10000.0 and for the special values equal to the
+//   high-accuracy kernel of its form; AVX equal to SSE2, the second SSE2
+//   cosine equal to the first; the main path's largest error; the sine odd.
+//   The SSE2 and AVX ones run in the tail on every eighth chunk of patterns.
 #include <gtest/gtest.h>
 
 #include <nrx.h>
@@ -40,6 +46,7 @@ using nrxtest::VectorKernel;
 
 constexpr int kChunk = 1 << 16;
 constexpr int kKernels = 6;  // in nrxtest::vectorKernels() order: sin, cos for SSE2, AVX, AVX2
+constexpr int kAll = 19;     // every vector kernel: the six above, then the low-accuracy and enhanced-performance ones
 
 struct Findings {
   std::mutex mutex;
@@ -57,8 +64,15 @@ struct Findings {
   uint64_t avx2BigDifferences[2] = {0, 0};  // sine, cosine
   std::set<uint32_t> avx2MainDifferences[2];
   double worst[2][2][2] = {};  // [SSE2 or AVX2][sine or cosine][main or big path]
-  // Thread CPU seconds spent on the reference, the generic and the vector checks.
-  double seconds[3] = {0, 0, 0};
+  // The low-accuracy and enhanced-performance kernels.
+  uint64_t classModelMismatches = 0;
+  uint64_t classBadStatuses = 0;
+  uint64_t classNotTwin = 0;
+  uint64_t classOddBroken = 0;
+  double classWorst[2][2][2] = {};  // [LA or EP][SSE2 or AVX2 form][sine or cosine], main path
+  // Thread CPU seconds spent on the reference, the generic, the
+  // high-accuracy vector and the other vector checks.
+  double seconds[4] = {0, 0, 0, 0};
   std::vector<std::string> examples;
 
   void note(const char* what, uint32_t x, uint32_t got, uint32_t want) {
@@ -77,11 +91,11 @@ struct Work {
   std::vector<float> negated = std::vector<float>(kChunk);
   std::vector<float> s = std::vector<float>(kChunk);
   std::vector<float> c = std::vector<float>(kChunk);
-  std::vector<float> blocks[kKernels];
-  std::vector<float> tails[kKernels];
-  std::vector<float> negatedBlocks[kKernels];
+  std::vector<float> blocks[kAll];
+  std::vector<float> tails[kAll];
+  std::vector<float> negatedBlocks[kAll];
   Work() {
-    for (int k = 0; k < kKernels; ++k) {
+    for (int k = 0; k < kAll; ++k) {
       blocks[k].resize(kChunk);
       tails[k].resize(kChunk);
       negatedBlocks[k].resize(kChunk);
@@ -134,22 +148,29 @@ void genericChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosRefe
   f.badStatuses += (ss != wantStatus ? 1 : 0) + (cs != wantStatus ? 1 : 0);
 }
 
+// Kernel k of vectorKernels() over the chunk in blocks, if asked with every
+// element in the tail, and if asked over the negated chunk; the number of
+// the statuses that are not wantStatus.
+int runKernel(const VectorKernel& kernel, int k, Work& w, nrxStatus wantStatus, bool negated, bool tails = true) {
+  int bad = kernel.fn(w.x.data(), w.blocks[k].data(), kChunk) != wantStatus ? 1 : 0;
+  if (negated) kernel.fn(w.negated.data(), w.negatedBlocks[k].data(), kChunk);
+  if (!tails) return bad;
+  nrxStatus tailStatus = nrxStatusOk;
+  for (int i = 0; i < kChunk; i += 7) {
+    const nrxStatus st = kernel.fn(w.x.data() + i, w.tails[k].data() + i, std::min(7, kChunk - i));
+    if (st != nrxStatusOk) tailStatus = st;
+  }
+  if (tailStatus != wantStatus) ++bad;
+  return bad;
+}
+
 void vectorChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosReference>& ref, Findings& f) {
   const std::vector<VectorKernel>& kernels = nrxtest::vectorKernels();
   const nrxStatus wantStatus = hasInfinity(first, kChunk) ? nrxStatusInfiniteInput : nrxStatusOk;
   // The negative half's symmetry is checked from the positive half.
   const bool positive = first < 0x80000000u;
   uint64_t badStatus = 0;
-  for (int k = 0; k < kKernels; ++k) {
-    if (kernels[k].fn(w.x.data(), w.blocks[k].data(), kChunk) != wantStatus) ++badStatus;
-    nrxStatus tailStatus = nrxStatusOk;
-    for (int i = 0; i < kChunk; i += 7) {
-      const nrxStatus st = kernels[k].fn(w.x.data() + i, w.tails[k].data() + i, std::min(7, kChunk - i));
-      if (st != nrxStatusOk) tailStatus = st;
-    }
-    if (tailStatus != wantStatus) ++badStatus;
-    if (positive) kernels[k].fn(w.negated.data(), w.negatedBlocks[k].data(), kChunk);
-  }
+  for (int k = 0; k < kKernels; ++k) badStatus += runKernel(kernels[k], k, w, wantStatus, positive);
 
   uint64_t modelBad = 0;
   uint64_t avxBad = 0;
@@ -227,6 +248,109 @@ void vectorChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosRefer
   }
 }
 
+// For the kernel at k of vectorKernels(): the high-accuracy kernel of its
+// function and form, and the kernel it must equal bit for bit (itself when
+// none).
+struct Relatives {
+  int ha[kAll];
+  int twin[kAll];
+  Relatives() {
+    const std::vector<VectorKernel>& kernels = nrxtest::vectorKernels();
+    for (int k = 0; k < kAll; ++k) {
+      const bool avx2 = kernels[k].isa == Isa::kAvx2;
+      ha[k] = (avx2 ? 4 : 0) + (kernels[k].cosine ? 1 : 0);
+      twin[k] = k;
+      for (int j = 0; j < k; ++j) {
+        if (kernels[j].cls == kernels[k].cls && kernels[j].cosine == kernels[k].cosine && kernels[j].isa == Isa::kSse2 &&
+            !avx2) {
+          twin[k] = j;
+          break;
+        }
+      }
+    }
+  }
+};
+
+void classChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosReference>& ref, Findings& f) {
+  static const Relatives rel;
+  const std::vector<VectorKernel>& kernels = nrxtest::vectorKernels();
+  const nrxStatus wantStatus = hasInfinity(first, kChunk) ? nrxStatusInfiniteInput : nrxStatusOk;
+  const bool positive = first < 0x80000000u;
+  // Calls of seven elements cost most of this pass. The AVX2 kernels, whose
+  // tail has forms of its own, run every chunk in the tail; the SSE2 and
+  // AVX kernels, whose tail runs the block's operations, every eighth chunk.
+  const bool sampledTails = (first / kChunk) % 8 == 0;
+  bool tails[kAll];
+  uint64_t badStatus = 0;
+  for (int k = kKernels; k < kAll; ++k) {
+    tails[k] = sampledTails || kernels[k].isa == Isa::kAvx2;
+    badStatus += runKernel(kernels[k], k, w, wantStatus, positive && !kernels[k].cosine, tails[k]);
+  }
+
+  uint64_t modelBad = 0;
+  uint64_t twinBad = 0;
+  uint64_t symmetryBad = 0;
+  double worst[2][2][2] = {};
+  for (int i = 0; i < kChunk; ++i) {
+    const uint32_t xb = static_cast<uint32_t>(first + i);
+    const float x = w.x[i];
+    const bool finite = (xb & 0x7F800000u) != 0x7F800000u;
+    const bool main = std::fabs(x) <= 10000.0f;
+    // [LA or EP][SSE2 or AVX2 form][sine or cosine]
+    float model[2][2][2] = {};
+    if (main) {
+      for (int form = 0; form < 2; ++form) {
+        for (int fn = 0; fn < 2; ++fn) {
+          model[0][form][fn] = nrxtest::modelLaMain(x, fn == 1, form == 1);
+          model[1][form][fn] = nrxtest::modelEpMain(x, fn == 1, form == 1);
+          const float rounded = fn == 0 ? ref[i].sinRounded : ref[i].cosRounded;
+          const long double exact = fn == 0 ? ref[i].sin : ref[i].cos;
+          if (floatBits(model[0][form][fn]) != floatBits(rounded)) {
+            worst[0][form][fn] = std::max(worst[0][form][fn], nrxtest::ulpError(model[0][form][fn], exact));
+          }
+          const double abs = static_cast<double>(std::fabs(static_cast<long double>(model[1][form][fn]) - exact));
+          worst[1][form][fn] = std::max(worst[1][form][fn], abs);
+        }
+      }
+    }
+    for (int k = kKernels; k < kAll; ++k) {
+      const VectorKernel& kernel = kernels[k];
+      const int fn = kernel.cosine ? 1 : 0;
+      const uint32_t inBlock = floatBits(w.blocks[k][i]);
+      const uint32_t inTail = floatBits(w.tails[k][i]);
+      uint32_t wantBlock;
+      uint32_t wantTail;
+      if (main) {
+        wantBlock = wantTail =
+            floatBits(model[kernel.cls == nrxtest::ModelClass::kLA ? 0 : 1][kernel.isa == Isa::kAvx2 ? 1 : 0][fn]);
+      } else {
+        wantBlock = floatBits(w.blocks[rel.ha[k]][i]);
+        wantTail = floatBits(w.tails[rel.ha[k]][i]);
+      }
+      if (inBlock != wantBlock) {
+        ++modelBad;
+        f.note(kernel.name, xb, inBlock, wantBlock);
+      }
+      if (tails[k] && inTail != wantTail) {
+        ++modelBad;
+        f.note(kernel.name, xb, inTail, wantTail);
+      }
+      if (floatBits(w.blocks[rel.twin[k]][i]) != inBlock) ++twinBad;
+      if (positive && finite && fn == 0 && floatBits(w.negatedBlocks[k][i]) != (inBlock ^ 0x80000000u)) ++symmetryBad;
+    }
+  }
+  std::lock_guard<std::mutex> lock(f.mutex);
+  f.classBadStatuses += badStatus;
+  f.classModelMismatches += modelBad;
+  f.classNotTwin += twinBad;
+  f.classOddBroken += symmetryBad;
+  for (int a = 0; a < 2; ++a) {
+    for (int b = 0; b < 2; ++b) {
+      for (int c = 0; c < 2; ++c) f.classWorst[a][b][c] = std::max(f.classWorst[a][b][c], worst[a][b][c]);
+    }
+  }
+}
+
 double threadSeconds() {
   timespec t;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -246,10 +370,13 @@ void sweepChunk(uint64_t first, Work& w, std::vector<nrxtest::SinCosReference>& 
   const double t2 = threadSeconds();
   if (vectors) vectorChunk(first, w, ref, f);
   const double t3 = threadSeconds();
+  if (vectors) classChunk(first, w, ref, f);
+  const double t4 = threadSeconds();
   std::lock_guard<std::mutex> lock(f.mutex);
   f.seconds[0] += t1 - t0;
   f.seconds[1] += t2 - t1;
   f.seconds[2] += t3 - t2;
+  f.seconds[3] += t4 - t3;
 }
 
 TEST(VmathExhaustive, EveryFloatPatternThroughTheGenericAndTheVectorKernels) {
@@ -273,8 +400,9 @@ TEST(VmathExhaustive, EveryFloatPatternThroughTheGenericAndTheVectorKernels) {
   }
   for (std::thread& th : pool) th.join();
 
-  std::printf("CPU seconds: reference %.0f, generic kernels %.0f, vector kernels %.0f\n", findings.seconds[0],
-              findings.seconds[1], findings.seconds[2]);
+  std::printf("CPU seconds: reference %.0f, generic kernels %.0f, high-accuracy vector kernels %.0f, the other "
+              "vector kernels %.0f\n",
+              findings.seconds[0], findings.seconds[1], findings.seconds[2], findings.seconds[3]);
   for (const std::string& e : findings.examples) ADD_FAILURE() << e;
   EXPECT_EQ(findings.replicaMismatches, 0u);
   EXPECT_EQ(findings.roundingMismatches, 0u);
@@ -304,6 +432,21 @@ TEST(VmathExhaustive, EveryFloatPatternThroughTheGenericAndTheVectorKernels) {
                   kFunctions[fn], findings.worst[form][fn][0], findings.worst[form][fn][1]);
       EXPECT_LE(findings.worst[form][fn][0], 0.61);
       EXPECT_LE(findings.worst[form][fn][1], 0.61);
+    }
+  }
+
+  EXPECT_EQ(findings.classModelMismatches, 0u);
+  EXPECT_EQ(findings.classBadStatuses, 0u);
+  EXPECT_EQ(findings.classNotTwin, 0u);
+  EXPECT_EQ(findings.classOddBroken, 0u);
+  for (int form = 0; form < 2; ++form) {
+    for (int fn = 0; fn < 2; ++fn) {
+      std::printf("low accuracy, %s %s: largest error %.4f ulp on the main path\n", kForms[form], kFunctions[fn],
+                  findings.classWorst[0][form][fn]);
+      std::printf("enhanced performance, %s %s: largest error %.4g on the main path\n", kForms[form],
+                  kFunctions[fn], findings.classWorst[1][form][fn]);
+      EXPECT_LE(findings.classWorst[0][form][fn], 2.5);
+      EXPECT_LE(findings.classWorst[1][form][fn], 1.5e-4);
     }
   }
 }

@@ -1,0 +1,38 @@
+// The four-lane low-accuracy sine and cosine, SSE2 only; the SSE2, SSSE3
+// and SSE4.1 kernel tables hold them in their low-accuracy slot.
+#include "primitives/vmath/sincos_frame.h"
+#include "primitives/vmath/sincos_la.h"
+#include "primitives/vmath/sincos_lanes_sse2.h"
+
+namespace {
+
+using nrx::vmath::Sse2Lanes;
+using nrx::vmath::LaSinCos;
+
+// Each kernel's own zero word, the empty name it hands to the error hook.
+const uint32_t kSinWord = 0;
+const uint32_t kCosWord = 0;
+
+__attribute__((noinline)) int own_nrxs_sSin_Sse2LA_special(const float* pIn, float* pOut) {
+  return nrx::vmath::specialValue(pIn, pOut);
+}
+
+__attribute__((noinline)) int own_nrxs_sCos_Sse2LA_special(const float* pIn, float* pOut) {
+  return nrx::vmath::specialValue(pIn, pOut);
+}
+
+}  // namespace
+
+extern "C" {
+
+nrxStatus own_nrxs_sSin_Sse2LA(const float* pSrc, float* pDst, int len) {
+  return nrx::vmath::runSinCosKernel<Sse2Lanes, LaSinCos<Sse2Lanes, false>>(pSrc, pDst, len, &kSinWord,
+                                                                             own_nrxs_sSin_Sse2LA_special);
+}
+
+nrxStatus own_nrxs_sCos_Sse2LA(const float* pSrc, float* pDst, int len) {
+  return nrx::vmath::runSinCosKernel<Sse2Lanes, LaSinCos<Sse2Lanes, true>>(pSrc, pDst, len, &kCosWord,
+                                                                            own_nrxs_sCos_Sse2LA_special);
+}
+
+}  // extern "C"
