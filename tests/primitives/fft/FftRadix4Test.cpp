@@ -150,13 +150,6 @@ TEST_P(Radix4, PlacementsChooseTheirWorkAreaAndKeepTheBits) {
 INSTANTIATE_TEST_SUITE_P(Orders, Radix4, ::testing::Range(3, 18),
                          [](const ::testing::TestParamInfo<int>& i) { return "len" + std::to_string(1 << i.param); });
 
-// A work buffer pointer into a PROT_NONE page faults on any access.
-float* inaccessiblePage(size_t bytes) {
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  void* p = mmap(nullptr, (bytes + page - 1) / page * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return p == MAP_FAILED ? nullptr : static_cast<float*>(p);
-}
-
 // Both directions out of place into an aligned destination with the
 // buffer inaccessible; exits 0 when the result is right.
 void runWithoutBuffer(int order) {
@@ -165,7 +158,7 @@ void runWithoutBuffer(int order) {
   GuardedBuffer<nrx32fc> src(n, 0), dst(n, 0);
   ffttest::fromCf(x, src.ptr());
   const Tables& t = tablesOf(order);
-  float* none = inaccessiblePage(8 * n);
+  float* none = static_cast<float*>(ffttest::inaccessiblePage(8 * n));
   nrxs_cRadix4FwdNorm_32fc(src.ptr(), dst.ptr(), static_cast<int>(n), t.twd->ptr(), t.rev->ptr(), none);
   nrxs_cRadix4InvNorm_32fc(src.ptr(), dst.ptr(), static_cast<int>(n), t.twd->ptr(), t.rev->ptr(), none);
   const bool right =

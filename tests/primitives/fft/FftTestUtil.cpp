@@ -4,6 +4,9 @@
 #include <cmath>
 #include <thread>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "primitives/fft/FftTables.h"
 
 namespace ffttest {
@@ -118,6 +121,12 @@ std::vector<Cf> SplitVectors::get() const {
     std::memcpy(&v[i].im, im.data() + 4 * i, 4);
   }
   return v;
+}
+
+void* inaccessiblePage(size_t bytes) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* p = mmap(nullptr, (bytes + page - 1) / page * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
 }
 
 }  // namespace ffttest

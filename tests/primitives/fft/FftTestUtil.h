@@ -122,6 +122,10 @@ struct SplitVectors {
   nrxtest::GuardedBuffer<float> im;
 };
 
+// Memory of `bytes` (whole pages) mapped PROT_NONE, so any access faults;
+// nullptr if the mapping fails. Never unmapped: tests run it in death tests.
+void* inaccessiblePage(size_t bytes);
+
 }  // namespace ffttest
 
 #endif

@@ -3,7 +3,8 @@
 # table, the small complex kernels and their dispatch tables, the radix-4
 # kernels and their constants, the real transforms with their small
 # kernels, dispatch tables and recombination kernels, the power spectra
-# and the products of packed spectra with their routines.
+# and the products of packed spectra with their routines, the bit-reversal
+# permutations, the block gather and scatter and the large-order plan.
 #   cmake -DOUT=fft.txt -P fft.gen.cmake
 
 set(names)
@@ -89,6 +90,21 @@ foreach(k 2 3)
   endforeach()
 endforeach()
 list(APPEND names ownps_Mpy16scConsts)
+
+# Bit-reversal permutations: the swap-table and the block families.
+list(APPEND names nrxs_BitRev1_4 nrxs_BitRev1_8 nrxs_BitRev2_4 nrxs_BitRev2_8
+  nrxs_sBitRev1_Blk nrxs_cBitRev1_Blk nrxs_dBitRev1_Blk nrxs_zBitRev1_Blk)
+foreach(k 1 2)
+  foreach(e S C D Z)
+    list(APPEND names nrxs_BitRev${k}_${e})
+  endforeach()
+endforeach()
+
+# Block gather and scatter.
+list(APPEND names nrxs_cFft_BlkMerge_32fc nrxs_cFft_BlkSplit_32fc nrxs_crFft_BlkMerge_32f nrxs_crFft_BlkSplit_32f)
+
+# The large-order plan: per-order tables, sizes and table builder.
+list(APPEND names fft_large_factor_order fft_large_block_order nrxs_getSizesTwd_Large_32f nrxs_initTabTwd_Large_32f)
 
 string(REPLACE ";" "\n" text "${names}")
 file(WRITE "${OUT}" "${text}\n")

@@ -1,0 +1,33 @@
+// The large-order plan as a scalar model: the per-level split, the sizes
+// the context and work buffer need, and the factor-pass twiddle tables,
+// written from their rules with a quarter-wave sine function of its own.
+#ifndef QAST_TESTS_SUPPORT_FFT_FFTLARGEMODEL_H
+#define QAST_TESTS_SUPPORT_FFT_FFTLARGEMODEL_H
+
+#include <cstdint>
+#include <vector>
+
+namespace fftmodel {
+
+// log2 of the sub-transform count of a level of this order (18..30).
+int largeFactorOrder(int order);
+
+// Context bytes of the large-path tables (without header) and work bytes.
+struct LargeSizes {
+  int64_t context;
+  int64_t work;
+};
+LargeSizes largeSizes(int order);
+
+// The factor-pass table of one level of order `order`: quad-split runs of
+// (cos, -sin) in group, stage, u, r, m order, from the sine table of
+// sineOrder. Only the groups [firstGroup, firstGroup + groupCount) are
+// produced; groupCount < 0 means all.
+std::vector<float> factorPassTable(int order, const float* sine, int sineOrder, int64_t firstGroup = 0,
+                                   int64_t groupCount = -1);
+// Bytes one group of that table takes.
+int64_t factorPassGroupBytes(int order);
+
+}  // namespace fftmodel
+
+#endif
