@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "primitives/fft/FftRadix4Stages.h"
 #include "primitives/fft/FftSimd.h"
 #include "primitives/fft/FftVectorAccess.h"
 
@@ -21,88 +22,8 @@ using nrx::fft::Dir;
 using nrx::fft::product;
 using nrx::fft::Sv;
 
-constexpr size_t kRun = 8;           // floats of one run
-constexpr size_t kRecord = 24;       // floats of one radix-4 twiddle record
-constexpr size_t kRadix2Record = 8;  // floats of one radix-2 record
-constexpr size_t kChunk = 2048;      // points of a chunk of the early stages
-constexpr size_t kLargestChunkStage = 1024;
-
+using namespace nrx::fft::radix4;  // NOLINT: the kernels' own stage vocabulary
 using nrx::fft::aligned16;
-
-inline Sv loadRun(const float* w) { return {_mm_load_ps(w), _mm_load_ps(w + 4)}; }
-inline void storeRun(float* w, Sv v) {
-  _mm_store_ps(w, v.re);
-  _mm_store_ps(w + 4, v.im);
-}
-
-// Four values of lanes 0..3 (one per base) transposed into four runs.
-inline void transposeInto(Sv z0, Sv z1, Sv z2, Sv z3, float* r0, float* r1, float* r2, float* r3) {
-  _MM_TRANSPOSE4_PS(z0.re, z1.re, z2.re, z3.re);
-  _MM_TRANSPOSE4_PS(z0.im, z1.im, z2.im, z3.im);
-  storeRun(r0, {z0.re, z0.im});
-  storeRun(r1, {z1.re, z1.im});
-  storeRun(r2, {z2.re, z2.im});
-  storeRun(r3, {z3.re, z3.im});
-}
-
-// ---- Sources and destinations ----------------------------------------------
-
-inline Sv deinterleave(__m128 v0, __m128 v1) {
-  return {_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1))};
-}
-
-template <bool kAligned>
-inline __m128 load4(const float* p) {
-  if constexpr (kAligned) {
-    return _mm_load_ps(p);
-  } else {
-    return _mm_loadu_ps(p);
-  }
-}
-
-template <bool kAligned>
-inline void store4(float* p, __m128 v) {
-  if constexpr (kAligned) {
-    _mm_store_ps(p, v);
-  } else {
-    _mm_storeu_ps(p, v);
-  }
-}
-
-template <bool kAligned>
-struct InterleavedSource {
-  const float* x;
-  // Points e..e+3.
-  Sv four(size_t e) const { return deinterleave(load4<kAligned>(x + 2 * e), load4<kAligned>(x + 2 * e + 4)); }
-  // Points e0, e0 + 1, e1, e1 + 1.
-  Sv pairs(size_t e0, size_t e1) const { return deinterleave(_mm_loadu_ps(x + 2 * e0), _mm_loadu_ps(x + 2 * e1)); }
-};
-
-template <bool kAligned>
-struct SplitSource {
-  const float* re;
-  const float* im;
-  Sv four(size_t e) const { return {load4<kAligned>(re + e), load4<kAligned>(im + e)}; }
-};
-
-template <bool kAligned>
-struct InterleavedDestination {
-  float* x;
-  void four(size_t e, Sv v) const {
-    store4<kAligned>(x + 2 * e, _mm_unpacklo_ps(v.re, v.im));
-    store4<kAligned>(x + 2 * e + 4, _mm_unpackhi_ps(v.re, v.im));
-  }
-};
-
-template <bool kAligned>
-struct SplitDestination {
-  float* re;
-  float* im;
-  void four(size_t e, Sv v) const {
-    store4<kAligned>(re + e, v.re);
-    store4<kAligned>(im + e, v.im);
-  }
-};
 
 // ---- First pass ---------------------------------------------------------------
 
@@ -153,106 +74,6 @@ void firstPassPairs(const InterleavedSource<false>& src, size_t len, const int32
   }
 }
 
-// ---- Radix-4 stages --------------------------------------------------------------
-
-// One radix-4 butterfly of four quarter values, record rec: quarter 1 takes
-// W^2k, quarter 2 W^k, quarter 3 W^3k.
-template <Dir D>
-inline void radix4Butterfly(Sv q0, Sv q1, Sv q2, Sv q3, const float* rec, Sv* o) {
-  const Sv r1 = product<D>(q1, _mm_load_ps(rec + 8), _mm_load_ps(rec + 12));
-  const Sv r2 = product<D>(q2, _mm_load_ps(rec), _mm_load_ps(rec + 4));
-  const Sv r3 = product<D>(q3, _mm_load_ps(rec + 16), _mm_load_ps(rec + 20));
-  b4<D>(q0, r2, r1, r3, &o[0], &o[1], &o[2], &o[3]);
-}
-
-// A stage of block length L over points [0, len), in place; the stage of
-// 16 points has a single record, read again for every block.
-template <Dir D>
-void stage(float* work, size_t len, size_t blockLen, const float* section) {
-  const size_t quarterRuns = blockLen / 16;
-  const size_t qstride = quarterRuns * kRun;
-  for (float* blk = work; blk < work + 2 * len; blk += 4 * qstride) {
-    const float* rec = section;
-    for (float* p = blk; p < blk + qstride; p += kRun, rec += kRecord) {
-      Sv o[4];
-      radix4Butterfly<D>(loadRun(p), loadRun(p + qstride), loadRun(p + 2 * qstride), loadRun(p + 3 * qstride), rec, o);
-#pragma GCC unroll 4
-      for (size_t q = 0; q < 4; ++q) storeRun(p + q * qstride, o[q]);
-    }
-  }
-}
-
-inline size_t sectionFloats(size_t blockLen) { return blockLen / 16 * kRecord; }
-
-// Every stage below the last, in 2048-point chunks where len exceeds
-// 2048; returns the section after the last one read.
-template <Dir D>
-const float* innerStages(float* work, size_t len, const float* twd) {
-  const size_t inner = len / 2;  // stages run while blockLen <= len / 2 (odd) or len / 4 (even)
-  if (len <= kChunk) {
-    for (size_t blockLen = 16; blockLen <= inner; blockLen *= 4) {
-      stage<D>(work, len, blockLen, twd);
-      twd += sectionFloats(blockLen);
-    }
-    return twd;
-  }
-  const float* afterChunkStages = twd;
-  for (size_t c = 0; c < len / kChunk; ++c) {
-    const float* sec = twd;
-    for (size_t blockLen = 16; blockLen <= kLargestChunkStage; blockLen *= 4) {
-      stage<D>(work + 2 * kChunk * c, kChunk, blockLen, sec);
-      sec += sectionFloats(blockLen);
-    }
-    afterChunkStages = sec;
-  }
-  twd = afterChunkStages;
-  for (size_t blockLen = 4 * kLargestChunkStage; blockLen <= inner; blockLen *= 4) {
-    stage<D>(work, len, blockLen, twd);
-    twd += sectionFloats(blockLen);
-  }
-  return twd;
-}
-
-// ---- Last stages ------------------------------------------------------------------
-
-template <Dir D, typename Destination>
-void lastRadix4(const float* work, size_t len, const float* section, const Destination& dst) {
-  const size_t quarter = len / 4;
-  const size_t qstride = quarter / 4 * kRun;
-  const float* rec = section;
-  for (size_t e = 0; e < quarter; e += 4, rec += kRecord) {
-    const float* p = work + e / 4 * kRun;
-    Sv o[4];
-    radix4Butterfly<D>(loadRun(p), loadRun(p + qstride), loadRun(p + 2 * qstride), loadRun(p + 3 * qstride), rec, o);
-#pragma GCC unroll 4
-    for (size_t q = 0; q < 4; ++q) dst.four(e + q * quarter, o[q]);
-  }
-}
-
-template <Dir D, typename Destination>
-void lastRadix2(const float* work, size_t len, const float* section, const Destination& dst) {
-  const size_t half = len / 2;
-  const size_t hstride = half / 4 * kRun;
-  const float* rec = section;
-  for (size_t e = 0; e < half; e += 4, rec += kRadix2Record) {
-    const float* p = work + e / 4 * kRun;
-    const Sv h0 = loadRun(p);
-    const Sv h1 = loadRun(p + hstride);
-    const Sv w = product<D>(h1, _mm_load_ps(rec), _mm_load_ps(rec + 4));
-    dst.four(e, h0 + w);
-    dst.four(e + half, h0 - w);
-  }
-}
-
-template <Dir D, typename Destination>
-void lastStage(const float* work, size_t len, const float* section, const Destination& dst) {
-  if ((__builtin_ctzll(len) & 1) == 0) {
-    lastRadix4<D>(work, len, section, dst);
-  } else {
-    lastRadix2<D>(work, len, section, dst);
-  }
-}
-
 // ---- The 8-point routine -----------------------------------------------------------
 
 // Two 4-point transforms of the even and odd points, the odd ones times
@@ -270,14 +91,6 @@ void eightPoint(const Cs* x, Cs* out) {
     y[k + 4] = e[k] - p;
   }
   for (int k = 0; k < 8; ++k) out[k] = y[k];
-}
-
-// ---- Drivers ------------------------------------------------------------------------
-
-template <Dir D, typename Destination>
-void stagesAndOutput(float* work, size_t len, const float* twd, const Destination& dst) {
-  const float* last = innerStages<D>(work, len, twd);
-  lastStage<D>(work, len, last, dst);
 }
 
 template <Dir D>

@@ -3,7 +3,8 @@
 # table, the small complex kernels and their dispatch tables, the radix-4
 # kernels and their constants, the real transforms with their small
 # kernels, dispatch tables and recombination kernels, the power spectra
-# and the products of packed spectra with their routines, the bit-reversal
+# and the products of packed spectra with their routines, the in-block
+# radix-4 kernels, the bit-reversal
 # permutations, the block gather and scatter and the large-order plan.
 #   cmake -DOUT=fft.txt -P fft.gen.cmake
 
@@ -90,6 +91,9 @@ foreach(k 2 3)
   endforeach()
 endforeach()
 list(APPEND names ownps_Mpy16scConsts)
+
+# Radix-4 in-block kernels.
+list(APPEND names nrxs_cRadix4Fwd_32fc nrxs_cRadix4Inv_32fc nrxs_crRadix4Fwd_32f nrxs_crRadix4Inv_32f)
 
 # Bit-reversal permutations: the swap-table and the block families.
 list(APPEND names nrxs_BitRev1_4 nrxs_BitRev1_8 nrxs_BitRev2_4 nrxs_BitRev2_8
