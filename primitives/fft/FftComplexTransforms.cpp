@@ -7,6 +7,7 @@
 
 #include "primitives/core/ArgChecks.h"
 #include "primitives/fft/FftContext.h"
+#include "primitives/fft/FftLargeDrivers.h"
 #include "primitives/fft/FftRadix4.h"
 #include "primitives/fft/FftSimd.h"
 #include "primitives/fft/FftSmallKernels.h"
@@ -54,6 +55,11 @@ nrxStatus interleaved(const nrx32fc* pSrc, nrx32fc* pDst, const void* pContext, 
   }
   WorkBuffer work(h->workBytes, pBuffer);
   if (work.failed()) return nrxStatusNoMemory;
+  if (order > nrx::fft::kMaxRadix4Order) {
+    // The large-order drivers scale each sub-transform themselves.
+    (D == Dir::kForward ? nrxs_cFftFwd_Large_32fc : nrxs_cFftInv_Large_32fc)(h, pSrc, pDst, order, work.bytes());
+    return nrxStatusOk;
+  }
   const int len = 1 << order;
   InterleavedKernels<D>::radix4(pSrc, pDst, len, h->twiddle, reinterpret_cast<const int32_t*>(h->bitRev),
                                 work.floats());
@@ -79,6 +85,11 @@ nrxStatus split(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* 
   }
   WorkBuffer work(h->workBytes, pBuffer);
   if (work.failed()) return nrxStatusNoMemory;
+  if (order > nrx::fft::kMaxRadix4Order) {
+    (D == Dir::kForward ? nrxs_crFftFwd_Large_32f : nrxs_crFftInv_Large_32f)(h, pSrcRe, pSrcIm, pDstRe, pDstIm, order,
+                                                                          work.bytes());
+    return nrxStatusOk;
+  }
   const int len = 1 << order;
   SplitKernels<D>::radix4(pSrcRe, pSrcIm, pDstRe, pDstIm, len, h->twiddle, reinterpret_cast<const int32_t*>(h->bitRev),
                           work.floats());

@@ -10,6 +10,7 @@
 #include "primitives/core/ArgChecks.h"
 #include "primitives/core/Context.h"
 #include "primitives/fft/FftContext.h"
+#include "primitives/fft/FftLargePlan.h"
 #include "primitives/fft/FftTables.h"
 
 namespace {
@@ -50,6 +51,18 @@ Sizes64 sizesOf(Kind kind, int order) {
   const int64_t n = int64_t{1} << order;
   const bool computedSine = order > nrx::fft::kFixedSineOrder;
   Sizes64 s{kHeaderAndSlack, computedSine ? sineTableBytes(n) : 0, 0};
+  const int complexOrder = kind == Kind::kComplex ? order : order - 1;
+  if (complexOrder > nrx::fft::kMaxRadix4Order) {
+    int context = 0, init = 0, work = 0;
+    nrxs_getSizesTwd_Large_32f(complexOrder, &context, &init, &work);
+    s.context += context;
+    s.init += init;
+    s.work = work + 64;
+    // The real recombination tables follow; from 2^20 points a fine and a
+    // coarse part.
+    if (kind == Kind::kReal) s.context += order < 20 ? recombinationBytes(n) : 16384 + (n >> 8);
+    return s;
+  }
   if (kind == Kind::kComplex) {
     if (order > nrx::fft::kMaxSmallOrder) {
       s.context += radix4TablesBytes(n);
@@ -72,10 +85,6 @@ nrxStatus getSize(Kind kind, int order, int flag, int* pContextSize, int* pInitB
   if (!validFlag(flag)) return nrxStatusBadFftFlag;
   const int maxOrder = kind == Kind::kComplex ? nrx::fft::kMaxComplexOrder : nrx::fft::kMaxRealOrder;
   if (order > maxOrder) return nrxStatusBadFftOrder;
-  // The large-order plan takes the orders above the radix-4 path; until it
-  // exists they are refused here.
-  const int maxRadix4 = kind == Kind::kComplex ? nrx::fft::kMaxRadix4Order : nrx::fft::kMaxRadix4Order + 1;
-  if (order > maxRadix4) return nrxStatusBadFftOrder;
   const Sizes64 s = sizesOf(kind, order);
   if (!nrx::context::fits(s.context) || !nrx::context::fits(s.init)) return nrxStatusBadFftOrder;
   *pContextSize = static_cast<int>(s.context);
@@ -135,10 +144,6 @@ nrxStatus init(Kind kind, void** ppContext, int order, int flag, int hint, uint8
   if (nrxStatus st = nrx::checkPointers(ppContext)) return st;
   const int maxOrder = kind == Kind::kComplex ? nrx::fft::kMaxComplexOrder : nrx::fft::kMaxRealOrder;
   if (order < 0 || order > maxOrder) return nrxStatusBadFftOrder;
-  // The large-order plan's branch belongs here; until it exists its orders
-  // are refused before anything is written.
-  const int maxRadix4 = kind == Kind::kComplex ? nrx::fft::kMaxRadix4Order : nrx::fft::kMaxRadix4Order + 1;
-  if (order > maxRadix4) return nrxStatusBadFftOrder;
   if (nrxStatus st = nrx::checkPointers(pMemContext)) return st;
 
   uint8_t* ctx = alignUp64(pMemContext);
@@ -172,7 +177,16 @@ nrxStatus init(Kind kind, void** ppContext, int order, int flag, int hint, uint8
     sineOrder = order;
   }
 
-  if (kind == Kind::kComplex) {
+  const int complexOrder = kind == Kind::kComplex ? order : order - 1;
+  if (complexOrder > nrx::fft::kMaxRadix4Order) {
+    h->bitRev = reinterpret_cast<uint32_t*>(nrx::fft::tablesOf(h));
+    uint8_t* end = nrxs_initTabTwd_Large_32f(h, complexOrder, sine, sineOrder, nrx::fft::tablesOf(h), pMemInit);
+    if (kind == Kind::kReal) {
+      h->realRec = reinterpret_cast<float*>(end);
+      h->ccsRec = static_cast<float*>(nrxs_initTabTwdRealRec_32f(order, sine, sineOrder, h->realRec));
+      nrxs_initTabTwdCcsRec_32f(order, sine, sineOrder, h->ccsRec);
+    }
+  } else if (kind == Kind::kComplex) {
     buildRadix4Tables(h, order, sine, sineOrder);
   } else {
     void* rec = nullptr;

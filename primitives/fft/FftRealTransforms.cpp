@@ -9,6 +9,7 @@
 
 #include "primitives/core/ArgChecks.h"
 #include "primitives/fft/FftContext.h"
+#include "primitives/fft/FftLargeDrivers.h"
 #include "primitives/fft/FftRadix4.h"
 #include "primitives/fft/FftRecombine.h"
 #include "primitives/fft/FftSmallKernels.h"
@@ -42,8 +43,11 @@ void forwardHalf(const ContextHeader* h, const float* pSrc, float* pDst, float* 
     }
     return;
   }
-  // Orders above the radix-4 path take the large-order driver here; their
-  // contexts cannot be built yet.
+  if (order - 1 > nrx::fft::kMaxRadix4Order) {
+    // The driver scales with the real context's own flag and scale.
+    nrxs_cFftFwd_Large_32fc(h, complexView(pSrc), complexView(pDst), order - 1, reinterpret_cast<uint8_t*>(work));
+    return;
+  }
   nrxs_cRadix4FwdNorm_32fc(complexView(pSrc), complexView(pDst), static_cast<int>(n / 2), h->twiddle,
                            reinterpret_cast<const int32_t*>(h->bitRev), work);
   if (scaled) nrxsMulC_32f_I(h->scale, pDst, static_cast<int>(n));
@@ -63,7 +67,10 @@ void inverseHalf(const ContextHeader* h, float* pDst, float* work) {
     }
     return;
   }
-  // The large-order driver's place, as forward.
+  if (order - 1 > nrx::fft::kMaxRadix4Order) {
+    nrxs_cFftInv_Large_32fc(h, complexView(pDst), complexView(pDst), order - 1, reinterpret_cast<uint8_t*>(work));
+    return;
+  }
   nrxs_cRadix4InvNorm_32fc(complexView(pDst), complexView(pDst), static_cast<int>(n / 2), h->twiddle,
                            reinterpret_cast<const int32_t*>(h->bitRev), work);
   if (scaled) nrxsMulC_32f_I(h->scale, pDst, static_cast<int>(n));

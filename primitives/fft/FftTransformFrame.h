@@ -50,6 +50,7 @@ class WorkBuffer {
 
   bool failed() const { return mFailed; }
   float* floats() const { return reinterpret_cast<float*>(mPtr); }
+  uint8_t* bytes() const { return mPtr; }
 
  private:
   uint8_t* mPtr = nullptr;

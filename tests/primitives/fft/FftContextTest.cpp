@@ -272,9 +272,6 @@ TEST(FftContextStatus, GetSizeChecksOrderPointersFlagAndRangeInThisOrder) {
     EXPECT_EQ(k.fn(k.top + 1, 3, 0, &a, &b, &c), nrxStatusBadFftFlag);
     EXPECT_EQ(k.fn(k.top + 1, nrxFftNoScale, 0, &a, &b, &c), nrxStatusBadFftOrder);
     for (int flag : {0, 3, 5, 16, -1}) EXPECT_EQ(k.fn(4, flag, 0, &a, &b, &c), nrxStatusBadFftFlag);
-    // The large orders are refused until their plan exists.
-    EXPECT_EQ(k.fn(k.top == 28 ? 18 : 19, nrxFftNoScale, 0, &a, &b, &c), nrxStatusBadFftOrder);
-    EXPECT_EQ(k.fn(k.top, nrxFftNoScale, 0, &a, &b, &c), nrxStatusBadFftOrder);
     EXPECT_EQ(a, -1);
     EXPECT_EQ(b, -1);
     EXPECT_EQ(c, -1);
@@ -296,8 +293,7 @@ TEST(FftContextStatus, InitFailuresLeaveTheStatesTheyDocument) {
   EXPECT_EQ(nrxsFFTInit_C_32fc(nullptr, 4, nrxFftNoScale, 0, base, nullptr), nrxStatusNullPointer);
   EXPECT_EQ(nrxsFFTInit_C_32fc(&out, -1, nrxFftNoScale, 0, base, nullptr), nrxStatusBadFftOrder);
   EXPECT_EQ(nrxsFFTInit_C_32fc(&out, 29, nrxFftNoScale, 0, base, nullptr), nrxStatusBadFftOrder);
-  EXPECT_EQ(nrxsFFTInit_C_32fc(&out, 18, nrxFftNoScale, 0, base, nullptr), nrxStatusBadFftOrder);
-  EXPECT_EQ(nrxsFFTInit_R_32f(reinterpret_cast<nrxsFFTContext_R_32f**>(&out), 19, nrxFftNoScale, 0, base, nullptr),
+  EXPECT_EQ(nrxsFFTInit_R_32f(reinterpret_cast<nrxsFFTContext_R_32f**>(&out), 30, nrxFftNoScale, 0, base, nullptr),
             nrxStatusBadFftOrder);
   EXPECT_EQ(nrxsFFTInit_C_32fc(&out, 4, nrxFftNoScale, 0, nullptr, nullptr), nrxStatusNullPointer);
   EXPECT_EQ(mem, untouched);
