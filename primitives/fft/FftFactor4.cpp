@@ -1,4 +1,4 @@
-// The factor passes of the large-order path. Every product is rounded
+// The factor passes of the large-order path and the last-factor passes. Every product is rounded
 // before it is summed; the inverse conjugates the same forward table.
 #include "primitives/fft/FftFactor4.h"
 
@@ -10,6 +10,7 @@
 
 #include "primitives/fft/FftRadix4Stages.h"
 #include "primitives/fft/FftSimd.h"
+#include "primitives/fft/FftVectorAccess.h"
 
 namespace {
 
@@ -93,9 +94,72 @@ void factor4(float* data, int quarterLen, int blockCount, const float* twd) {
   }
 }
 
+// Natural placement: the first twiddle multiplies Q1. Runs are counted
+// after each one, so len < 1 still makes one run.
+template <Dir D, typename Destination>
+void lastPass(const float* src, const Destination& dst, int quarterLen, int len, const float* twd) {
+  const size_t quarter = static_cast<size_t>(quarterLen);
+  const size_t qstride = quarter / 4 * kRun;
+  size_t j = 0;
+  int left = len;
+  do {
+    const float* p = src + j / 4 * kRun;
+    const float* rec = twd + j / 4 * kRecord;
+    const Sv x0 = loadRun(p);
+    const Sv u1 = product<D>(loadRun(p + qstride), _mm_load_ps(rec), _mm_load_ps(rec + 4));
+    const Sv u2 = product<D>(loadRun(p + 2 * qstride), _mm_load_ps(rec + 8), _mm_load_ps(rec + 12));
+    const Sv u3 = product<D>(loadRun(p + 3 * qstride), _mm_load_ps(rec + 16), _mm_load_ps(rec + 20));
+    const Sv a = x0 + u2;
+    const Sv b = x0 - u2;
+    const Sv c = u1 + u3;
+    const Sv jd = mulJ<D>(u1 - u3);
+    dst.four(j, a + c);
+    dst.four(j + quarter, b + jd);
+    dst.four(j + 2 * quarter, a - c);
+    dst.four(j + 3 * quarter, b - jd);
+    j += 4;
+    left -= 4;
+  } while (left > 0);
+}
+
+template <Dir D>
+void lastInterleaved(const float* src, float* dst, int quarterLen, int len, const float* twd) {
+  using nrx::fft::radix4::InterleavedDestination;
+  if (nrx::fft::aligned16(dst)) {
+    lastPass<D>(src, InterleavedDestination<true>{dst}, quarterLen, len, twd);
+  } else {
+    lastPass<D>(src, InterleavedDestination<false>{dst}, quarterLen, len, twd);
+  }
+}
+
+template <Dir D>
+void lastSplit(const float* src, float* re, float* im, int quarterLen, int len, const float* twd) {
+  using nrx::fft::radix4::SplitDestination;
+  if (nrx::fft::aligned16(re) && nrx::fft::aligned16(im)) {
+    lastPass<D>(src, SplitDestination<true>{re, im}, quarterLen, len, twd);
+  } else {
+    lastPass<D>(src, SplitDestination<false>{re, im}, quarterLen, len, twd);
+  }
+}
+
 }  // namespace
 
 extern "C" {
+
+void nrxs_cFftFwd_Fact4_Last_32fc(float* pSrc, float* pDst, int quarterLen, int len, const float* pTwd) {
+  lastInterleaved<Dir::kForward>(pSrc, pDst, quarterLen, len, pTwd);
+}
+void nrxs_cFftInv_Fact4_Last_32fc(float* pSrc, float* pDst, int quarterLen, int len, const float* pTwd) {
+  lastInterleaved<Dir::kInverse>(pSrc, pDst, quarterLen, len, pTwd);
+}
+void nrxs_crFftFwd_Fact4_Last_32f(const float* pSrc, float* pDstRe, float* pDstIm, int quarterLen, int len,
+                                  const float* pTwd) {
+  lastSplit<Dir::kForward>(pSrc, pDstRe, pDstIm, quarterLen, len, pTwd);
+}
+void nrxs_crFftInv_Fact4_Last_32f(const float* pSrc, float* pDstRe, float* pDstIm, int quarterLen, int len,
+                                  const float* pTwd) {
+  lastSplit<Dir::kInverse>(pSrc, pDstRe, pDstIm, quarterLen, len, pTwd);
+}
 
 void nrxs_cFftFwd_Fact4_32fc(float* pSrcDst, const float*, int quarterLen, int blockCount, const float* pTwd) {
   factor4<Dir::kForward>(pSrcDst, quarterLen, blockCount, pTwd);

@@ -6,7 +6,7 @@
 # and the products of packed spectra with their routines, the in-block
 # radix-4 kernels, the bit-reversal
 # permutations, the block gather and scatter, the large-order plan, the
-# factor passes and the large-order drivers.
+# factor and last-factor passes and the large-order drivers.
 #   cmake -DOUT=fft.txt -P fft.gen.cmake
 
 set(names)
@@ -111,9 +111,9 @@ list(APPEND names nrxs_cFft_BlkMerge_32fc nrxs_cFft_BlkSplit_32fc nrxs_crFft_Blk
 # The large-order plan: per-order tables, sizes and table builder.
 list(APPEND names fft_large_factor_order fft_large_block_order nrxs_getSizesTwd_Large_32f nrxs_initTabTwd_Large_32f)
 
-# Factor passes and the large-order drivers.
+# Factor and last-factor passes and the large-order drivers.
 foreach(dir Fwd Inv)
-  list(APPEND names nrxs_cFft${dir}_Fact4_32fc)
+  list(APPEND names nrxs_cFft${dir}_Fact4_32fc nrxs_cFft${dir}_Fact4_Last_32fc nrxs_crFft${dir}_Fact4_Last_32f)
 endforeach()
 foreach(dir Fwd Inv)
   list(APPEND names nrxs_cFft${dir}_Large_32fc nrxs_crFft${dir}_Large_32f)

@@ -1,6 +1,7 @@
 #include "tests/support/fft/FftLargeModel.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace fftmodel {
 
@@ -79,6 +80,94 @@ std::vector<float> factorPassTable(int order, const float* sine, int sineOrder, 
         }
       }
     }
+  }
+  return out;
+}
+
+namespace {
+
+// Element k of quad-split data: run k/4, lane k%4.
+Cf getQ(const float* d, size_t k) { return {d[8 * (k / 4) + k % 4], d[8 * (k / 4) + 4 + k % 4]}; }
+void setQ(float* d, size_t k, Cf v) {
+  d[8 * (k / 4) + k % 4] = v.re;
+  d[8 * (k / 4) + 4 + k % 4] = v.im;
+}
+Cf add(Cf a, Cf b) { return {a.re + b.re, a.im + b.im}; }
+Cf sub(Cf a, Cf b) { return {a.re - b.re, a.im - b.im}; }
+// x w, or x conj(w) for the inverse.
+Cf mul(bool inv, Cf x, Cf w) {
+  if (!inv) return {x.re * w.re - x.im * w.im, x.im * w.re + x.re * w.im};
+  return {x.re * w.re + x.im * w.im, x.im * w.re - x.re * w.im};
+}
+// -i d forward, +i d inverse.
+Cf rot(bool inv, Cf d) { return inv ? Cf{-d.im, d.re} : Cf{d.im, -d.re}; }
+// Twiddle t (0 = W1, 1 = W2, 2 = W3) of position j from records of 4t floats.
+Cf recordTwiddle(const float* twd, size_t recFloats, size_t j, int t) {
+  const float* r = twd + recFloats * (j / 4) + 8 * t;
+  return {r[j % 4], r[4 + j % 4]};
+}
+
+}  // namespace
+
+void factor4(bool inv, std::vector<float>& data, int quarterLen, int blockCount, const float* twd) {
+  if (quarterLen <= 0 || blockCount <= 0) return;
+  const size_t l = static_cast<size_t>(quarterLen);
+  float* d = data.data();
+  if (blockCount >= 2) {
+    for (size_t b = 0; b < static_cast<size_t>(blockCount); ++b) {
+      const size_t base = 4 * l * b;
+      for (size_t j = 0; j < l; ++j) {
+        const Cf x0 = getQ(d, base + j), x1 = getQ(d, base + l + j), x2 = getQ(d, base + 2 * l + j),
+                 x3 = getQ(d, base + 3 * l + j);
+        const Cf z2 = mul(inv, x1, recordTwiddle(twd, 24, j, 1));
+        const Cf z1 = mul(inv, x2, recordTwiddle(twd, 24, j, 0));
+        const Cf z3 = mul(inv, x3, recordTwiddle(twd, 24, j, 2));
+        const Cf a = add(x0, z2), bb = sub(x0, z2), c = add(z1, z3), dd = sub(z1, z3);
+        setQ(d, base + j, add(a, c));
+        setQ(d, base + 2 * l + j, sub(a, c));
+        setQ(d, base + l + j, add(bb, rot(inv, dd)));
+        setQ(d, base + 3 * l + j, sub(bb, rot(inv, dd)));
+      }
+    }
+    return;
+  }
+  uint32_t bits = 0x3F3504F3u;
+  float r;
+  std::memcpy(&r, &bits, 4);
+  for (size_t j = 0; j < l; ++j) {
+    const size_t h = j % (l / 2);
+    Cf w1 = recordTwiddle(twd, 16, h, 0), w2 = recordTwiddle(twd, 16, h, 1);
+    if (j >= l / 2) {
+      w2 = {w2.im, -w2.re};  // -i W2, an exact negation
+      w1 = {r * (w1.re + w1.im), r * (w1.im - w1.re)};
+    }
+    const Cf x0 = getQ(d, j), x1 = getQ(d, l + j), x2 = getQ(d, 2 * l + j), x3 = getQ(d, 3 * l + j);
+    const Cf p = mul(inv, x3, w2);
+    const Cf t0 = add(x2, p), t1 = sub(x2, p);
+    const Cf u = mul(inv, t0, w1), v = mul(inv, t1, w1);
+    const Cf rr = mul(inv, x1, w2);
+    const Cf s0 = add(x0, rr), s1 = sub(x0, rr);
+    setQ(d, j, add(s0, u));
+    setQ(d, 2 * l + j, sub(s0, u));
+    setQ(d, l + j, add(s1, rot(inv, v)));
+    setQ(d, 3 * l + j, sub(s1, rot(inv, v)));
+  }
+}
+
+std::vector<Cf> factor4Last(bool inv, const float* src, int quarterLen, int len, const float* twd) {
+  const size_t l = static_cast<size_t>(quarterLen);
+  const size_t positions = len < 1 ? 4 : (static_cast<size_t>(len) + 3) / 4 * 4;
+  std::vector<Cf> out(4 * l, Cf{0.0f, 0.0f});
+  for (size_t j = 0; j < positions; ++j) {
+    const Cf x0 = getQ(src, j);
+    const Cf u1 = mul(inv, getQ(src, l + j), recordTwiddle(twd, 24, j, 0));
+    const Cf u2 = mul(inv, getQ(src, 2 * l + j), recordTwiddle(twd, 24, j, 1));
+    const Cf u3 = mul(inv, getQ(src, 3 * l + j), recordTwiddle(twd, 24, j, 2));
+    const Cf a = add(x0, u2), b = sub(x0, u2), c = add(u1, u3), d = sub(u1, u3);
+    out[j] = add(a, c);
+    out[2 * l + j] = sub(a, c);
+    out[l + j] = add(b, rot(inv, d));
+    out[3 * l + j] = sub(b, rot(inv, d));
   }
   return out;
 }

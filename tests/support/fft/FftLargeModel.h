@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/fft/FftModel.h"
+
 namespace fftmodel {
 
 // log2 of the sub-transform count of a level of this order (18..30).
@@ -27,6 +29,13 @@ std::vector<float> factorPassTable(int order, const float* sine, int sineOrder, 
                                    int64_t groupCount = -1);
 // Bytes one group of that table takes.
 int64_t factorPassGroupBytes(int order);
+
+// The factor passes on quad-split data (floats, in place), one rounded
+// operation at a time: general form for blockCount >= 2, the one-block form
+// with half records otherwise; and the last pass, natural placement, into
+// the values of all 4 quarterLen positions of the runs it makes.
+void factor4(bool inverse, std::vector<float>& data, int quarterLen, int blockCount, const float* twd);
+std::vector<Cf> factor4Last(bool inverse, const float* src, int quarterLen, int len, const float* twd);
 
 }  // namespace fftmodel
 
