@@ -407,6 +407,32 @@ int main(int argc, char** argv) {
       reporter.addPair(split, name("fftw", order, fwd, "aligned"), order <= 5 ? 1.0 / 1.5 : 1.0 / 3.0);
     }
   }
+  // The large-order path: complex orders 18 to 24 both ways, out of place
+  // and in place, split at 18 and 20, real orders 19 and 21.
+  for (int order : {18, 19, 20, 22, 24}) {
+    for (bool fwd : {true, false}) {
+      for (Place p : {Place::kAligned, Place::kInPlace}) {
+        const std::string lib = name("large", order, fwd, placeName(p));
+        const std::string fftw = name("fftw", order, fwd, placeName(p));
+        benchmark::RegisterBenchmark(lib.c_str(), [=](benchmark::State& s) { runLib(s, order, fwd, p, false); });
+        benchmark::RegisterBenchmark(fftw.c_str(), [=](benchmark::State& s) { runFftw(s, order, fwd, p); });
+        reporter.addPair(lib, fftw, 1.0 / 3.0);
+      }
+    }
+  }
+  for (int order : {18, 20}) {
+    const std::string split = name("largesplit", order, true, "aligned");
+    benchmark::RegisterBenchmark(split.c_str(), [=](benchmark::State& s) { runSplit(s, order, true); });
+    reporter.addPair(split, name("fftw", order, true, "aligned"), 1.0 / 3.0);
+  }
+  for (int order : {19, 21}) {
+    const std::string lib = name("largereal", order, true, "aligned");
+    const std::string fftw = name("fftwr", order, true, "aligned");
+    benchmark::RegisterBenchmark(
+        lib.c_str(), [=](benchmark::State& s) { runReal(s, order, true, Place::kAligned, Layout::kPerm, nrxFftNoScale); });
+    benchmark::RegisterBenchmark(fftw.c_str(), [=](benchmark::State& s) { runFftwReal(s, order, true, Place::kAligned); });
+    reporter.addPair(lib, fftw, 1.0 / 3.0);
+  }
   // Real transforms: Perm both ways at every order, out of place (aligned
   // and unaligned destination) and in place, with the caller's buffer.
   for (int order = 1; order <= 18; ++order) {
