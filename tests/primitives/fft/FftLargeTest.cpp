@@ -11,6 +11,7 @@
 
 #include "tests/primitives/fft/FftLargeSupport.h"
 #include "tests/primitives/fft/FftTestUtil.h"
+#include "tests/support/fft/FftLargeModel.h"
 #include "tests/support/fft/FftOracle.h"
 
 namespace {
@@ -183,5 +184,35 @@ TEST_P(LargeReal, ForwardMatchesFftwDoubleAndRoundTrips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, LargeReal, ::testing::Values(19, 20));
+
+}  // namespace
+
+namespace {
+
+// Bit for bit against the model at orders 18 to 22, both storage forms,
+// with a flag that scales each innermost sub-transform.
+class LargeModel : public ::testing::TestWithParam<int> {};
+
+TEST_P(LargeModel, EqualsTheModelBitForBit) {
+  const int order = GetParam();
+  const size_t n = size_t{1} << order;
+  int sineOrder = 0;
+  const std::vector<float> sine = ffttest::sineTableFor(order, &sineOrder);
+  const std::vector<Cf> x = fftoracle::randomSignal(n, 40 + order);
+  for (int flag : {nrxFftScaleSqrt, nrxFftNoScale}) {
+    for (Type t : {Type::kComplex, Type::kSplit}) {
+      const BuiltContext ctx(t, order, flag);
+      for (bool inverse : {false, true}) {
+        const std::vector<Cf> want =
+            fftmodel::largeTransform(inverse ? fftmodel::Direction::kInverse : fftmodel::Direction::kForward, x,
+                                     sine.data(), sineOrder, flag == nrxFftScaleSqrt, ctx.scale());
+        EXPECT_TRUE(ffttest::sameBits(run(ctx, t, inverse, false, x), want))
+            << "flag " << flag << (t == Type::kSplit ? " split" : "") << (inverse ? " inverse" : "");
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LargeModel, ::testing::Range(18, 23));
 
 }  // namespace

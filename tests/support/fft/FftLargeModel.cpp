@@ -172,4 +172,62 @@ std::vector<Cf> factor4Last(bool inv, const float* src, int quarterLen, int len,
   return out;
 }
 
+namespace {
+
+int log2Of(size_t n) {
+  int l = 0;
+  while ((size_t{1} << l) < n) ++l;
+  return l;
+}
+
+std::vector<Cf> largeLevel(Direction dir, const std::vector<Cf>& x, const float* sine, int sineOrder, bool scaled,
+                           float scale) {
+  const int order = log2Of(x.size());
+  const int a = largeFactorOrder(order);
+  const size_t p = size_t{1} << (order - a), q = size_t{1} << a;
+  std::vector<std::vector<Cf>> rows(q);
+  const std::vector<float> twd = order - a <= 17 ? radix4Twiddles(order - a, sine, sineOrder) : std::vector<float>();
+  for (size_t i = 0; i < q; ++i) {
+    // Row i transforms the inputs whose low a bits reverse to i.
+    std::vector<Cf> s(p);
+    const size_t phase = reverseBits(static_cast<uint32_t>(i), a);
+    for (size_t m = 0; m < p; ++m) s[m] = x[m * q + phase];
+    if (order - a <= 17) {
+      rows[i] = radix4Kernel(dir, s, twd.data());
+      if (scaled) {
+        for (Cf& v : rows[i]) v = {v.re * scale, v.im * scale};
+      }
+    } else {
+      rows[i] = largeLevel(dir, s, sine, sineOrder, scaled, scale);
+    }
+  }
+  const std::vector<float> table = factorPassTable(order, sine, sineOrder);
+  const float* t = table.data();
+  std::vector<Cf> out(x.size());
+  for (size_t c = 0; c < p; c += 64) {
+    std::vector<float> blk(2 * q * 64);
+    for (size_t r = 0; r < q; ++r) {
+      for (size_t k = 0; k < 64; ++k) setQ(blk.data(), r * 64 + k, rows[r][c + k]);
+    }
+    size_t count = q;
+    for (int pass = 0; pass < a / 2; ++pass) {
+      const int m = 64 << (2 * pass);
+      count /= 4;
+      factor4(dir == Direction::kInverse, blk, m, static_cast<int>(count), t);
+      t += (count == 1 ? 2 : 6) * static_cast<size_t>(m);
+    }
+    for (size_t r = 0; r < q; ++r) {
+      for (size_t k = 0; k < 64; ++k) out[r * p + c + k] = getQ(blk.data(), r * 64 + k);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Cf> largeTransform(Direction dir, const std::vector<Cf>& x, const float* sine, int sineOrder, bool scaled,
+                               float scale) {
+  return largeLevel(dir, x, sine, sineOrder, scaled, scale);
+}
+
 }  // namespace fftmodel

@@ -37,6 +37,13 @@ int64_t factorPassGroupBytes(int order);
 void factor4(bool inverse, std::vector<float>& data, int quarterLen, int blockCount, const float* twd);
 std::vector<Cf> factor4Last(bool inverse, const float* src, int quarterLen, int len, const float* twd);
 
+// The large-order transform of x (2^order points, 18..28): each level's
+// sub-transforms of the decimated inputs (the model's radix-4 kernel,
+// scaled when `scaled`, or a nested level), then the factor passes per
+// 64-column group with the level's factor-pass table.
+std::vector<Cf> largeTransform(Direction dir, const std::vector<Cf>& x, const float* sine, int sineOrder, bool scaled,
+                               float scale);
+
 }  // namespace fftmodel
 
 #endif
