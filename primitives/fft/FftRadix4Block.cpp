@@ -21,16 +21,6 @@ using nrx::fft::Dir;
 using nrx::fft::Sv;
 using namespace nrx::fft::radix4;  // NOLINT: the kernels' own stage vocabulary
 
-// Quad-split runs stored in natural run order: run e/4 holds X[e..e+3].
-template <bool kAligned>
-struct QuadSplitDestination {
-  float* x;
-  void four(size_t e, Sv v) const {
-    store4<kAligned>(x + 2 * e, v.re);
-    store4<kAligned>(x + 2 * e + 4, v.im);
-  }
-};
-
 // One group of 16 points: the four quadruples, lanes q, transposed so that
 // lane j is quadruple j; each group is read whole before it is written, so
 // the block may be its own work buffer.

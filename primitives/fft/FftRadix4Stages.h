@@ -100,6 +100,44 @@ struct SplitDestination {
   }
 };
 
+// Quad-split runs stored in natural run order: run e/4 holds X[e..e+3].
+template <bool kAligned>
+struct QuadSplitDestination {
+  float* x;
+  void four(size_t e, Sv v) const {
+    store4<kAligned>(x + 2 * e, v.re);
+    store4<kAligned>(x + 2 * e + 4, v.im);
+  }
+};
+
+// ---- First pass -----------------------------------------------------------------
+
+// The 4-point transforms of bases b (lanes), from the four quarters.
+template <Dir D>
+inline void firstButterflies(Sv y0, Sv y1, Sv y2, Sv y3, Sv* z) {
+  b4<D>(y0, y1, y2, y3, &z[0], &z[1], &z[2], &z[3]);
+}
+
+// Visiting by four consecutive bases b = 2 T[4k] + j: their results go to
+// runs k, k + len/8, k + len/16, k + 3 len/16.
+template <Dir D, typename Source>
+void firstPassConsecutive(const Source& src, size_t len, const int32_t* bitRev, float* work) {
+  const size_t quarter = len / 4;
+  const size_t eighth = len / 8;
+  const size_t sixteenth = len / 16;
+  uint32_t t = 0;
+  for (size_t k = 0;;) {
+    const size_t b = 2 * static_cast<size_t>(t);
+    Sv z[4];
+    firstButterflies<D>(src.four(b), src.four(b + quarter), src.four(b + 2 * quarter), src.four(b + 3 * quarter), z);
+    transposeInto(z[0], z[1], z[2], z[3], work + kRun * k, work + kRun * (k + eighth), work + kRun * (k + sixteenth),
+                  work + kRun * (k + 3 * sixteenth));
+    ++k;
+    t = static_cast<uint32_t>(bitRev[4 * k]);
+    if (t == 0) break;
+  }
+}
+
 // ---- Radix-4 stages --------------------------------------------------------------
 
 // One radix-4 butterfly of four quarter values, record rec: quarter 1 takes

@@ -1,5 +1,6 @@
 // The factor passes and the last-factor passes against the model, the
-// one-block form against the general one, and the placement rules.
+// one-block form against the general one, and the placement rules; the
+// multi-block core kernels, alone and completed by a last pass.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#include "primitives/fft/FftCoreMT.h"
 #include "primitives/fft/FftFactor4.h"
+#include "primitives/fft/FftTables.h"
 #include "tests/primitives/fft/FftTestUtil.h"
 #include "tests/support/fft/FftLargeModel.h"
 #include "tests/support/fft/FftOracle.h"
@@ -183,6 +186,120 @@ TEST(Factor4Last, CompletesTheTransformOfTheInterleavedQuarters) {
   }
   const std::vector<Cf> got = lastC(false, src, l, l, 0);
   EXPECT_LE(fftoracle::compare(got, fftoracle::naiveDft(x, false)).rmsRelative, 4 * fftoracle::rmsBound(8));
+}
+
+// The tables of order log2 M, as P6's builders make them.
+struct CoreTables {
+  explicit CoreTables(int order) {
+    const size_t m = size_t{1} << order;
+    int sineOrder = 0;
+    sine = ffttest::sineTableFor(order, &sineOrder);
+    twd.resize(2 * m + 16);
+    nrxs_initTabTwd_L1_32f(order, sine.data(), sineOrder, twd.data());
+    norm.resize(m / 4 + 16);
+    nrxs_initTabBitRevNorm(order, reinterpret_cast<uint32_t*>(norm.data()));
+    model = fftmodel::radix4Twiddles(order, sine.data(), sineOrder);
+  }
+  std::vector<float> sine, twd, model;
+  std::vector<int32_t> norm;
+};
+
+std::vector<Cf> fromQuad(const float* q, size_t values) {
+  std::vector<Cf> v(values);
+  for (size_t k = 0; k < values; ++k) v[k] = {q[8 * (k / 4) + k % 4], q[8 * (k / 4) + 4 + k % 4]};
+  return v;
+}
+
+class CoreMT : public ::testing::TestWithParam<int> {};
+
+// Parts A and B of both calls (offsets 0 and 2) equal the model's
+// natural-order transform of source[4n + r], in the c form (aligned
+// destination, unaligned one through pWork, destination over the source)
+// and the cr form.
+TEST_P(CoreMT, PartsAreTheTransformsOfEveryFourthElement) {
+  const int order = GetParam();
+  const size_t m = size_t{1} << order;
+  const CoreTables t(order);
+  const std::vector<Cf> x = fftoracle::randomSignal(4 * m + 2, 60 + order);
+  std::vector<float> re(4 * m + 2), im(4 * m + 2);
+  for (size_t i = 0; i < x.size(); ++i) {
+    re[i] = x[i].re;
+    im[i] = x[i].im;
+  }
+  GuardedBuffer<float> work(4 * m, 0);
+  for (bool inv : {false, true}) {
+    const auto c = inv ? nrxs_cFftInv_CoreMT_32fc : nrxs_cFftFwd_CoreMT_32fc;
+    const auto cr = inv ? nrxs_crFftInv_CoreMT_32f : nrxs_crFftFwd_CoreMT_32f;
+    const fftmodel::Direction dir = inv ? fftmodel::Direction::kInverse : fftmodel::Direction::kForward;
+    for (size_t shift : {0, 2}) {
+      std::vector<Cf> want;
+      for (size_t r = 0; r < 2; ++r) {
+        std::vector<Cf> part(m);
+        for (size_t n = 0; n < m; ++n) part[n] = x[4 * n + r + shift];
+        const std::vector<Cf> y = fftmodel::radix4Kernel(dir, part, t.model.data());
+        want.insert(want.end(), y.begin(), y.end());
+      }
+      const float* src = reinterpret_cast<const float*>(x.data()) + 2 * shift;
+      for (size_t offset : {0, 8}) {
+        GuardedBuffer<float> dst(4 * m, offset);
+        c(src, dst.ptr(), static_cast<int>(m), t.twd.data(), t.norm.data(), work.ptr());
+        ASSERT_TRUE(dst.guardsIntact() && work.guardsIntact());
+        EXPECT_TRUE(ffttest::sameBits(fromQuad(dst.ptr(), 2 * m), want)) << "c offset " << offset << " shift " << shift;
+      }
+      GuardedBuffer<float> dst(4 * m, 0);
+      cr(re.data() + shift, im.data() + shift, dst.ptr(), static_cast<int>(m), t.twd.data(), t.norm.data());
+      EXPECT_TRUE(ffttest::sameBits(fromQuad(dst.ptr(), 2 * m), want)) << "cr shift " << shift;
+      std::vector<Cf> same(x.begin() + shift, x.end());
+      c(reinterpret_cast<float*>(same.data()), reinterpret_cast<float*>(same.data()), static_cast<int>(m),
+        t.twd.data(), t.norm.data(), work.ptr());
+      EXPECT_TRUE(ffttest::sameBits(fromQuad(reinterpret_cast<float*>(same.data()), 2 * m), want)) << "over source";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, CoreMT, ::testing::Values(5, 6, 7, 10, 11, 12, 13, 17));
+
+// An aligned destination distinct from the source is the work area:
+// pWork may point anywhere.
+void coreWithoutWork() {
+  const int order = 11;
+  const size_t m = size_t{1} << order;
+  const CoreTables t(order);
+  const std::vector<Cf> x = fftoracle::randomSignal(4 * m, 3);
+  GuardedBuffer<float> a(4 * m, 0), b(4 * m, 0), work(4 * m, 0);
+  float* none = static_cast<float*>(ffttest::inaccessiblePage(16 * m));
+  const float* src = reinterpret_cast<const float*>(x.data());
+  nrxs_cFftFwd_CoreMT_32fc(src, a.ptr(), static_cast<int>(m), t.twd.data(), t.norm.data(), none);
+  nrxs_cFftFwd_CoreMT_32fc(src, b.ptr(), static_cast<int>(m), t.twd.data(), t.norm.data(), work.ptr());
+  std::exit(none != nullptr && std::memcmp(a.ptr(), b.ptr(), 16 * m) == 0 ? 0 : 1);
+}
+
+TEST(CoreMTWork, AlignedDestinationNeverTouchesTheWorkArea) {
+  EXPECT_EXIT(coreWithoutWork(), ::testing::ExitedWithCode(0), "");
+}
+
+// Two core calls and a last pass over all M positions give the 4M-point
+// transform, forward and unscaled inverse.
+TEST(CoreMTComposition, TwoCallsAndALastPassGiveTheWholeTransform) {
+  for (int order : {5, 8}) {
+    const size_t m = size_t{1} << order;
+    const CoreTables t(order);
+    const std::vector<Cf> x = fftoracle::randomSignal(4 * m, 21);
+    const std::vector<float> rec = records(m, false);
+    for (bool inv : {false, true}) {
+      GuardedBuffer<float> quarters(8 * m, 0), work(4 * m, 0);
+      GuardedBuffer<Cf> out(4 * m, 0);
+      const float* src = reinterpret_cast<const float*>(x.data());
+      const auto c = inv ? nrxs_cFftInv_CoreMT_32fc : nrxs_cFftFwd_CoreMT_32fc;
+      c(src, quarters.ptr(), static_cast<int>(m), t.twd.data(), t.norm.data(), work.ptr());
+      c(src + 4, quarters.ptr() + 4 * m, static_cast<int>(m), t.twd.data(), t.norm.data(), work.ptr());
+      (inv ? nrxs_cFftInv_Fact4_Last_32fc : nrxs_cFftFwd_Fact4_Last_32fc)(
+          quarters.ptr(), reinterpret_cast<float*>(out.ptr()), static_cast<int>(m), static_cast<int>(m), rec.data());
+      const std::vector<Cf> y(out.ptr(), out.ptr() + 4 * m);
+      EXPECT_LE(fftoracle::compare(y, fftoracle::naiveDft(x, inv)).rmsRelative, 4 * fftoracle::rmsBound(order + 2))
+          << order << " inverse " << inv;
+    }
+  }
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 # and the products of packed spectra with their routines, the in-block
 # radix-4 kernels, the bit-reversal
 # permutations, the block gather and scatter, the large-order plan, the
-# factor and last-factor passes and the large-order drivers.
+# factor and last-factor passes, the large-order drivers and the
+# multi-block core kernels.
 #   cmake -DOUT=fft.txt -P fft.gen.cmake
 
 set(names)
@@ -117,6 +118,11 @@ foreach(dir Fwd Inv)
 endforeach()
 foreach(dir Fwd Inv)
   list(APPEND names nrxs_cFft${dir}_Large_32fc nrxs_crFft${dir}_Large_32f)
+endforeach()
+
+# Multi-block core kernels.
+foreach(dir Fwd Inv)
+  list(APPEND names nrxs_cFft${dir}_CoreMT_32fc nrxs_crFft${dir}_CoreMT_32f)
 endforeach()
 
 string(REPLACE ";" "\n" text "${names}")
