@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/primitives/fft/FftLargeSupport.h"
 #include "tests/primitives/fft/FftTestUtil.h"
 #include "tests/support/fft/FftModel.h"
 #include "tests/support/fft/FftOracle.h"
@@ -97,20 +98,8 @@ Type typeOf(Storage s) { return s == Storage::kInterleaved ? Type::kComplex : Ty
 // The reference of a transform: the long-double DFT up to order 13, FFTW
 // in double precision above.
 std::vector<fftoracle::Cld> reference(const std::vector<Cf>& x, Direction d) {
-  const int n = static_cast<int>(x.size());
-  if (n <= (1 << 13)) return fftoracle::naiveDft(x, d == Direction::kInverse);
-  fftw_complex* buf = fftw_alloc_complex(n);
-  fftw_plan p = fftw_plan_dft_1d(n, buf, buf, d == Direction::kForward ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
-  for (int i = 0; i < n; ++i) {
-    buf[i][0] = x[i].re;
-    buf[i][1] = x[i].im;
-  }
-  fftw_execute(p);
-  std::vector<fftoracle::Cld> y(n);
-  for (int i = 0; i < n; ++i) y[i] = fftoracle::Cld(buf[i][0], buf[i][1]);
-  fftw_destroy_plan(p);
-  fftw_free(buf);
-  return y;
+  if (x.size() <= (1u << 13)) return fftoracle::naiveDft(x, d == Direction::kInverse);
+  return ffttest::large::fftwDouble(x, d == Direction::kInverse);
 }
 
 // FFTW's single-precision result on the same input.

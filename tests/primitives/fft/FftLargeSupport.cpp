@@ -67,6 +67,34 @@ std::vector<fftoracle::Cld> fftwDoubleReal(const std::vector<float>& x) {
   return y;
 }
 
+void checkReal(const BuiltContext& ctx, const std::vector<float>& x, bool roundTrip) {
+  const size_t n = x.size();
+  const int order = ctx.order();
+  ASSERT_EQ(ctx.status(), nrxStatusOk);
+  const auto* c = static_cast<const nrxsFFTContext_R_32f*>(ctx.ctx());
+  std::vector<float> ccs(n + 2);
+  ASSERT_EQ(nrxsFFTFwd_RToCCS_32f(x.data(), ccs.data(), c, nullptr), nrxStatusOk);
+  std::vector<Cf> y(n / 2 + 1);
+  std::memcpy(y.data(), ccs.data(), 4 * (n + 2));
+  EXPECT_LE(fftoracle::compare(y, fftwDoubleReal(x)).rmsRelative, 2 * fftoracle::rmsBound(order));
+  if (!roundTrip) return;
+  std::vector<float> back(n);
+  ASSERT_EQ(nrxsFFTInv_CCSToR_32f(ccs.data(), back.data(), c, nullptr), nrxStatusOk);
+  double err = 0, ref2 = 0;
+  for (size_t i = 0; i < n; ++i) {
+    err += (back[i] - x[i]) * static_cast<double>(back[i] - x[i]);
+    ref2 += x[i] * static_cast<double>(x[i]);
+  }
+  EXPECT_LE(std::sqrt(err / ref2), 4 * fftoracle::rmsBound(order));
+}
+
+std::vector<float> randomReal(size_t n, uint32_t seed) {
+  std::vector<float> x(n);
+  const std::vector<Cf> r = fftoracle::randomSignal(n / 2, seed);
+  std::memcpy(x.data(), r.data(), 4 * n);
+  return x;
+}
+
 double scaleOf(int flag, bool inverse, size_t n) {
   if (flag == nrxFftScaleSqrt) return 1.0 / std::sqrt(static_cast<double>(n));
   if ((flag == nrxFftScaleForward && !inverse) || (flag == nrxFftScaleInverse && inverse)) return 1.0 / n;

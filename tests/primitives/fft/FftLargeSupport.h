@@ -4,6 +4,7 @@
 #define QAST_TESTS_PRIMITIVES_FFT_FFTLARGESUPPORT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "tests/primitives/fft/FftTestUtil.h"
@@ -19,6 +20,11 @@ std::vector<fftmodel::Cf> run(const BuiltContext& ctx, Type t, bool inverse, boo
 std::vector<fftoracle::Cld> fftwDouble(const std::vector<fftmodel::Cf>& x, bool inverse);
 // The N/2 + 1 bins of the real forward transform.
 std::vector<fftoracle::Cld> fftwDoubleReal(const std::vector<float>& x);
+// A real context's forward CCS transform of x against FFTW double and,
+// with roundTrip, the inverse back to x (flag 2 contexts).
+void checkReal(const BuiltContext& ctx, const std::vector<float>& x, bool roundTrip);
+// Deterministic real samples in [-1, 1).
+std::vector<float> randomReal(size_t n, uint32_t seed);
 // The factor a context's flag applies in a direction.
 double scaleOf(int flag, bool inverse, size_t n);
 

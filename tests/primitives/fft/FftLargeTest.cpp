@@ -13,6 +13,7 @@
 #include "tests/primitives/fft/FftTestUtil.h"
 #include "tests/support/fft/FftLargeModel.h"
 #include "tests/support/fft/FftOracle.h"
+#include "tests/support/primitives/AllocHook.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST(LargeComplexPlacement, MixedSplitPlacementAndUntouchedSource) {
   EXPECT_TRUE(ffttest::sameBits(got, want));
 }
 
-// A transform allocating its own buffer fails cleanly when it cannot.
+// Four threads on one context, each with its own buffer, agree.
 TEST(LargeComplexPlacement, ThreadsOnOneContextGiveTheSingleThreadBits) {
   const int order = 19;
   const size_t n = size_t{1} << order;
@@ -153,34 +154,30 @@ TEST(LargeComplexPlacement, ThreadsOnOneContextGiveTheSingleThreadBits) {
   ffttest::expectThreadsAgree(4, [&](int) { return ffttest::sameBits(run(ctx, Type::kComplex, false, false, x), alone) == true; });
 }
 
+// A null buffer under an allocation failure reports -9 and leaves the
+// destination alone.
+TEST(LargeComplexPlacement, NullBufferUnderAllocationFailureWritesNothing) {
+  const int order = 18;
+  const size_t n = size_t{1} << order;
+  const BuiltContext ctx(Type::kComplex, order, nrxFftNoScale);
+  const std::vector<Cf> x = fftoracle::randomSignal(n, 9);
+  std::vector<Cf> dst(n, Cf{7.0f, -7.0f});
+  const std::vector<Cf> before = dst;
+  nrxtest::CountingAllocator fail(1);
+  EXPECT_EQ(nrxsFFTFwd_CToC_32fc(reinterpret_cast<const nrx32fc*>(x.data()), reinterpret_cast<nrx32fc*>(dst.data()),
+                                 ctx.complex(), nullptr),
+            nrxStatusNoMemory);
+  EXPECT_TRUE(ffttest::sameBits(dst, before));
+  EXPECT_EQ(fail.outstanding(), 0);
+}
+
 class LargeReal : public ::testing::TestWithParam<int> {};
 
 TEST_P(LargeReal, ForwardMatchesFftwDoubleAndRoundTrips) {
   const int order = GetParam();
-  const size_t n = size_t{1} << order;
-  std::vector<float> x(n);
-  const std::vector<Cf> r = fftoracle::randomSignal(n / 2, 900 + order);
-  std::memcpy(x.data(), r.data(), 4 * n);
-  const std::vector<fftoracle::Cld> ref = fftwDoubleReal(x);
-  for (int flag : {nrxFftNoScale, nrxFftScaleInverse}) {
-    const BuiltContext ctx(Type::kReal, order, flag);
-    ASSERT_EQ(ctx.status(), nrxStatusOk);
-    const auto* c = static_cast<const nrxsFFTContext_R_32f*>(ctx.ctx());
-    std::vector<float> ccs(n + 2);
-    ASSERT_EQ(nrxsFFTFwd_RToCCS_32f(x.data(), ccs.data(), c, nullptr), nrxStatusOk);
-    std::vector<Cf> y(n / 2 + 1);
-    std::memcpy(y.data(), ccs.data(), 4 * (n + 2));
-    EXPECT_LE(fftoracle::compare(y, ref).rmsRelative, 2 * fftoracle::rmsBound(order)) << flag;
-    if (flag != nrxFftScaleInverse) continue;
-    std::vector<float> back(n);
-    ASSERT_EQ(nrxsFFTInv_CCSToR_32f(ccs.data(), back.data(), c, nullptr), nrxStatusOk);
-    double err = 0, ref2 = 0;
-    for (size_t i = 0; i < n; ++i) {
-      err += (back[i] - x[i]) * static_cast<double>(back[i] - x[i]);
-      ref2 += x[i] * static_cast<double>(x[i]);
-    }
-    EXPECT_LE(std::sqrt(err / ref2), 4 * fftoracle::rmsBound(order));
-  }
+  const std::vector<float> x = randomReal(size_t{1} << order, 900 + order);
+  checkReal(BuiltContext(Type::kReal, order, nrxFftNoScale), x, false);
+  checkReal(BuiltContext(Type::kReal, order, nrxFftScaleInverse), x, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, LargeReal, ::testing::Values(19, 20));

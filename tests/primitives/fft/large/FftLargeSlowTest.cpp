@@ -58,26 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, LargeSlow, ::testing::Values(23, 25, 26));
 TEST(LargeSlowReal, OrderTwentyFourForwardAndRoundTrip) {
   if (kSanitized) GTEST_SKIP() << "gigabyte transforms run only without sanitizers";
   const int order = 24;
-  const size_t n = size_t{1} << order;
-  std::vector<float> x(n);
-  const std::vector<Cf> r = fftoracle::randomSignal(n / 2, 24);
-  std::memcpy(x.data(), r.data(), 4 * n);
-  const BuiltContext ctx(Type::kReal, order, nrxFftScaleInverse);
-  ASSERT_EQ(ctx.status(), nrxStatusOk);
-  const auto* c = static_cast<const nrxsFFTContext_R_32f*>(ctx.ctx());
-  std::vector<float> ccs(n + 2);
-  ASSERT_EQ(nrxsFFTFwd_RToCCS_32f(x.data(), ccs.data(), c, nullptr), nrxStatusOk);
-  std::vector<Cf> y(n / 2 + 1);
-  std::memcpy(y.data(), ccs.data(), 4 * (n + 2));
-  EXPECT_LE(fftoracle::compare(y, fftwDoubleReal(x)).rmsRelative, 2 * fftoracle::rmsBound(order));
-  std::vector<float> back(n);
-  ASSERT_EQ(nrxsFFTInv_CCSToR_32f(ccs.data(), back.data(), c, nullptr), nrxStatusOk);
-  double err = 0, ref2 = 0;
-  for (size_t i = 0; i < n; ++i) {
-    err += (back[i] - x[i]) * static_cast<double>(back[i] - x[i]);
-    ref2 += x[i] * static_cast<double>(x[i]);
-  }
-  EXPECT_LE(std::sqrt(err / ref2), 4 * fftoracle::rmsBound(order));
+  checkReal(BuiltContext(Type::kReal, order, nrxFftScaleInverse), randomReal(size_t{1} << order, 24), true);
 }
 
 }  // namespace
