@@ -630,6 +630,12 @@ nrxStatus nrxsSqr_8u_ISfs(uint8_t* pSrcDst, int len, int scaleFactor);
 nrxStatus nrxsSqr_16u_Sfs(const uint16_t* pSrc, uint16_t* pDst, int len, int scaleFactor);
 nrxStatus nrxsSqr_16u_ISfs(uint16_t* pSrcDst, int len, int scaleFactor);
 
+/* Complex 16sc products, (a.re*b.re - a.im*b.im, a.re*b.im + a.im*b.re),
+ * each part scaled and saturated by itself. A destination that is the
+ * same pointer as a source is handed to the in-place form first. */
+nrxStatus nrxsMul_16sc_Sfs(const nrx16sc* pSrc1, const nrx16sc* pSrc2, nrx16sc* pDst, int len, int scaleFactor);
+nrxStatus nrxsMul_16sc_ISfs(const nrx16sc* pSrc, nrx16sc* pSrcDst, int len, int scaleFactor);
+
 
 
 /* ==== Sine and cosine ================================================ */
