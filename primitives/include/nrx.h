@@ -635,6 +635,10 @@ nrxStatus nrxsSqr_16u_ISfs(uint16_t* pSrcDst, int len, int scaleFactor);
  * same pointer as a source is handed to the in-place form first. */
 nrxStatus nrxsMul_16sc_Sfs(const nrx16sc* pSrc1, const nrx16sc* pSrc2, nrx16sc* pDst, int len, int scaleFactor);
 nrxStatus nrxsMul_16sc_ISfs(const nrx16sc* pSrc, nrx16sc* pSrcDst, int len, int scaleFactor);
+/* By a complex constant, in place and out of place; no constant has a
+ * shortcut. */
+nrxStatus nrxsMulC_16sc_ISfs(nrx16sc val, nrx16sc* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsMulC_16sc_Sfs(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len, int scaleFactor);
 
 
 

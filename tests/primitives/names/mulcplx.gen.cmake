@@ -12,5 +12,12 @@ foreach(form Mul_16sc Mul_16sc_I)
   endforeach()
 endforeach()
 
+# 16sc constant products: two public functions; in-place kernels only, a
+# plain and an overflow-aware one for each kind.
+list(APPEND names nrxsMulC_16sc_ISfs nrxsMulC_16sc_Sfs)
+list(APPEND names ownsMulC_16sc_I ownsMulC_16sc_I_1Sfs ownsMulC_16sc_I_PosSfs ownsMulC_16sc_I_NegSfs
+  ownsMulC_16sc_I_Bound ownsMulC_16sc_I_Ovf ownsMulC_16sc_I_1OvfSfs ownsMulC_16sc_I_PosOvfSfs
+  ownsMulC_16sc_I_NegOvfSfs ownsMulC_16sc_I_BoundOvf)
+
 string(REPLACE ";" "\n" text "${names}")
 file(WRITE "${OUT}" "${text}\n")
