@@ -640,6 +640,15 @@ nrxStatus nrxsMul_16sc_ISfs(const nrx16sc* pSrc, nrx16sc* pSrcDst, int len, int 
 nrxStatus nrxsMulC_16sc_ISfs(nrx16sc val, nrx16sc* pSrcDst, int len, int scaleFactor);
 nrxStatus nrxsMulC_16sc_Sfs(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len, int scaleFactor);
 
+/* 32s and 32sc by a constant, exact in 64-bit arithmetic. The real forms
+ * zero-fill for val 0 and copy (or, in place, return at once) for val 1 at
+ * scale factor 0; the complex forms have no shortcut, and the out-of-place
+ * one with pSrc equal to pDst is the in-place one. */
+nrxStatus nrxsMulC_32s_Sfs(const int32_t* pSrc, int32_t val, int32_t* pDst, int len, int scaleFactor);
+nrxStatus nrxsMulC_32s_ISfs(int32_t val, int32_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsMulC_32sc_Sfs(const nrx32sc* pSrc, nrx32sc val, nrx32sc* pDst, int len, int scaleFactor);
+nrxStatus nrxsMulC_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor);
+
 
 
 /* ==== Sine and cosine ================================================ */

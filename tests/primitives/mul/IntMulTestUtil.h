@@ -189,7 +189,10 @@ std::vector<T> randomWithEdges(size_t n, uint32_t seed, const std::vector<T>& ed
     if (!edges.empty() && r % 5 == 0) {
       x = edges[(r / 5) % edges.size()];
     } else {
-      const uint32_t bits = static_cast<uint32_t>(rng());
+      // Elements wider than one draw take a second one.
+      static_assert(sizeof(T) <= 8, "elements of at most 8 bytes");
+      uint64_t bits = static_cast<uint32_t>(rng());
+      if constexpr (sizeof(T) > 4) bits |= static_cast<uint64_t>(rng()) << 32;
       std::memcpy(&x, &bits, sizeof x);
     }
   }

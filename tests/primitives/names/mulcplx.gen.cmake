@@ -19,5 +19,8 @@ list(APPEND names ownsMulC_16sc_I ownsMulC_16sc_I_1Sfs ownsMulC_16sc_I_PosSfs ow
   ownsMulC_16sc_I_Bound ownsMulC_16sc_I_Ovf ownsMulC_16sc_I_1OvfSfs ownsMulC_16sc_I_PosOvfSfs
   ownsMulC_16sc_I_NegOvfSfs ownsMulC_16sc_I_BoundOvf)
 
+# 32s and 32sc by a constant: every kind inline, no kernels.
+list(APPEND names nrxsMulC_32s_Sfs nrxsMulC_32s_ISfs nrxsMulC_32sc_Sfs nrxsMulC_32sc_ISfs)
+
 string(REPLACE ";" "\n" text "${names}")
 file(WRITE "${OUT}" "${text}\n")
