@@ -649,6 +649,14 @@ nrxStatus nrxsMulC_32s_ISfs(int32_t val, int32_t* pSrcDst, int len, int scaleFac
 nrxStatus nrxsMulC_32sc_Sfs(const nrx32sc* pSrc, nrx32sc val, nrx32sc* pDst, int len, int scaleFactor);
 nrxStatus nrxsMulC_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor);
 
+/* 32sc by 32sc, and 32s (the first operand) by 32sc, exact in 64-bit
+ * arithmetic; the out-of-place complex form with pDst equal to a source is
+ * the in-place one. */
+nrxStatus nrxsMul_32sc_ISfs(const nrx32sc* pSrc, nrx32sc* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsMul_32sc_Sfs(const nrx32sc* pSrc1, const nrx32sc* pSrc2, nrx32sc* pDst, int len, int scaleFactor);
+nrxStatus nrxsMul_32s32sc_ISfs(const int32_t* pSrc, nrx32sc* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsMul_32s32sc_Sfs(const int32_t* pSrc1, const nrx32sc* pSrc2, nrx32sc* pDst, int len, int scaleFactor);
+
 
 
 /* ==== Sine and cosine ================================================ */

@@ -9,6 +9,9 @@
 #ifndef NRX_MUL_INT32KINDS_H
 #define NRX_MUL_INT32KINDS_H
 
+#include <nrx.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -86,6 +89,14 @@ struct Bound {
     return x > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
   }
 };
+
+// The zero fill of len complex 32-bit elements: 8 * len bytes as two runs
+// of len 4-byte zeros, so no count is formed beyond the range of len.
+inline nrxStatus zeroComplex(nrx32sc* p, int len) {
+  nrx16sc* w = reinterpret_cast<nrx16sc*>(p);
+  if (nrxStatus st = nrxsZero_16sc(w, len)) return st;
+  return nrxsZero_16sc(w + static_cast<size_t>(len), len);
+}
 
 }  // namespace i32
 }  // namespace mul

@@ -47,14 +47,6 @@ void complexPath(const KDirect& direct, const KHalved& halved, const nrx32sc* s,
   }
 }
 
-// len elements of 8 bytes as two runs of len 4-byte zeros, so the count
-// never leaves the range of len.
-nrxStatus zeroComplex(nrx32sc* p, int len) {
-  nrx16sc* w = reinterpret_cast<nrx16sc*>(p);
-  if (nrxStatus st = nrxsZero_16sc(w, len)) return st;
-  return nrxsZero_16sc(w + static_cast<size_t>(len), len);
-}
-
 nrxStatus zeroReal(int32_t* p, int len) { return nrxsZero_16sc(reinterpret_cast<nrx16sc*>(p), len); }
 
 nrxStatus mulCRealScaled(const int32_t* pSrc, int32_t val, int32_t* pDst, int len, int32_t sf, bool inPlace) {

@@ -1,8 +1,8 @@
-// The 32-bit real and complex constant products against the exact values
-// in __int128 scaled by the integer oracle (so the replaced imaginary sum
-// is checked against 2^63 itself): every pair and quadruple of the edge
-// set, random values, the edge lines, the real shortcuts, the redirect of
-// the complex form, placements and guards, and the statuses.
+// The 32-bit real and complex products, by a constant and by a vector,
+// against the exact values in __int128 scaled by the integer oracle (so
+// the replaced imaginary sum is checked against 2^63 itself): every pair
+// and quadruple of the edge set, random values, the edge lines, the real
+// shortcuts, the redirects, placements and guards, and the statuses.
 #include <gtest/gtest.h>
 
 #include <nrx.h>
@@ -30,6 +30,10 @@ nrx32sc complexOracle(nrx32sc s, nrx32sc v, int sf) {
   const int128 re = int128{v.re} * s.re - int128{v.im} * s.im;
   const int128 im = int128{v.im} * s.re + int128{v.re} * s.im;
   return nrx32sc{nrxtest::scaledProduct<int32_t>(re, sf), nrxtest::scaledProduct<int32_t>(im, sf)};
+}
+nrx32sc realByComplexOracle(int32_t r, nrx32sc b, int sf) {
+  return nrx32sc{nrxtest::scaledProduct<int32_t>(int128{r} * b.re, sf),
+                 nrxtest::scaledProduct<int32_t>(int128{r} * b.im, sf)};
 }
 bool same(const nrx32sc& x, const nrx32sc& y) { return x.re == y.re && x.im == y.im; }
 
@@ -226,6 +230,159 @@ TEST(MulC32, PointersThenLengthAndTheRedirect) {
       EXPECT_EQ(nrxsMulC_32sc_Sfs(nullptr, val, nullptr, 5, sf), nrxStatusNullPointer);
       EXPECT_EQ(nrxsMulC_32sc_Sfs(dst.ptr(), val, dst.ptr(), 0, sf), nrxStatusBadLength);
     }
+  }
+}
+
+TEST(Mul32sc, EveryEdgeQuadrupleAndRandomValuesEqualTheOracle) {
+  std::vector<nrx32sc> a;
+  std::vector<nrx32sc> b;
+  for (int32_t ar : kE32) {
+    for (int32_t ai : kE32) {
+      for (int32_t br : kE32) {
+        for (int32_t bi : kE32) {
+          a.push_back(nrx32sc{ar, ai});
+          b.push_back(nrx32sc{br, bi});
+        }
+      }
+    }
+  }
+  std::mt19937 rng(2115);
+  for (int i = 0; i < 5000; ++i) {
+    a.push_back(nrx32sc{static_cast<int32_t>(rng()), static_cast<int32_t>(rng())});
+    b.push_back(nrx32sc{static_cast<int32_t>(rng()), static_cast<int32_t>(rng())});
+  }
+  std::vector<int32_t> r(a.size());
+  for (size_t i = 0; i < a.size(); ++i) r[i] = a[i].re;
+  const int len = static_cast<int>(a.size());
+  std::vector<nrx32sc> out(a.size());
+  std::vector<nrx32sc> ba(a.size());
+  std::vector<nrx32sc> io(a.size());
+  std::vector<nrx32sc> rc(a.size());
+  std::vector<nrx32sc> rcIo(a.size());
+  for (int sf : sweep()) {
+    ASSERT_EQ(nrxsMul_32sc_Sfs(a.data(), b.data(), out.data(), len, sf), nrxStatusOk);
+    ASSERT_EQ(nrxsMul_32sc_Sfs(b.data(), a.data(), ba.data(), len, sf), nrxStatusOk);
+    io = b;
+    ASSERT_EQ(nrxsMul_32sc_ISfs(a.data(), io.data(), len, sf), nrxStatusOk);
+    ASSERT_EQ(nrxsMul_32s32sc_Sfs(r.data(), b.data(), rc.data(), len, sf), nrxStatusOk);
+    rcIo = b;
+    ASSERT_EQ(nrxsMul_32s32sc_ISfs(r.data(), rcIo.data(), len, sf), nrxStatusOk);
+    for (size_t i = 0; i < a.size(); ++i) {
+      const nrx32sc want = complexOracle(a[i], b[i], sf);
+      ASSERT_TRUE(same(out[i], want) && same(ba[i], want) && same(io[i], want))
+          << "(" << a[i].re << ", " << a[i].im << ") x (" << b[i].re << ", " << b[i].im << ") sf " << sf
+          << ": got (" << out[i].re << ", " << out[i].im << "), want (" << want.re << ", " << want.im << ")";
+      const nrx32sc wantRc = realByComplexOracle(r[i], b[i], sf);
+      ASSERT_TRUE(same(rc[i], wantRc) && same(rcIo[i], wantRc)) << r[i] << " x (" << b[i].re << ", " << b[i].im
+                                                                 << ") sf " << sf;
+    }
+  }
+}
+
+TEST(Mul32sc, EdgeLines) {
+  struct Line {
+    nrx32sc a, b;
+    int sf;
+    nrx32sc want;
+  };
+  const nrx32sc m{INT32_MIN, INT32_MIN};
+  std::vector<Line> lines{{m, m, 0, {0, INT32_MAX}},  {m, m, 32, {0, INT32_MAX}}, {m, m, 33, {0, 1 << 30}},
+                          {m, m, 63, {0, 1}},         {m, m, -7, {0, INT32_MAX}}, {m, m, INT_MIN, {0, INT32_MAX}}};
+  for (int sf : {64, 65, 100, INT_MAX}) lines.push_back({m, m, sf, {0, 0}});
+  for (const Line& l : lines) {
+    for (int len : {1, 2, 3}) {
+      const std::vector<nrx32sc> a(static_cast<size_t>(len), l.a);
+      const std::vector<nrx32sc> b(static_cast<size_t>(len), l.b);
+      std::vector<nrx32sc> d(a.size());
+      std::vector<nrx32sc> sq = a;
+      ASSERT_EQ(nrxsMul_32sc_Sfs(a.data(), b.data(), d.data(), len, l.sf), nrxStatusOk);
+      ASSERT_EQ(nrxsMul_32sc_ISfs(sq.data(), sq.data(), len, l.sf), nrxStatusOk);
+      for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_TRUE(same(d[i], l.want) && same(sq[i], l.want)) << "sf " << l.sf << ": got (" << d[i].re << ", "
+                                                                << d[i].im << ")";
+      }
+    }
+  }
+  struct RcLine {
+    int32_t r;
+    nrx32sc b;
+    int sf;
+    nrx32sc want;
+  };
+  for (const RcLine& l : std::vector<RcLine>{{INT32_MIN, {INT32_MIN, 1}, 62, {1, 0}},
+                                             {INT32_MIN, {INT32_MIN, 1}, 63, {0, 0}},
+                                             {3, {1, -1}, 1, {2, -2}},
+                                             {5, {1, -1}, 1, {2, -2}},
+                                             {7, {1, -1}, 1, {4, -4}}}) {
+    nrx32sc d{};
+    nrx32sc io = l.b;
+    ASSERT_EQ(nrxsMul_32s32sc_Sfs(&l.r, &l.b, &d, 1, l.sf), nrxStatusOk);
+    ASSERT_EQ(nrxsMul_32s32sc_ISfs(&l.r, &io, 1, l.sf), nrxStatusOk);
+    EXPECT_TRUE(same(d, l.want) && same(io, l.want)) << l.r << " sf " << l.sf << ": got (" << d.re << ", " << d.im
+                                                     << ")";
+  }
+}
+
+TEST(Mul32sc, EveryPlacementAndTheAliasedForms) {
+  std::vector<int> lengths{1, 2, 3, 4, 5, 7, 9, 100};
+  const std::vector<int> sfs{0, 1, 2, 31, 32, 62, 63, 64, -1, -31, -32, INT_MIN, INT_MAX};
+  const std::vector<size_t> offsets{0, 2, 4, 8, 12};
+  std::vector<nrx32sc> edges;
+  for (int32_t re : {INT32_MIN, -1, 0, 1, INT32_MAX}) {
+    for (int32_t im : {INT32_MIN, 0, 7, INT32_MAX}) edges.push_back(nrx32sc{re, im});
+  }
+  using FnC = intmultest::IntFn<nrx32sc, nrx32sc, nrx32sc>;
+  for (const FnC& fn : std::vector<FnC>{
+           {"nrxsMul_32sc_Sfs", Form::kTwo,
+            [](const nrx32sc* a, const nrx32sc* b, nrx32sc, nrx32sc* d, int len, int sf) {
+              return nrxsMul_32sc_Sfs(a, b, d, len, sf);
+            },
+            complexOracle},
+           {"nrxsMul_32sc_ISfs", Form::kTwoInPlace,
+            [](const nrx32sc* a, const nrx32sc*, nrx32sc, nrx32sc* d, int len, int sf) {
+              return nrxsMul_32sc_ISfs(a, d, len, sf);
+            },
+            complexOracle}}) {
+    SCOPED_TRACE(fn.name);
+    intmultest::expectPlacementsAndAliasing(fn, lengths, intmultest::placements(offsets), sfs, edges, edges,
+                                            nrx32sc{});
+    intmultest::expectNoAccessPastEitherEnd(fn, lengths, sfs, nrx32sc{});
+  }
+  using FnRc = intmultest::IntFn<int32_t, nrx32sc, nrx32sc>;
+  for (const FnRc& fn : std::vector<FnRc>{
+           {"nrxsMul_32s32sc_Sfs", Form::kTwo,
+            [](const int32_t* a, const nrx32sc* b, nrx32sc, nrx32sc* d, int len, int sf) {
+              return nrxsMul_32s32sc_Sfs(a, b, d, len, sf);
+            },
+            realByComplexOracle},
+           {"nrxsMul_32s32sc_ISfs", Form::kTwoInPlace,
+            [](const int32_t* a, const nrx32sc*, nrx32sc, nrx32sc* d, int len, int sf) {
+              return nrxsMul_32s32sc_ISfs(a, d, len, sf);
+            },
+            realByComplexOracle}}) {
+    SCOPED_TRACE(fn.name);
+    intmultest::expectPlacementsAndAliasing(fn, lengths, intmultest::placements(offsets), sfs, kE32, edges,
+                                            nrx32sc{});
+    intmultest::expectNoAccessPastEitherEnd(fn, lengths, sfs, nrx32sc{});
+  }
+}
+
+TEST(Mul32sc, PointersThenLengthAndTheRedirects) {
+  using nrxtest::kLen;
+  Vec<nrx32sc> src(5, 4);
+  Vec<nrx32sc> dst(5, 8);
+  nrxtest::StatusTableOptions opt;
+  opt.untouched = [&]() { return dst.buf.untouched(); };
+  const int32_t* r = reinterpret_cast<const int32_t*>(src.ptr());
+  for (int sf : {0, 1, 62, 63, 64, -31, -32, INT_MIN, INT_MAX}) {
+    SCOPED_TRACE(::testing::Message() << "sf " << sf);
+    const nrx32sc* s = src.ptr();
+    nrxtest::expectStatusTable(nrxsMul_32sc_Sfs, opt, s, s, dst.ptr(), kLen, sf);
+    nrxtest::expectStatusTable(nrxsMul_32sc_ISfs, opt, s, dst.ptr(), kLen, sf);
+    nrxtest::expectStatusTable(nrxsMul_32s32sc_Sfs, opt, r, s, dst.ptr(), kLen, sf);
+    nrxtest::expectStatusTable(nrxsMul_32s32sc_ISfs, opt, r, dst.ptr(), kLen, sf);
+    EXPECT_EQ(nrxsMul_32sc_Sfs(s, nullptr, nullptr, 5, sf), nrxStatusNullPointer);
+    EXPECT_EQ(nrxsMul_32sc_Sfs(dst.ptr(), s, dst.ptr(), 0, sf), nrxStatusBadLength);
   }
 }
 
