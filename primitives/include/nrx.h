@@ -649,6 +649,15 @@ nrxStatus nrxsMulC_32s_ISfs(int32_t val, int32_t* pSrcDst, int len, int scaleFac
 nrxStatus nrxsMulC_32sc_Sfs(const nrx32sc* pSrc, nrx32sc val, nrx32sc* pDst, int len, int scaleFactor);
 nrxStatus nrxsMulC_32sc_ISfs(nrx32sc val, nrx32sc* pSrcDst, int len, int scaleFactor);
 
+/* 32s by 32s through double precision: double(a) * 2^-scaleFactor (exact)
+ * times double(b), rounded once to nearest, clamped and converted to
+ * nearest even. For scale factors 23 to 62 and products of magnitude 2^53
+ * or more the result can differ by one from the integer rounding
+ * (20778757 * 433481165 at 30 gives 8388608). The caller's rounding field
+ * is set to nearest for the call and put back; flags raised stay set. */
+nrxStatus nrxsMul_32s_ISfs(const int32_t* pSrc, int32_t* pSrcDst, int len, int scaleFactor);
+nrxStatus nrxsMul_32s_Sfs(const int32_t* pSrc1, const int32_t* pSrc2, int32_t* pDst, int len, int scaleFactor);
+
 /* 32sc by 32sc, and 32s (the first operand) by 32sc, exact in 64-bit
  * arithmetic; the out-of-place complex form with pDst equal to a source is
  * the in-place one. */

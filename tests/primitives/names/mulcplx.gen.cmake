@@ -22,6 +22,10 @@ list(APPEND names ownsMulC_16sc_I ownsMulC_16sc_I_1Sfs ownsMulC_16sc_I_PosSfs ow
 # 32s and 32sc by a constant: every kind inline, no kernels.
 list(APPEND names nrxsMulC_32s_Sfs nrxsMulC_32s_ISfs nrxsMulC_32sc_Sfs nrxsMulC_32sc_ISfs)
 
+# 32s vector products through double precision: a plain and a scaling
+# kernel for each form.
+list(APPEND names nrxsMul_32s_ISfs nrxsMul_32s_Sfs ownsMul_32s ownsMul_32s_Sfs ownsMul_32s_I ownsMul_32s_I_Sfs)
+
 # 32sc and 32s-by-32sc vector products: every kind inline, no kernels.
 list(APPEND names nrxsMul_32sc_ISfs nrxsMul_32sc_Sfs nrxsMul_32s32sc_ISfs nrxsMul_32s32sc_Sfs)
 
