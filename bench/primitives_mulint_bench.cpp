@@ -5,7 +5,8 @@
 // past that (1 byte for 8-bit arrays). After the usual table it prints each
 // case's speed as a ratio to its anchor (anchor time / case time) beside
 // the target:
-//   at 1024 elements, every kernel-backed case >= 4 x O2; nrxsMul_16s >=
+//   at 1024 elements, every kernel-backed case >= 4 x O2 (the 32-bit
+//   real and complex products >= 1 x O2, no O3 target); nrxsMul_16s >=
 //   1/1.1 x O3 and the scaled cases >= 1 x O3; nrxsMul_16s32s_Sfs at 16 Mi
 //   elements (its non-temporal path) >= 1/1.25 x MC on 64 MiB, and no step
 //   above 10% in time per element at its non-temporal threshold; misaligned
@@ -54,6 +55,12 @@ T* as(void* p) {
 
 const std::vector<int> kKinds{0, 1, 10, -3, -20};
 const std::vector<int> kSquareKinds{0, 1, 15, -3};
+const std::vector<int> kComplex16Kinds{0, 1, 16, -3, -20};
+const std::vector<int> kWideKinds{0, 1, 30, -5, -40};
+const nrx16sc kC16sc{-1237, 4321};
+const nrx16sc kC16scOvf{-1237, -32768};
+constexpr int32_t kC32 = -123456789;
+const nrx32sc kC32sc{-123456789, 987654321};
 constexpr int16_t kC16 = -1237;
 constexpr uint8_t kC8 = 37;
 
@@ -117,6 +124,39 @@ std::vector<Fn> functions() {
       {"nrxsSqr_16u_Sfs", 2, 2, kSquareKinds, "", true,
        NRX_LIB((void)b; nrxsSqr_16u_Sfs(as<U16>(a), as<U16>(d), int(n), sf)),
        NRX_ANCHORS(sqr16u, as<U16>(a), as<U16>(d))},
+      {"nrxsMul_16sc_Sfs", 4, 4, kComplex16Kinds, "", true,
+       NRX_LIB(nrxsMul_16sc_Sfs(as<nrx16sc>(a), as<nrx16sc>(b), as<nrx16sc>(d), int(n), sf)),
+       NRX_ANCHORS(mul16sc, as<nrx16sc>(a), as<nrx16sc>(b), as<nrx16sc>(d))},
+      {"nrxsMul_16sc_ISfs", 4, 4, kComplex16Kinds, "nrxsMul_16sc_Sfs", true,
+       NRX_LIB((void)d; nrxsMul_16sc_ISfs(as<nrx16sc>(b), as<nrx16sc>(a), int(n), sf)),
+       NRX_ANCHORS(mul16scInPlace, as<nrx16sc>(b), as<nrx16sc>(a))},
+      {"nrxsMulC_16sc_Sfs", 4, 4, kComplex16Kinds, "", false,
+       NRX_LIB((void)b; nrxsMulC_16sc_Sfs(as<nrx16sc>(a), kC16sc, as<nrx16sc>(d), int(n), sf)),
+       NRX_ANCHORS(mulC16sc, as<nrx16sc>(a), kC16sc, as<nrx16sc>(d))},
+      {"nrxsMulC_16sc_Sfs_ImMin", 4, 4, kComplex16Kinds, "", false,
+       NRX_LIB((void)b; nrxsMulC_16sc_Sfs(as<nrx16sc>(a), kC16scOvf, as<nrx16sc>(d), int(n), sf)),
+       NRX_ANCHORS(mulC16sc, as<nrx16sc>(a), kC16scOvf, as<nrx16sc>(d))},
+      {"nrxsMulC_16sc_ISfs", 4, 4, kComplex16Kinds, "nrxsMulC_16sc_Sfs", true,
+       NRX_LIB((void)b; (void)d; nrxsMulC_16sc_ISfs(kC16sc, as<nrx16sc>(a), int(n), sf)),
+       NRX_ANCHORS(mulC16scInPlace, kC16sc, as<nrx16sc>(a))},
+      {"nrxsMulC_16sc_ISfs_ImMin", 4, 4, kComplex16Kinds, "nrxsMulC_16sc_Sfs_ImMin", true,
+       NRX_LIB((void)b; (void)d; nrxsMulC_16sc_ISfs(kC16scOvf, as<nrx16sc>(a), int(n), sf)),
+       NRX_ANCHORS(mulC16scInPlace, kC16scOvf, as<nrx16sc>(a))},
+      {"nrxsMulC_32s_Sfs", 4, 4, kWideKinds, "", false,
+       NRX_LIB((void)b; nrxsMulC_32s_Sfs(as<int32_t>(a), kC32, as<int32_t>(d), int(n), sf)),
+       NRX_ANCHORS(mulC32s, as<int32_t>(a), kC32, as<int32_t>(d))},
+      {"nrxsMulC_32sc_Sfs", 8, 8, kWideKinds, "", false,
+       NRX_LIB((void)b; nrxsMulC_32sc_Sfs(as<nrx32sc>(a), kC32sc, as<nrx32sc>(d), int(n), sf)),
+       NRX_ANCHORS(mulC32sc, as<nrx32sc>(a), kC32sc, as<nrx32sc>(d))},
+      {"nrxsMul_32s_Sfs", 4, 4, kWideKinds, "", false,
+       NRX_LIB(nrxsMul_32s_Sfs(as<int32_t>(a), as<int32_t>(b), as<int32_t>(d), int(n), sf)),
+       NRX_ANCHORS(mul32s, as<int32_t>(a), as<int32_t>(b), as<int32_t>(d))},
+      {"nrxsMul_32sc_Sfs", 8, 8, kWideKinds, "", false,
+       NRX_LIB(nrxsMul_32sc_Sfs(as<nrx32sc>(a), as<nrx32sc>(b), as<nrx32sc>(d), int(n), sf)),
+       NRX_ANCHORS(mul32sc, as<nrx32sc>(a), as<nrx32sc>(b), as<nrx32sc>(d))},
+      {"nrxsMul_32s32sc_Sfs", 8, 8, kWideKinds, "", false,
+       NRX_LIB(nrxsMul_32s32sc_Sfs(as<int32_t>(a), as<nrx32sc>(b), as<nrx32sc>(d), int(n), sf)),
+       NRX_ANCHORS(mul32s32sc, as<int32_t>(a), as<nrx32sc>(b), as<nrx32sc>(d))},
   };
 }
 
@@ -124,8 +164,15 @@ std::vector<Fn> functions() {
 #undef NRX_ANCHORS
 #undef NRX_ANCHOR
 
+// The 32-bit real and complex products: scalar 64-bit loops for most of
+// their kinds, so their target is parity with O2.
+bool wide(const std::string& name) {
+  return name.rfind("nrxsMul_32s", 0) == 0 || name.rfind("nrxsMulC_32s", 0) == 0;
+}
+
 std::vector<size_t> sizesOf(const std::string& name) {
   if (name == "nrxsMul_16s") return {1024, 2048};
+  if (name.rfind("nrxsMul_16sc", 0) == 0 || name.rfind("nrxsMulC_16sc", 0) == 0 || wide(name)) return {1024, 65536};
   return {1024};
 }
 
@@ -216,9 +263,11 @@ int main(int argc, char** argv) {
           const std::string lib = caseName(f.name, Variant::kLib, n, offset, sf);
           const bool targets = n == 1024;
           const double o3 = f.name == "nrxsMul_16s" ? 1.0 / 1.1 : 1.0;
-          reporter.addPair(lib, caseName(f.name, Variant::kPlain, n, offset, sf),
-                           targets && kernelBacked(f, sf) ? 4.0 : 0.0);
-          reporter.addPair(lib, caseName(f.name, Variant::kVectorised, n, offset, sf), targets ? o3 : 0.0);
+          const double o2 = wide(f.name) ? 1.0 : (kernelBacked(f, sf) ? 4.0 : 0.0);
+          // nrxsMulC_16sc_Sfs computes every kind in its own loops: ratios only.
+          const bool o3Target = !wide(f.name) && f.name.rfind("nrxsMulC_16sc_Sfs", 0) != 0;
+          reporter.addPair(lib, caseName(f.name, Variant::kPlain, n, offset, sf), targets ? o2 : 0.0);
+          reporter.addPair(lib, caseName(f.name, Variant::kVectorised, n, offset, sf), targets && o3Target ? o3 : 0.0);
           if (offset != 0) reporter.addPair(lib, caseName(f.name, Variant::kLib, n, 0, sf), 1.0 / 1.3);
           if (!f.outOfPlace.empty()) {
             reporter.addPair(lib, caseName(f.outOfPlace, Variant::kLib, n, offset, sf), 1.0 / 1.3);

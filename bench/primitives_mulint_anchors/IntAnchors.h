@@ -24,7 +24,16 @@
   void sqr16sInPlace(int16_t* d, size_t n, int sf);                                      \
   void sqr16sc(const nrx16sc* a, nrx16sc* d, size_t n, int sf);                          \
   void sqr8u(const uint8_t* a, uint8_t* d, size_t n, int sf);                            \
-  void sqr16u(const uint16_t* a, uint16_t* d, size_t n, int sf);
+  void sqr16u(const uint16_t* a, uint16_t* d, size_t n, int sf);                          \
+  void mul16sc(const nrx16sc* a, const nrx16sc* b, nrx16sc* d, size_t n, int sf);         \
+  void mul16scInPlace(const nrx16sc* s, nrx16sc* d, size_t n, int sf);                    \
+  void mulC16sc(const nrx16sc* a, nrx16sc v, nrx16sc* d, size_t n, int sf);               \
+  void mulC16scInPlace(nrx16sc v, nrx16sc* d, size_t n, int sf);                          \
+  void mulC32s(const int32_t* a, int32_t v, int32_t* d, size_t n, int sf);                \
+  void mulC32sc(const nrx32sc* a, nrx32sc v, nrx32sc* d, size_t n, int sf);               \
+  void mul32s(const int32_t* a, const int32_t* b, int32_t* d, size_t n, int sf);          \
+  void mul32sc(const nrx32sc* a, const nrx32sc* b, nrx32sc* d, size_t n, int sf);         \
+  void mul32s32sc(const int32_t* a, const nrx32sc* b, nrx32sc* d, size_t n, int sf);
 
 namespace mulintanchor {
 namespace plain {
