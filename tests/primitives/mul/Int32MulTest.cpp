@@ -26,11 +26,7 @@ const std::vector<int32_t> kE32{INT32_MIN, INT32_MIN + 1, -2147483648 + 32768, -
                                 32768,     65536,         INT32_MAX - 1,       INT32_MAX};
 
 int32_t realOracle(int32_t s, int32_t v, int sf) { return nrxtest::scaledProduct<int32_t>(int128{s} * v, sf); }
-nrx32sc complexOracle(nrx32sc s, nrx32sc v, int sf) {
-  const int128 re = int128{v.re} * s.re - int128{v.im} * s.im;
-  const int128 im = int128{v.im} * s.re + int128{v.re} * s.im;
-  return nrx32sc{nrxtest::scaledProduct<int32_t>(re, sf), nrxtest::scaledProduct<int32_t>(im, sf)};
-}
+nrx32sc complexOracle(nrx32sc s, nrx32sc v, int sf) { return nrxtest::scaledComplexProduct(s, v, sf); }
 nrx32sc realByComplexOracle(int32_t r, nrx32sc b, int sf) {
   return nrx32sc{nrxtest::scaledProduct<int32_t>(int128{r} * b.re, sf),
                  nrxtest::scaledProduct<int32_t>(int128{r} * b.im, sf)};

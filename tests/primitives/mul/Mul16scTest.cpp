@@ -25,12 +25,7 @@ using intmultest::kE16;
 using multest::Vec;
 using Fn16sc = intmultest::IntFn<nrx16sc, nrx16sc, nrx16sc>;
 
-// The exact parts, never wrapped, scaled part by part.
-nrx16sc oracle(nrx16sc a, nrx16sc b, int sf) {
-  const nrxtest::int128 re = nrxtest::int128{a.re} * b.re - nrxtest::int128{a.im} * b.im;
-  const nrxtest::int128 im = nrxtest::int128{a.re} * b.im + nrxtest::int128{a.im} * b.re;
-  return nrx16sc{nrxtest::scaledProduct<int16_t>(re, sf), nrxtest::scaledProduct<int16_t>(im, sf)};
-}
+nrx16sc oracle(nrx16sc a, nrx16sc b, int sf) { return nrxtest::scaledComplexProduct(a, b, sf); }
 
 bool same(const nrx16sc& x, const nrx16sc& y) { return x.re == y.re && x.im == y.im; }
 

@@ -23,11 +23,7 @@ using intmultest::kE16;
 using multest::Vec;
 using Fn16sc = intmultest::IntFn<nrx16sc, nrx16sc, nrx16sc>;
 
-nrx16sc oracle(nrx16sc s, nrx16sc v, int sf) {
-  const nrxtest::int128 re = nrxtest::int128{s.re} * v.re - nrxtest::int128{s.im} * v.im;
-  const nrxtest::int128 im = nrxtest::int128{s.re} * v.im + nrxtest::int128{s.im} * v.re;
-  return nrx16sc{nrxtest::scaledProduct<int16_t>(re, sf), nrxtest::scaledProduct<int16_t>(im, sf)};
-}
+nrx16sc oracle(nrx16sc s, nrx16sc v, int sf) { return nrxtest::scaledComplexProduct(s, v, sf); }
 
 bool same(const nrx16sc& x, const nrx16sc& y) { return x.re == y.re && x.im == y.im; }
 

@@ -29,6 +29,11 @@ T scaledProduct(int128 exact, int32_t sf) {
 // (re, im)^2 = (re*re - im*im, 2*re*im), each part scaled by itself.
 nrx16sc scaledComplexSquare(nrx16sc x, int32_t sf);
 
+// a * b = (a.re*b.re - a.im*b.im, a.re*b.im + a.im*b.re), each part exact
+// (never wrapped, 2^31 and 2^63 included) and scaled by itself.
+nrx16sc scaledComplexProduct(nrx16sc a, nrx16sc b, int32_t sf);
+nrx32sc scaledComplexProduct(nrx32sc a, nrx32sc b, int32_t sf);
+
 }  // namespace nrxtest
 
 #endif
