@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "primitives/mul/IntScheme.h"
+#include "primitives/mul/MulAccess.h"
 
 namespace nrx {
 namespace mul {
@@ -89,6 +90,11 @@ struct Bound {
     return x > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
   }
 };
+
+// Elements at any address (the arrays need not be aligned to their
+// element size): the i-th 32-bit value, or part of a complex element.
+inline int64_t at32(const void* p, size_t i) { return ld<int32_t>(bytes(p) + 4 * i); }
+inline void put32(void* p, size_t i, int32_t v) { st<int32_t>(bytes(p) + 4 * i, v); }
 
 // The zero fill of len complex 32-bit elements: 8 * len bytes as two runs
 // of len 4-byte zeros, so no count is formed beyond the range of len.

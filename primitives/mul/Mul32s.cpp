@@ -116,7 +116,9 @@ void scaled(const int32_t* a, const int32_t* b, int32_t* d, int len, int sf) {
 // Scale factor -32 and below: the bound of the sign of the exact product.
 void bound(const int32_t* a, const int32_t* b, int32_t* d, int len) {
   const i32::Bound kind;
-  for (size_t i = 0, n = static_cast<size_t>(len); i < n; ++i) d[i] = kind(int64_t{a[i]} * b[i]);
+  for (size_t i = 0, n = static_cast<size_t>(len); i < n; ++i) {
+    i32::put32(d, i, kind(i32::at32(a, i) * i32::at32(b, i)));
+  }
 }
 
 // a: the first operand (pSrcDst in place), ptrs: the call's pointers in the

@@ -19,14 +19,14 @@ using namespace nrx::mul::i32;
 template <class K>
 void mulComplex(const K kind, const nrx32sc* a, const nrx32sc* b, nrx32sc* d, int len) {
   for (size_t i = 0, n = static_cast<size_t>(len); i < n; ++i) {
-    const int64_t ar = a[i].re;
-    const int64_t ai = a[i].im;
-    const int64_t br = b[i].re;
-    const int64_t bi = b[i].im;
+    const int64_t ar = at32(a, 2 * i);
+    const int64_t ai = at32(a, 2 * i + 1);
+    const int64_t br = at32(b, 2 * i);
+    const int64_t bi = at32(b, 2 * i + 1);
     const int64_t re = realDifference(ar * br, ai * bi);
     const int64_t im = imaginarySum<true>(ar * bi, ai * br);
-    d[i].re = kind(re);
-    d[i].im = kind(im);
+    put32(d, 2 * i, kind(re));
+    put32(d, 2 * i + 1, kind(im));
   }
 }
 
@@ -35,10 +35,10 @@ void mulComplex(const K kind, const nrx32sc* a, const nrx32sc* b, nrx32sc* d, in
 template <class K>
 void mulRealByComplex(const K kind, const int32_t* r, const nrx32sc* b, nrx32sc* d, int len) {
   for (size_t i = 0, n = static_cast<size_t>(len); i < n; ++i) {
-    const int64_t x = r[i];
-    const int64_t br = b[i].re;
-    d[i].im = kind(x * b[i].im);
-    d[i].re = kind(x * br);
+    const int64_t x = at32(r, i);
+    const int64_t br = at32(b, 2 * i);
+    put32(d, 2 * i + 1, kind(x * at32(b, 2 * i + 1)));
+    put32(d, 2 * i, kind(x * br));
   }
 }
 

@@ -19,7 +19,7 @@ using namespace nrx::mul::i32;
 template <class K>
 void mulCReal(const K kind, const int32_t* s, int32_t val, int32_t* d, int len) {
   const int64_t v = val;
-  for (size_t i = 0, n = static_cast<size_t>(len); i < n; ++i) d[i] = kind(v * s[i]);
+  for (size_t i = 0, n = static_cast<size_t>(len); i < n; ++i) put32(d, i, kind(v * at32(s, i)));
 }
 
 template <bool kReplace, class K>
@@ -27,12 +27,12 @@ void mulCComplex(const K kind, const nrx32sc* s, nrx32sc val, nrx32sc* d, int le
   const int64_t vr = val.re;
   const int64_t vi = val.im;
   for (size_t i = 0, n = static_cast<size_t>(len); i < n; ++i) {
-    const int64_t sr = s[i].re;
-    const int64_t si = s[i].im;
+    const int64_t sr = at32(s, 2 * i);
+    const int64_t si = at32(s, 2 * i + 1);
     const int64_t re = realDifference(vr * sr, vi * si);
     const int64_t im = imaginarySum<kReplace>(vi * sr, vr * si);
-    d[i].re = kind(re);
-    d[i].im = kind(im);
+    put32(d, 2 * i, kind(re));
+    put32(d, 2 * i + 1, kind(im));
   }
 }
 
