@@ -30,49 +30,31 @@ inline nrx32fc* complexView(float* p) { return reinterpret_cast<nrx32fc*>(p); }
 inline const nrx32fc* complexView(const float* p) { return reinterpret_cast<const nrx32fc*>(p); }
 
 // The half-length complex transform of the input read as N/2 complex
-// values, into pDst, scaled where the context scales the direction.
-void forwardHalf(const ContextHeader* h, const float* pSrc, float* pDst, float* work) {
+// values, into pDst (the inverse runs in place, pSrc equal to pDst),
+// scaled last where the context scales the direction.
+template <bool kForward>
+void halfTransform(const ContextHeader* h, const float* pSrc, float* pDst, float* work) {
   const int order = h->order;
-  const bool scaled = nrx::fft::scalesDirection(h, true);
+  const bool scaled = nrx::fft::scalesDirection(h, kForward);
   const size_t n = static_cast<size_t>(1) << order;
+  const nrx32fc* src = complexView(pSrc);
+  nrx32fc* dst = complexView(pDst);
   if (order <= kMaxSmallHalfOrder) {
     if (scaled) {
-      nrxs_cFFTfwd_scale_tab_32fc[order - 1](complexView(pSrc), complexView(pDst), h->scale);
+      (kForward ? nrxs_cFFTfwd_scale_tab_32fc : nrxs_cFFTinv_scale_tab_32fc)[order - 1](src, dst, h->scale);
     } else {
-      nrxs_cFFTfwd_tab_32fc[order - 1](complexView(pSrc), complexView(pDst));
+      (kForward ? nrxs_cFFTfwd_tab_32fc : nrxs_cFFTinv_tab_32fc)[order - 1](src, dst);
     }
     return;
   }
   if (order - 1 > nrx::fft::kMaxRadix4Order) {
     // The driver scales with the real context's own flag and scale.
-    nrxs_cFftFwd_Large_32fc(h, complexView(pSrc), complexView(pDst), order - 1, reinterpret_cast<uint8_t*>(work));
+    (kForward ? nrxs_cFftFwd_Large_32fc : nrxs_cFftInv_Large_32fc)(h, src, dst, order - 1,
+                                                                   reinterpret_cast<uint8_t*>(work));
     return;
   }
-  nrxs_cRadix4FwdNorm_32fc(complexView(pSrc), complexView(pDst), static_cast<int>(n / 2), h->twiddle,
-                           reinterpret_cast<const int32_t*>(h->bitRev), work);
-  if (scaled) nrxsMulC_32f_I(h->scale, pDst, static_cast<int>(n));
-}
-
-// The half-length inverse complex transform in place on pDst, scaling
-// last.
-void inverseHalf(const ContextHeader* h, float* pDst, float* work) {
-  const int order = h->order;
-  const bool scaled = nrx::fft::scalesDirection(h, false);
-  const size_t n = static_cast<size_t>(1) << order;
-  if (order <= kMaxSmallHalfOrder) {
-    if (scaled) {
-      nrxs_cFFTinv_scale_tab_32fc[order - 1](complexView(pDst), complexView(pDst), h->scale);
-    } else {
-      nrxs_cFFTinv_tab_32fc[order - 1](complexView(pDst), complexView(pDst));
-    }
-    return;
-  }
-  if (order - 1 > nrx::fft::kMaxRadix4Order) {
-    nrxs_cFftInv_Large_32fc(h, complexView(pDst), complexView(pDst), order - 1, reinterpret_cast<uint8_t*>(work));
-    return;
-  }
-  nrxs_cRadix4InvNorm_32fc(complexView(pDst), complexView(pDst), static_cast<int>(n / 2), h->twiddle,
-                           reinterpret_cast<const int32_t*>(h->bitRev), work);
+  (kForward ? nrxs_cRadix4FwdNorm_32fc : nrxs_cRadix4InvNorm_32fc)(
+      src, dst, static_cast<int>(n / 2), h->twiddle, reinterpret_cast<const int32_t*>(h->bitRev), work);
   if (scaled) nrxsMulC_32f_I(h->scale, pDst, static_cast<int>(n));
 }
 
@@ -108,7 +90,7 @@ nrxStatus forward(const float* pSrc, float* pDst, const void* pContext, uint8_t*
   } else {
     WorkBuffer work(h->workBytes, pBuffer);
     if (work.failed()) return nrxStatusNoMemory;
-    forwardHalf(h, pSrc, pDst, work.floats());
+    halfTransform<true>(h, pSrc, pDst, work.floats());
     const float a = pDst[0], b = pDst[1];
     pDst[0] = a + b;
     pDst[1] = a - b;
@@ -181,7 +163,7 @@ nrxStatus inverse(const float* pSrc, float* pDst, const void* pContext, uint8_t*
   pDst[0] = a + b;
   pDst[1] = a - b;
   nrxs_cCcsRecombine_32f(complexView(bins), complexView(pDst), static_cast<int>(n / 2), -1, h->ccsRec);
-  inverseHalf(h, pDst, work.floats());
+  halfTransform<false>(h, pDst, pDst, work.floats());
   return nrxStatusOk;
 }
 
