@@ -96,6 +96,27 @@ struct Bound {
 inline int64_t at32(const void* p, size_t i) { return ld<int32_t>(bytes(p) + 4 * i); }
 inline void put32(void* p, size_t i, int32_t v) { st<int32_t>(bytes(p) + 4 * i, v); }
 
+// Two elements per pass, then the odd last one: pair(i) for i = 0, 2, ...
+// while two remain, then one(n - 1) when n is odd.
+template <class Pair, class One>
+inline void inPairs(size_t n, const Pair& pair, const One& one) {
+  size_t i = 0;
+  for (; i + 2 <= n; i += 2) pair(i);
+  if (i < n) one(i);
+}
+
+// The scalar loops: one element at a time, two per pass.
+template <class One>
+inline void scalarPairs(size_t n, const One& one) {
+  inPairs(
+      n,
+      [&](size_t i) {
+        one(i);
+        one(i + 1);
+      },
+      one);
+}
+
 // The zero fill of len complex 32-bit elements: 8 * len bytes as two runs
 // of len 4-byte zeros, so no count is formed beyond the range of len.
 inline nrxStatus zeroComplex(nrx32sc* p, int len) {

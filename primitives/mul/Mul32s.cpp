@@ -12,6 +12,7 @@
 
 #include "primitives/core/FpControl.h"
 #include "primitives/mul/Int32Kinds.h"
+#include "primitives/mul/Int32Lanes.h"
 #include "primitives/mul/IntScheme.h"
 #include "primitives/mul/MulAccess.h"
 #include "primitives/mul/Mul32sKernels.h"
@@ -113,12 +114,16 @@ void scaled(const int32_t* a, const int32_t* b, int32_t* d, int len, int sf) {
   }
 }
 
-// Scale factor -32 and below: the bound of the sign of the exact product.
+// Scale factor -32 and below: the bound of the sign of the exact product,
+// two elements per pass by 8-byte loads and stores, then the odd last one.
 void bound(const int32_t* a, const int32_t* b, int32_t* d, int len) {
-  const i32::Bound kind;
-  for (size_t i = 0, n = static_cast<size_t>(len); i < n; ++i) {
-    i32::put32(d, i, kind(i32::at32(a, i) * i32::at32(b, i)));
-  }
+  using namespace i32;
+  inPairs(
+      static_cast<size_t>(len),
+      [&](size_t i) {
+        store2(bytes(d) + 4 * i, boundLanes(products(load2(bytes(a) + 4 * i), load2(bytes(b) + 4 * i))));
+      },
+      [&](size_t i) { put32(d, i, Bound{}(at32(a, i) * at32(b, i))); });
 }
 
 // a: the first operand (pSrcDst in place), ptrs: the call's pointers in the

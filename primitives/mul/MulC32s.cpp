@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "primitives/mul/Int32Kinds.h"
+#include "primitives/mul/Int32Lanes.h"
 #include "primitives/mul/IntScheme.h"
+#include "primitives/mul/MulAccess.h"
 
 namespace {
 
@@ -17,22 +20,105 @@ using namespace nrx::mul::i32;
 // Each element is read before its result is written, so pDst equal to
 // pSrc gives the values of separate arrays.
 template <class K>
-void mulCReal(const K kind, const int32_t* s, int32_t val, int32_t* d, int len) {
-  const int64_t v = val;
-  for (size_t i = 0, n = static_cast<size_t>(len); i < n; ++i) put32(d, i, kind(v * at32(s, i)));
+inline void realElement(const K& kind, const int32_t* s, int64_t v, int32_t* d, size_t i) {
+  put32(d, i, kind(v * at32(s, i)));
 }
 
+// Four products per pass, clamped in two registers of 64-bit lanes and
+// joined into one aligned store.
+template <Load L>
+void realBlocks(const uint8_t* s, __m128i v, uint8_t* d, size_t count) {
+  for (; count != 0; --count, s += 16, d += 16) {
+    const __m128i x = load<L, __m128i>(s);
+    const __m128i lo = clampLanes(products(_mm_cvtepi32_epi64(x), v));
+    const __m128i hi = clampLanes(products(_mm_cvtepi32_epi64(_mm_srli_si128(x, 8)), v));
+    store<Store::kAligned>(d, lowHalves(lo, hi));
+  }
+}
+
+// The plain kind: a head of (16 - pDst mod 16) / 4 elements (four for a
+// destination already aligned) brings pDst to a 16-byte boundary, then
+// blocks of 4, then the rest one at a time. A destination off 4-byte
+// alignment, or too few elements for one block after the head, runs one
+// element at a time throughout.
+void mulCRealPlain(const int32_t* s, int32_t val, int32_t* d, int len) {
+  const size_t n = static_cast<size_t>(len);
+  const int64_t v = val;
+  auto singles = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) realElement(Plain{}, s, v, d, i);
+  };
+  const size_t head = (16 - addr(d) % 16) / 4;
+  if (n < 4 || addr(d) % 4 != 0 || n < head + 4) return singles(0, n);
+  singles(0, head);
+  const size_t count = (n - head) / 4;
+  const uint8_t* sb = bytes(s) + 4 * head;
+  uint8_t* db = bytes(d) + 4 * head;
+  if (aligned16(sb)) {
+    realBlocks<Load::kAligned>(sb, _mm_set1_epi64x(v), db, count);
+  } else {
+    realBlocks<Load::kLddqu>(sb, _mm_set1_epi64x(v), db, count);
+  }
+  singles(head + 4 * count, n);
+}
+
+// Plain and _Bound by their own loops; the other kinds scalar, two
+// elements per pass.
+template <class K>
+void mulCReal(const K kind, const int32_t* s, int32_t val, int32_t* d, int len) {
+  const int64_t v = val;
+  const size_t n = static_cast<size_t>(len);
+  auto one = [&](size_t i) { realElement(kind, s, v, d, i); };
+  if constexpr (std::is_same_v<K, Plain>) {
+    mulCRealPlain(s, val, d, len);
+  } else if constexpr (std::is_same_v<K, Bound>) {
+    // Two products per pass by 8-byte loads and stores.
+    const __m128i vv = _mm_set1_epi64x(v);
+    inPairs(
+        n, [&](size_t i) { store2(bytes(d) + 4 * i, boundLanes(products(load2(bytes(s) + 4 * i), vv))); }, one);
+  } else {
+    scalarPairs(n, one);
+  }
+}
+
+template <bool kReplace, class K>
+inline void complexElement(const K& kind, const nrx32sc* s, int64_t vr, int64_t vi, nrx32sc* d, size_t i) {
+  const int64_t sr = at32(s, 2 * i);
+  const int64_t si = at32(s, 2 * i + 1);
+  const int64_t re = realDifference(vr * sr, vi * si);
+  const int64_t im = imaginarySum<kReplace>(vi * sr, vr * si);
+  put32(d, 2 * i, kind(re));
+  put32(d, 2 * i + 1, kind(im));
+}
+
+// Two complex elements per pass: plain and _Bound with the real parts of
+// both in one register and the imaginary parts in another, gathered and
+// stored part by part; the other kinds scalar. Both elements are read
+// before either is written.
 template <bool kReplace, class K>
 void mulCComplex(const K kind, const nrx32sc* s, nrx32sc val, nrx32sc* d, int len) {
   const int64_t vr = val.re;
   const int64_t vi = val.im;
-  for (size_t i = 0, n = static_cast<size_t>(len); i < n; ++i) {
-    const int64_t sr = at32(s, 2 * i);
-    const int64_t si = at32(s, 2 * i + 1);
-    const int64_t re = realDifference(vr * sr, vi * si);
-    const int64_t im = imaginarySum<kReplace>(vi * sr, vr * si);
-    put32(d, 2 * i, kind(re));
-    put32(d, 2 * i + 1, kind(im));
+  const size_t n = static_cast<size_t>(len);
+  auto one = [&](size_t i) { complexElement<kReplace>(kind, s, vr, vi, d, i); };
+  if constexpr (kHasLanes<K>) {
+    const __m128i lr = _mm_set1_epi64x(vr);
+    const __m128i li = _mm_set1_epi64x(vi);
+    inPairs(
+        n,
+        [&](size_t i) {
+          const uint8_t* s0 = bytes(s) + 8 * i;
+          const __m128i sr = gather2(s0, s0 + 8);
+          const __m128i si = gather2(s0 + 4, s0 + 12);
+          const __m128i re = _mm_sub_epi64(products(lr, sr), products(li, si));
+          __m128i im = _mm_add_epi64(products(li, sr), products(lr, si));
+          if constexpr (kReplace) im = replaceWrapped(im);
+          uint8_t* d0 = bytes(d) + 8 * i;
+          scatter2(d0, d0 + 8, lanesOf(kind, re));
+          scatter2(d0 + 4, d0 + 12, lanesOf(kind, im));
+        },
+        one);
+  } else {
+    scalarPairs(n, one);
   }
 }
 
