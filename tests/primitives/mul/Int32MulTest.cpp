@@ -161,9 +161,11 @@ TEST(MulC32sc, EdgeLines) {
 }
 
 TEST(MulC32, EveryPlacementGivesTheSameValues) {
-  std::vector<int> lengths{1, 2, 3, 4, 5, 6, 7, 9, 13, 100};
+  // Up to 9 elements every head of the aligned block loop (four for an
+  // aligned destination) meets too short a vector, one block and a rest.
+  std::vector<int> lengths{1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 100};
   const std::vector<int> sfs{0, 1, 2, 31, 32, 62, 63, 64, -1, -31, -32, INT_MIN, INT_MAX};
-  const std::vector<size_t> offsets{0, 2, 4, 8, 12};
+  const std::vector<size_t> offsets{0, 1, 2, 4, 8, 12};
   using FnR = intmultest::IntFn<int32_t, int32_t, int32_t>;
   using FnC = intmultest::IntFn<nrx32sc, nrx32sc, nrx32sc>;
   for (int32_t val : {INT32_MIN, 0, 1, -46341, 123456789}) {
@@ -201,6 +203,48 @@ TEST(MulC32, EveryPlacementGivesTheSameValues) {
       SCOPED_TRACE(::testing::Message() << fn.name << " val (" << val.re << ", " << val.im << ")");
       intmultest::expectPlacementsAndAliasing(fn, lengths, intmultest::placements(offsets), sfs, edges, edges, val);
       intmultest::expectNoAccessPastEitherEnd(fn, lengths, sfs, val);
+    }
+  }
+}
+
+// The all-minimum element whose imaginary sum wraps to -2^63, at an even
+// and at an odd index of a pass of two elements and as the odd last one,
+// between neighbours whose sums need no replacement: its own part alone
+// becomes 2^63 - 1, by the constant and by the vector products alike.
+TEST(Int32Complex, TheWrappedSumIsReplacedInItsOwnLaneOnly) {
+  const nrx32sc m{INT32_MIN, INT32_MIN};
+  const std::vector<nrx32sc> neighbours{{INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}, {-1, INT32_MIN},
+                                        {INT32_MIN, 0},         {0, 0},                  {3, -5}};
+  const std::vector<int> sfs{0, 1, 2, 32, 33, 63, 64, -1, -31, -32, INT_MIN};
+  for (int len : {1, 2, 3, 4, 5, 9}) {
+    for (int at = 0; at < len; ++at) {
+      std::vector<nrx32sc> a(static_cast<size_t>(len));
+      std::vector<nrx32sc> b(a.size());
+      for (size_t i = 0; i < a.size(); ++i) {
+        a[i] = neighbours[i % neighbours.size()];
+        b[i] = neighbours[(i + 1) % neighbours.size()];
+      }
+      a[static_cast<size_t>(at)] = m;
+      b[static_cast<size_t>(at)] = m;
+      for (int sf : sfs) {
+        std::vector<nrx32sc> byVal(a.size());
+        std::vector<nrx32sc> byValIo = a;
+        std::vector<nrx32sc> byVec(a.size());
+        std::vector<nrx32sc> byVecIo = b;
+        ASSERT_EQ(nrxsMulC_32sc_Sfs(a.data(), m, byVal.data(), len, sf), nrxStatusOk);
+        ASSERT_EQ(nrxsMulC_32sc_ISfs(m, byValIo.data(), len, sf), nrxStatusOk);
+        ASSERT_EQ(nrxsMul_32sc_Sfs(a.data(), b.data(), byVec.data(), len, sf), nrxStatusOk);
+        ASSERT_EQ(nrxsMul_32sc_ISfs(a.data(), byVecIo.data(), len, sf), nrxStatusOk);
+        for (size_t i = 0; i < a.size(); ++i) {
+          const nrx32sc wantVal = complexOracle(a[i], m, sf);
+          const nrx32sc wantVec = complexOracle(a[i], b[i], sf);
+          ASSERT_TRUE(same(byVal[i], wantVal) && same(byValIo[i], wantVal) && same(byVec[i], wantVec) &&
+                      same(byVecIo[i], wantVec))
+              << "len " << len << ", all-minimum element " << at << ", element " << i << ", sf " << sf
+              << ": got (" << byVal[i].re << ", " << byVal[i].im << "), (" << byVec[i].re << ", " << byVec[i].im
+              << ")";
+        }
+      }
     }
   }
 }
@@ -320,9 +364,9 @@ TEST(Mul32sc, EdgeLines) {
 }
 
 TEST(Mul32sc, EveryPlacementAndTheAliasedForms) {
-  std::vector<int> lengths{1, 2, 3, 4, 5, 7, 9, 100};
+  std::vector<int> lengths{1, 2, 3, 4, 5, 6, 7, 8, 9, 100};
   const std::vector<int> sfs{0, 1, 2, 31, 32, 62, 63, 64, -1, -31, -32, INT_MIN, INT_MAX};
-  const std::vector<size_t> offsets{0, 2, 4, 8, 12};
+  const std::vector<size_t> offsets{0, 1, 2, 4, 8, 12};
   std::vector<nrx32sc> edges;
   for (int32_t re : {INT32_MIN, -1, 0, 1, INT32_MAX}) {
     for (int32_t im : {INT32_MIN, 0, 7, INT32_MAX}) edges.push_back(nrx32sc{re, im});
