@@ -4,7 +4,7 @@
 // accesses that gather and scatter the parts at any address.
 //
 //   const __m128i x = products(load2(a), load2(b));    // two exact products
-//   storeLow2(d, lowHalves(lanesOf(Plain{}, x)));      // clamped, 8 bytes
+//   store2(d, lanesOf(Plain{}, x));                    // clamped, one 8-byte store
 //
 // SSE4.1 has no signed 64-bit greater-than, so every comparison is taken
 // from the sign of a 64-bit difference, corrected where the operands'
@@ -37,7 +37,8 @@ inline __m128i signMask64(__m128i x) {
 //   x > 2147483647:  sign of andnot(x, 2147483647 - x)  (x >= 0 and the difference negative)
 //   x < -2147483648: sign of x & (x + 2147483648)       (x < 0 and the difference negative)
 //   x < 0:           sign of x
-// and no difference formed there overflows.
+// which hold for every 64-bit x: the difference can only overflow where
+// the sign of x already settles the answer.
 inline __m128i max64() { return _mm_set1_epi64x(INT32_MAX); }
 inline __m128i min64() { return _mm_set1_epi64x(INT32_MIN); }
 
