@@ -35,15 +35,27 @@ struct Family16sc {
 
 // ---- Lane values -------------------------------------------------------------
 // x and y hold up to four elements, real part in the low word of each
-// 32-bit lane.
+// 32-bit lane; kN (4 or 2) says how many, so that work on the upper half
+// of a register that holds only two is left out.
 
 // The one lane value 0x80000000 of an imaginary sum becomes 0x7FFFFFFF.
 inline __m128i replaceMinimum(__m128i r) { return _mm_add_epi32(r, _mm_cmpeq_epi32(r, _mm_set1_epi32(INT32_MIN))); }
 
 // Each element's parts exchanged: (im, re).
-inline __m128i swapParts(__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1); }
+template <size_t kN = 4>
+inline __m128i swapParts(__m128i x) {
+  const __m128i lo = _mm_shufflelo_epi16(x, 0xB1);
+  if constexpr (kN <= 2) {
+    return lo;
+  } else {
+    return _mm_shufflehi_epi16(lo, 0xB1);
+  }
+}
 
-inline __m128i imaginaryLanes(__m128i x, __m128i y) { return replaceMinimum(_mm_madd_epi16(swapParts(x), y)); }
+template <size_t kN = 4>
+inline __m128i imaginaryLanes(__m128i x, __m128i y) {
+  return replaceMinimum(_mm_madd_epi16(swapParts<kN>(x), y));
+}
 
 // (x.re, NOT x.im) with y, plus y.im: x_re modulo 2^32, hence exactly.
 inline __m128i notImaginary(__m128i x) { return _mm_xor_si128(x, _mm_set1_epi32(static_cast<int32_t>(0xFFFF0000u))); }
@@ -51,16 +63,26 @@ inline __m128i realLanes(__m128i x, __m128i y) {
   return _mm_add_epi32(_mm_madd_epi16(notImaginary(x), y), _mm_srai_epi32(y, 16));
 }
 
-// The parts of up to four elements as saturated (real, imaginary) words.
+// The parts of up to four elements as saturated (real, imaginary) words;
+// two elements fill the low eight bytes.
+template <size_t kN = 4>
 inline __m128i packParts(__m128i re, __m128i im) {
-  return _mm_packs_epi32(_mm_unpacklo_epi32(re, im), _mm_unpackhi_epi32(re, im));
+  const __m128i lo = _mm_unpacklo_epi32(re, im);
+  if constexpr (kN <= 2) {
+    return _mm_packs_epi32(lo, lo);
+  } else {
+    return _mm_packs_epi32(lo, _mm_unpackhi_epi32(re, im));
+  }
 }
 
 // ---- The kinds ---------------------------------------------------------------
-// words(a, b): the results of up to four elements in the element layout.
+// words<kN>(re, im): the results of up to kN elements in the element layout.
 
 struct Plain {
-  __m128i words(__m128i re, __m128i im) const { return packParts(re, im); }
+  template <size_t kN>
+  __m128i words(__m128i re, __m128i im) const {
+    return packParts<kN>(re, im);
+  }
 };
 
 // (r >> 1) + 1 where the two low bits of r are set: R(r, 1) without the sum
@@ -70,7 +92,10 @@ struct OneSfs {
     const __m128i q = _mm_srai_epi32(r, 1);
     return _mm_add_epi32(q, _mm_and_si128(_mm_and_si128(r, q), _mm_set1_epi32(1)));
   }
-  __m128i words(__m128i re, __m128i im) const { return packParts(half(re), half(im)); }
+  template <size_t kN>
+  __m128i words(__m128i re, __m128i im) const {
+    return packParts<kN>(half(re), half(im));
+  }
 };
 
 // The rule's floor((r + 2^(sf-1) - 1 + bit sf of r) / 2^sf) on the halved
@@ -91,7 +116,10 @@ struct PosSfs {
     const __m128i carry = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(e, addend), t), 1);
     return _mm_sra_epi32(_mm_add_epi32(q, carry), shift);
   }
-  __m128i words(__m128i re, __m128i im) const { return packParts(scale(re), scale(im)); }
+  template <size_t kN>
+  __m128i words(__m128i re, __m128i im) const {
+    return packParts<kN>(scale(re), scale(im));
+  }
 };
 
 // clamp(clamp(r) * 2^k): each clamped word in the high half of a lane over
@@ -99,44 +127,59 @@ struct PosSfs {
 struct NegSfs {
   __m128i down;  // 16 - k
   explicit NegSfs(int k) : down(_mm_cvtsi32_si128(16 - k)) {}
+  template <size_t kN>
   __m128i words(__m128i re, __m128i im) const {
-    const __m128i c = packParts(re, im);
+    const __m128i c = packParts<kN>(re, im);
     const __m128i z = _mm_setzero_si128();
-    return _mm_packs_epi32(_mm_sra_epi32(_mm_unpacklo_epi16(z, c), down),
-                           _mm_sra_epi32(_mm_unpackhi_epi16(z, c), down));
+    const __m128i lo = _mm_sra_epi32(_mm_unpacklo_epi16(z, c), down);
+    if constexpr (kN <= 2) {
+      return _mm_packs_epi32(lo, lo);
+    } else {
+      return _mm_packs_epi32(lo, _mm_sra_epi32(_mm_unpackhi_epi16(z, c), down));
+    }
   }
 };
 
-// The bound of the sign of each part of the product, which the clamp
-// keeps; a part can be 0 with non-zero operands, so the products are formed.
+// The bound of the sign of each word: 32767 or -32768 by its sign bit
+// (0x7FFF XOR the sign mask), then 0 where the word is 0.
 inline __m128i signBounds16(__m128i c) {
-  const __m128i z = _mm_setzero_si128();
-  const __m128i pos = _mm_and_si128(_mm_cmpgt_epi16(c, z), _mm_set1_epi16(32767));
-  const __m128i neg = _mm_and_si128(_mm_cmpgt_epi16(z, c), _mm_set1_epi16(INT16_MIN));
-  return _mm_or_si128(pos, neg);
+  const __m128i bound = _mm_xor_si128(_mm_srai_epi16(c, 15), _mm_set1_epi16(32767));
+  return _mm_andnot_si128(_mm_cmpeq_epi16(c, _mm_setzero_si128()), bound);
 }
+
+// The clamp keeps the sign of each part, and a part can be 0 with non-zero
+// operands, so the products are formed.
 struct Bound {
-  __m128i words(__m128i re, __m128i im) const { return signBounds16(packParts(re, im)); }
+  template <size_t kN>
+  __m128i words(__m128i re, __m128i im) const {
+    return signBounds16(packParts<kN>(re, im));
+  }
 };
 
 // ---- Lane policies and the products ---------------------------------------------
 // Two vectors: x times y.
 struct VectorLanes {
+  static constexpr bool kReadsB = true;
+  template <size_t kN>
   void lanes(__m128i x, __m128i y, __m128i& re, __m128i& im) const {
     re = realLanes(x, y);
-    im = imaginaryLanes(x, y);
+    im = imaginaryLanes<kN>(x, y);
   }
 };
 
-// A kind on the lanes of a policy: words(x, y) gives the written elements.
+// A kind on the lanes of a policy: words<kN>(x, y) gives the written
+// elements. kReadsB: the walks load the second operand only when the lanes
+// read it (a constant's lanes do not).
 template <class Lanes, class K>
 struct Product {
+  static constexpr bool kReadsB = Lanes::kReadsB;
   Lanes l;
   K kind;
+  template <size_t kN = 4>
   __m128i words(__m128i x, __m128i y) const {
     __m128i re, im;
-    l.lanes(x, y, re, im);
-    return kind.words(re, im);
+    l.template lanes<kN>(x, y, re, im);
+    return kind.template words<kN>(re, im);
   }
 };
 template <class Lanes, class K>
@@ -147,22 +190,38 @@ Product<Lanes, K> product(const Lanes& l, const K& k) {
 // ---- The walks -----------------------------------------------------------------
 // a: the first operand (pSrc1, or pSrcDst in place), b: the second (pSrc2,
 // or pSrc in place), d: the destination. Each step loads every operand it
-// uses before it stores, so an in-place call reads each element's values
-// from before the call.
+// uses before it stores; blocks follow the order of their Moves. The walks
+// work on a local copy of the op, so that its constants stay in registers
+// across the stores.
 
 constexpr size_t kElem = 4;
 
+// The order of the vectors of a block: all loaded before any is stored, or
+// each stored before the next is loaded.
+enum class Moves { kLoadAllFirst, kEachInTurn };
+
 template <class K>
 inline void single(const K& kind, const uint8_t* a, const uint8_t* b, uint8_t* d) {
-  const __m128i w = kind.words(_mm_cvtsi32_si128(ld<int32_t>(a)), _mm_cvtsi32_si128(ld<int32_t>(b)));
-  st<int32_t>(d, _mm_cvtsi128_si32(w));
+  const __m128i x = _mm_cvtsi32_si128(ld<int32_t>(a));
+  __m128i y = x;
+  if constexpr (K::kReadsB) y = _mm_cvtsi32_si128(ld<int32_t>(b));
+  st<int32_t>(d, _mm_cvtsi128_si32(kind.template words<1>(x, y)));
 }
 
 template <class K>
-inline void pair(const K& kind, const uint8_t* a, const uint8_t* b, uint8_t* d) {
-  const __m128i w = kind.words(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
-                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(d), w);
+inline void singles(const K& kind, const uint8_t* a, const uint8_t* b, uint8_t* d, size_t n) {
+  for (size_t i = 0; i < n; ++i) single(kind, a + i * kElem, b + i * kElem, d + i * kElem);
+}
+
+// An 8-byte piece of two elements, or two of them joined into one register.
+inline __m128i loadPiece(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i loadTwoPieces(const uint8_t* p) {
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(loadPiece(p)), reinterpret_cast<const double*>(p + 8)));
+}
+inline void storePiece(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+inline void storeTwoPieces(uint8_t* p, __m128i v) {
+  storePiece(p, v);
+  _mm_storeh_pd(reinterpret_cast<double*>(p + 8), _mm_castsi128_pd(v));
 }
 
 struct Cursor {
@@ -176,7 +235,7 @@ struct Cursor {
   }
   template <class K>
   void singles(const K& kind, size_t n) {
-    for (size_t i = 0; i < n; ++i) single(kind, a + i * kElem, b + i * kElem, d + i * kElem);
+    c16::singles(kind, a, b, d, n);
     advance(n);
   }
 };
@@ -184,8 +243,16 @@ struct Cursor {
 // Prefetch hints of the aligned loops, 256 bytes ahead.
 enum class Ahead { kNone, kT0, kNta };
 
-template <Load LA, Load LB, Store S, size_t kVecs, Ahead kPrefetch, class K>
+template <Load LA, Load LB, Store S, size_t kVecs, Ahead kPrefetch, Moves kMoves, class K>
 void vectorBlocks(const K kind, const uint8_t* a, const uint8_t* b, uint8_t* d, size_t blocks) {
+  auto loadB = [&](size_t i, __m128i x) {
+    if constexpr (K::kReadsB) {
+      return load<LB, __m128i>(b + 16 * i);
+    } else {
+      return x;
+    }
+  };
+#pragma GCC unroll 2
   for (; blocks != 0; --blocks) {
     if constexpr (kPrefetch == Ahead::kT0) {
       _mm_prefetch(reinterpret_cast<const char*>(addr(a) + 256), _MM_HINT_T0);
@@ -193,43 +260,51 @@ void vectorBlocks(const K kind, const uint8_t* a, const uint8_t* b, uint8_t* d, 
     } else if constexpr (kPrefetch == Ahead::kNta) {
       _mm_prefetch(reinterpret_cast<const char*>(addr(d) + 256), _MM_HINT_NTA);
     }
-    __m128i x[kVecs], y[kVecs], w[kVecs];
-    for (size_t i = 0; i < kVecs; ++i) {
-      x[i] = load<LA, __m128i>(a + 16 * i);
-      y[i] = load<LB, __m128i>(b + 16 * i);
+    if constexpr (kMoves == Moves::kEachInTurn) {
+      unroll<kVecs>([&](auto i) {
+        const __m128i x = load<LA, __m128i>(a + 16 * i);
+        store<S>(d + 16 * i, kind.words(x, loadB(i, x)));
+      });
+    } else {
+      __m128i x[kVecs], y[kVecs];
+      unroll<kVecs>([&](auto i) {
+        x[i] = load<LA, __m128i>(a + 16 * i);
+        y[i] = loadB(i, x[i]);
+      });
+      unroll<kVecs>([&](auto i) { store<S>(d + 16 * i, kind.words(x[i], y[i])); });
     }
-    for (size_t i = 0; i < kVecs; ++i) w[i] = kind.words(x[i], y[i]);
-    for (size_t i = 0; i < kVecs; ++i) store<S>(d + 16 * i, w[i]);
     a += 16 * kVecs;
-    b += 16 * kVecs;
+    if constexpr (K::kReadsB) b += 16 * kVecs;
     d += 16 * kVecs;
   }
 }
 
-template <Load LA, Store S, size_t kVecs, Ahead kPrefetch, class K>
-void withB(const K& kind, Cursor& c, size_t blocks) {
+template <Load LA, Store S, size_t kVecs, Ahead kPrefetch, Moves kMoves, class K>
+void withB(const K& kind, const Cursor& c, size_t blocks) {
   constexpr bool kAllAligned = LA == Load::kAligned && S == Store::kAligned;
-  if (aligned16(c.b)) {
-    vectorBlocks<LA, Load::kAligned, S, kVecs, kAllAligned ? kPrefetch : Ahead::kNone>(kind, c.a, c.b, c.d, blocks);
+  if (!K::kReadsB || aligned16(c.b)) {
+    vectorBlocks<LA, Load::kAligned, S, kVecs, kAllAligned ? kPrefetch : Ahead::kNone, kMoves>(kind, c.a, c.b, c.d,
+                                                                                               blocks);
   } else {
-    vectorBlocks<LA, Load::kUnaligned, S, kVecs, Ahead::kNone>(kind, c.a, c.b, c.d, blocks);
+    vectorBlocks<LA, Load::kUnaligned, S, kVecs, Ahead::kNone, kMoves>(kind, c.a, c.b, c.d, blocks);
   }
 }
 
-template <Store S, size_t kVecs, Ahead kPrefetch, class K>
-void withA(const K& kind, Cursor& c, size_t blocks) {
+template <Store S, size_t kVecs, Ahead kPrefetch, Moves kMoves, class K>
+void withA(const K& kind, const Cursor& c, size_t blocks) {
   if (aligned16(c.a)) {
-    withB<Load::kAligned, S, kVecs, kPrefetch>(kind, c, blocks);
+    withB<Load::kAligned, S, kVecs, kPrefetch, kMoves>(kind, c, blocks);
   } else {
-    withB<Load::kUnaligned, S, kVecs, kPrefetch>(kind, c, blocks);
+    withB<Load::kUnaligned, S, kVecs, kPrefetch, kMoves>(kind, c, blocks);
   }
 }
 
 // The 16-byte kernels: below kL every element alone; otherwise the head
 // that aligns a destination at a multiple of 4, whole blocks of kVecs
 // vectors in the variant of the arrays' alignments, the rest alone.
-template <size_t kL, size_t kVecs, Ahead kPrefetch, class K>
-void vectorWalk(const K& kind, const void* a, const void* b, void* d, int len) {
+template <size_t kL, size_t kVecs, Ahead kPrefetch, Moves kMoves = Moves::kLoadAllFirst, class K>
+void vectorWalk(const K& kindArg, const void* a, const void* b, void* d, int len) {
+  const K kind = kindArg;
   Cursor c{bytes(a), bytes(b), bytes(d)};
   size_t n = static_cast<size_t>(len);
   if (n < kL) {
@@ -244,23 +319,25 @@ void vectorWalk(const K& kind, const void* a, const void* b, void* d, int len) {
   constexpr size_t kBlock = 4 * kVecs;
   const size_t blocks = n / kBlock;
   if (aligned16(c.d)) {
-    withA<Store::kAligned, kVecs, kPrefetch>(kind, c, blocks);
+    withA<Store::kAligned, kVecs, kPrefetch, kMoves>(kind, c, blocks);
   } else {
-    withA<Store::kUnaligned, kVecs, Ahead::kNone>(kind, c, blocks);
+    withA<Store::kUnaligned, kVecs, Ahead::kNone, kMoves>(kind, c, blocks);
   }
   c.advance(blocks * kBlock);
   c.singles(kind, n % kBlock);
 }
 
-// The _NegSfs kernels: 8-byte pieces of two elements, blocks of four
-// pieces from 9 elements, after the first element alone when that makes
-// the destination 8-byte aligned; prefetches at entry and ahead.
+// The _NegSfs kernels: blocks of four 8-byte pieces of each array from 9
+// elements, after the first element alone when that makes the destination
+// 8-byte aligned; each block loads its pieces, two joined in a register,
+// before it stores its four; prefetches at entry and 128 bytes ahead.
 template <class K>
-void pieceWalk(const K& kind, const void* a, const void* b, void* d, int len) {
+void pieceWalk(const K& kindArg, const void* a, const void* b, void* d, int len) {
+  const K kind = kindArg;
   Cursor c{bytes(a), bytes(b), bytes(d)};
   size_t n = static_cast<size_t>(len);
   _mm_prefetch(reinterpret_cast<const char*>(c.a), _MM_HINT_T0);
-  if (c.b != c.a) _mm_prefetch(reinterpret_cast<const char*>(c.b), _MM_HINT_T0);
+  if constexpr (K::kReadsB) _mm_prefetch(reinterpret_cast<const char*>(c.b), _MM_HINT_T0);
   if (n < 9) {
     c.singles(kind, n);
     return;
@@ -269,25 +346,47 @@ void pieceWalk(const K& kind, const void* a, const void* b, void* d, int len) {
     c.singles(kind, 1);
     --n;
   }
-  for (size_t blocks = n / 8; blocks != 0; --blocks) {
-    _mm_prefetch(reinterpret_cast<const char*>(addr(c.a) + 128), _MM_HINT_T0);
-    if (c.b != c.a) _mm_prefetch(reinterpret_cast<const char*>(addr(c.b) + 128), _MM_HINT_T0);
-    for (size_t i = 0; i < 4; ++i) pair(kind, c.a + 8 * i, c.b + 8 * i, c.d + 8 * i);
-    c.advance(8);
+  const size_t blocks = n / 8;
+  const uint8_t* pa = c.a;
+  const uint8_t* pb = c.b;
+  uint8_t* pd = c.d;
+  for (size_t i = 0; i < blocks; ++i, pa += 32, pb += 32, pd += 32) {
+    _mm_prefetch(reinterpret_cast<const char*>(addr(pa) + 128), _MM_HINT_T0);
+    if constexpr (K::kReadsB) _mm_prefetch(reinterpret_cast<const char*>(addr(pb) + 128), _MM_HINT_T0);
+    const __m128i x0 = loadTwoPieces(pa);
+    const __m128i x1 = loadTwoPieces(pa + 16);
+    __m128i y0 = x0;
+    __m128i y1 = x1;
+    if constexpr (K::kReadsB) {
+      y0 = loadTwoPieces(pb);
+      y1 = loadTwoPieces(pb + 16);
+    }
+    const __m128i w0 = kind.words(x0, y0);
+    const __m128i w1 = kind.words(x1, y1);
+    storeTwoPieces(pd, w0);
+    storeTwoPieces(pd + 16, w1);
   }
+  c.advance(blocks * 8);
   c.singles(kind, n % 8);
 }
 
-// The _Bound kernels: pairs in 8-byte pieces, then the odd last element.
+// The _Bound kernels: pairs in 8-byte pieces, each stored before the next
+// is loaded, then the odd last element.
 template <class K>
-void pairWalk(const K& kind, const void* a, const void* b, void* d, int len) {
-  Cursor c{bytes(a), bytes(b), bytes(d)};
+void pairWalk(const K& kindArg, const void* a, const void* b, void* d, int len) {
+  const K kind = kindArg;
+  const uint8_t* pa = bytes(a);
+  const uint8_t* pb = bytes(b);
+  uint8_t* pd = bytes(d);
   const size_t n = static_cast<size_t>(len);
-  for (size_t i = 0; i < n / 2; ++i) {
-    pair(kind, c.a, c.b, c.d);
-    c.advance(2);
+#pragma GCC unroll 2
+  for (size_t i = 0; i < n / 2; ++i, pa += 8, pb += 8, pd += 8) {
+    const __m128i x = loadPiece(pa);
+    __m128i y = x;
+    if constexpr (K::kReadsB) y = loadPiece(pb);
+    storePiece(pd, kind.template words<2>(x, y));
   }
-  c.singles(kind, n % 2);
+  if (n % 2 != 0) single(kind, pa, pb, pd);
 }
 
 }  // namespace c16

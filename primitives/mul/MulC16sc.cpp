@@ -30,9 +30,11 @@ __m128i pairWords(int32_t lo, int32_t hi) {
 // val.im other than -32768: negated once, so neither multiply-add wraps and
 // no sum needs a replacement.
 struct ConstLanes {
+  static constexpr bool kReadsB = false;
   __m128i forIm;  // (val.im, val.re)
   __m128i forRe;  // (val.re, -val.im)
   explicit ConstLanes(nrx16sc v) : forIm(pairWords(v.im, v.re)), forRe(pairWords(v.re, -v.im)) {}
+  template <size_t kN>
   void lanes(__m128i x, __m128i, __m128i& re, __m128i& im) const {
     im = _mm_madd_epi16(x, forIm);
     re = _mm_madd_epi16(x, forRe);
@@ -43,11 +45,13 @@ struct ConstLanes {
 // imaginary 0x80000000 replaced where val.re may be -32768 too.
 template <bool kReplace>
 struct ConstOvfLanes {
+  static constexpr bool kReadsB = false;
   __m128i forIm;  // (val.im, val.re)
   __m128i forRe;  // (val.re, val.im)
   __m128i valIm;
   explicit ConstOvfLanes(nrx16sc v)
       : forIm(pairWords(v.im, v.re)), forRe(pairWords(v.re, v.im)), valIm(_mm_set1_epi32(v.im)) {}
+  template <size_t kN>
   void lanes(__m128i x, __m128i, __m128i& re, __m128i& im) const {
     const __m128i r = _mm_madd_epi16(x, forIm);
     im = kReplace ? replaceMinimum(r) : r;
@@ -60,8 +64,10 @@ struct ConstOvfLanes {
 // s.im - s.re (real) and of -(s.re + s.im) (imaginary), which saturated
 // differences keep; no product is formed.
 struct MinusMinusBounds {
+  static constexpr bool kReadsB = false;
+  template <size_t kN = 4>
   __m128i words(__m128i x, __m128i) const {
-    const __m128i swapped = swapParts(x);
+    const __m128i swapped = swapParts<kN>(x);
     const __m128i dRe = _mm_subs_epi16(swapped, x);
     const __m128i dIm = _mm_subs_epi16(_mm_setzero_si128(), _mm_adds_epi16(x, swapped));
     const __m128i low = _mm_set1_epi32(0xFFFF);
@@ -69,17 +75,51 @@ struct MinusMinusBounds {
   }
 };
 
-template <size_t kL, size_t kVecs, Ahead kAhead, class Op>
+template <size_t kL, size_t kVecs, Ahead kAhead, Moves kMoves = Moves::kLoadAllFirst, class Op>
 void inPlace(const Op& op, nrx16sc* p, int len) {
-  vectorWalk<kL, kVecs, kAhead>(op, p, p, p, len);
+  vectorWalk<kL, kVecs, kAhead, kMoves>(op, p, p, p, len);
 }
 
 // ---- The out-of-place paths ----------------------------------------------------
-// Each part of up to four elements in the low half of a 32-bit lane, so a
-// multiply-add forms one exact product; r (four lanes) to four words.
+// Each part in the low half of a 32-bit lane over a zero high half, read by
+// 16-bit loads and written by 16-bit stores, so that a multiply-add forms
+// one exact product. words(r): the four lanes r as words 0 to 3.
+
+// One part (at p + 0, 4, 8, 12) of four elements, zero-extended to lanes.
+inline __m128i loadParts(const uint8_t* p) {
+  __m128i v = _mm_insert_epi16(_mm_setzero_si128(), ld<int16_t>(p), 0);
+  v = _mm_insert_epi16(v, ld<int16_t>(p + 4), 1);
+  v = _mm_insert_epi16(v, ld<int16_t>(p + 8), 2);
+  v = _mm_insert_epi16(v, ld<int16_t>(p + 12), 3);
+  return _mm_cvtepu16_epi32(v);
+}
+// One part of one element, in lane 0.
+inline __m128i loadPart(const uint8_t* p) { return _mm_insert_epi16(_mm_setzero_si128(), ld<int16_t>(p), 0); }
+
+inline void storeParts(uint8_t* p, __m128i w) {
+  st<int16_t>(p, static_cast<int16_t>(_mm_extract_epi16(w, 0)));
+  st<int16_t>(p + 4, static_cast<int16_t>(_mm_extract_epi16(w, 1)));
+  st<int16_t>(p + 8, static_cast<int16_t>(_mm_extract_epi16(w, 2)));
+  st<int16_t>(p + 12, static_cast<int16_t>(_mm_extract_epi16(w, 3)));
+}
+inline void storePart(uint8_t* p, __m128i w) { st<int16_t>(p, static_cast<int16_t>(_mm_extract_epi16(w, 0))); }
+
+// The lanes cut to 16 bits (each within [-32768, 32767], taken as its
+// pattern), packed without saturation.
+inline __m128i packCut(__m128i r) {
+  const __m128i u = _mm_and_si128(r, _mm_set1_epi32(0xFFFF));
+  return _mm_packus_epi32(u, u);
+}
 
 struct InlinePlain {
   __m128i words(__m128i r) const { return _mm_packs_epi32(r, r); }
+};
+// The plain kind of the overflow-aware form: clamped by 32-bit minimum and
+// maximum.
+struct InlinePlainOvf {
+  __m128i words(__m128i r) const {
+    return packCut(_mm_min_epi32(_mm_max_epi32(r, _mm_set1_epi32(INT16_MIN)), _mm_set1_epi32(INT16_MAX)));
+  }
 };
 // r + bit 1 of r cannot wrap while val.im is not -32768.
 struct InlineOneAdd {
@@ -89,9 +129,13 @@ struct InlineOneAdd {
     return _mm_packs_epi32(h, h);
   }
 };
+// The halved form: (r >> 1) + (((r AND 1) + ((r >> 1) AND 1)) >> 1).
 struct InlineOneHalf {
   __m128i words(__m128i r) const {
-    const __m128i h = OneSfs::half(r);
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i q = _mm_srai_epi32(r, 1);
+    const __m128i c = _mm_srai_epi32(_mm_add_epi32(_mm_and_si128(r, one), _mm_and_si128(q, one)), 1);
+    const __m128i h = _mm_add_epi32(q, c);
     return _mm_packs_epi32(h, h);
   }
 };
@@ -110,8 +154,13 @@ struct InlineNeg {
     return _mm_packs_epi32(w, w);
   }
 };
+// 0x7FFF where r is positive, 0x8000 where negative, chosen by blends.
 struct InlineBound {
-  __m128i words(__m128i r) const { return signBounds16(_mm_packs_epi32(r, r)); }
+  __m128i words(__m128i r) const {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i pos = _mm_blendv_epi8(z, _mm_set1_epi32(0x7FFF), _mm_cmpgt_epi32(r, z));
+    return packCut(_mm_blendv_epi8(pos, _mm_set1_epi32(0x8000), _mm_cmpgt_epi32(z, r)));
+  }
 };
 
 template <bool kOvf>
@@ -120,54 +169,56 @@ struct InlineParts {
   __m128i valIm;
   explicit InlineParts(nrx16sc v)
       : valRe(_mm_set1_epi32(static_cast<uint16_t>(v.re))), valIm(_mm_set1_epi32(static_cast<uint16_t>(v.im))) {}
-  static __m128i re(__m128i x) { return _mm_and_si128(x, _mm_set1_epi32(0xFFFF)); }
-  static __m128i im(__m128i x) { return _mm_srli_epi32(x, 16); }
-  __m128i imaginary(__m128i x) const {
-    const __m128i r = _mm_add_epi32(_mm_madd_epi16(re(x), valIm), _mm_madd_epi16(im(x), valRe));
+  __m128i imaginary(__m128i re, __m128i im) const {
+    const __m128i r = _mm_add_epi32(_mm_madd_epi16(re, valIm), _mm_madd_epi16(im, valRe));
     if constexpr (kOvf) {
-      const __m128i m = _mm_set1_epi32(INT32_MIN);
-      return _mm_blendv_epi8(r, _mm_set1_epi32(INT32_MAX), _mm_cmpeq_epi32(r, m));
+      return _mm_blendv_epi8(r, _mm_set1_epi32(INT32_MAX), _mm_cmpeq_epi32(r, _mm_set1_epi32(INT32_MIN)));
     } else {
       return r;
     }
   }
-  __m128i real(__m128i x) const {
-    return _mm_sub_epi32(_mm_madd_epi16(re(x), valRe), _mm_madd_epi16(im(x), valIm));
+  __m128i real(__m128i re, __m128i im) const {
+    return _mm_sub_epi32(_mm_madd_epi16(re, valRe), _mm_madd_epi16(im, valIm));
   }
 };
 
 // Groups of 4 from element 0, then single elements. A group stores its
-// imaginary results, then reads the source again for the real ones.
+// imaginary results, then reads the source again for the real ones; a
+// single element is read once, then its imaginary and its real part stored.
 template <bool kOvf, class K>
-void mulCOutOfPlace(const K& kind, const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len) {
+void mulCOutOfPlace(const K kind, const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len) {
   const InlineParts<kOvf> parts(val);
   const uint8_t* s = bytes(pSrc);
   uint8_t* d = bytes(pDst);
   const size_t n = static_cast<size_t>(len);
-  const size_t groups = n < 4 ? 0 : n / 4;
-  alignas(16) int16_t w[8];
-  for (size_t g = 0; g < groups; ++g, s += 16, d += 16) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(w), kind.words(parts.imaginary(load<Load::kUnaligned, __m128i>(s))));
-    for (size_t i = 0; i < 4; ++i) st<int16_t>(d + 4 * i + 2, w[i]);
-    _mm_store_si128(reinterpret_cast<__m128i*>(w), kind.words(parts.real(load<Load::kUnaligned, __m128i>(s))));
-    for (size_t i = 0; i < 4; ++i) st<int16_t>(d + 4 * i, w[i]);
+  for (size_t g = 0; g < n / 4; ++g, s += 16, d += 16) {
+    storeParts(d + 2, kind.words(parts.imaginary(loadParts(s), loadParts(s + 2))));
+    storeParts(d, kind.words(parts.real(loadParts(s), loadParts(s + 2))));
   }
-  for (size_t i = groups * 4; i < n; ++i, s += 4, d += 4) {
-    const __m128i x = _mm_cvtsi32_si128(ld<int32_t>(s));
-    const __m128i im = kind.words(parts.imaginary(x));
-    const __m128i re = kind.words(parts.real(x));
-    st<int16_t>(d + 2, static_cast<int16_t>(_mm_extract_epi16(im, 0)));
-    st<int16_t>(d, static_cast<int16_t>(_mm_extract_epi16(re, 0)));
+  for (size_t i = 0; i < n % 4; ++i, s += 4, d += 4) {
+    const __m128i re = loadPart(s);
+    const __m128i im = loadPart(s + 2);
+    const __m128i wIm = kind.words(parts.imaginary(re, im));
+    const __m128i wRe = kind.words(parts.real(re, im));
+    storePart(d + 2, wIm);
+    storePart(d, wRe);
   }
 }
 
+// The plain form for val.im other than -32768, the overflow-aware one for
+// val.im = -32768.
+template <class KPlain, class KOvf>
+void mulCPath(bool ovf, const KPlain& plain, const KOvf& overflowAware, const nrx16sc* pSrc, nrx16sc val,
+              nrx16sc* pDst, int len) {
+  if (ovf) {
+    mulCOutOfPlace<true>(overflowAware, pSrc, val, pDst, len);
+  } else {
+    mulCOutOfPlace<false>(plain, pSrc, val, pDst, len);
+  }
+}
 template <class K>
 void mulCPath(bool ovf, const K& kind, const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len) {
-  if (ovf) {
-    mulCOutOfPlace<true>(kind, pSrc, val, pDst, len);
-  } else {
-    mulCOutOfPlace<false>(kind, pSrc, val, pDst, len);
-  }
+  mulCPath(ovf, kind, kind, pSrc, val, pDst, len);
 }
 
 }  // namespace
@@ -193,7 +244,7 @@ void ownsMulC_16sc_I_Bound(nrx16sc val, nrx16sc* pSrcDst, int len) {
 }
 
 void ownsMulC_16sc_I_Ovf(nrx16sc val, nrx16sc* pSrcDst, int len) {
-  inPlace<11, 2, Ahead::kNta>(product(ConstOvfLanes<true>(val), Plain{}), pSrcDst, len);
+  inPlace<11, 2, Ahead::kNta, Moves::kEachInTurn>(product(ConstOvfLanes<true>(val), Plain{}), pSrcDst, len);
 }
 void ownsMulC_16sc_I_1OvfSfs(nrx16sc val, nrx16sc* pSrcDst, int len) {
   inPlace<11, 2, Ahead::kNone>(product(ConstOvfLanes<true>(val), OneSfs{}), pSrcDst, len);
@@ -244,14 +295,8 @@ nrxStatus nrxsMulC_16sc_Sfs(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int
   const bool ovf = val.im == kMin16;
   return scaledProduct<Family16sc>(
       len, scaleFactor,
-      ScaledKernels{[&] { mulCPath(ovf, InlinePlain{}, pSrc, val, pDst, len); },
-                    [&] {
-                      if (ovf) {
-                        mulCOutOfPlace<true>(InlineOneHalf{}, pSrc, val, pDst, len);
-                      } else {
-                        mulCOutOfPlace<false>(InlineOneAdd{}, pSrc, val, pDst, len);
-                      }
-                    },
+      ScaledKernels{[&] { mulCPath(ovf, InlinePlain{}, InlinePlainOvf{}, pSrc, val, pDst, len); },
+                    [&] { mulCPath(ovf, InlineOneAdd{}, InlineOneHalf{}, pSrc, val, pDst, len); },
                     [&](int sf) { mulCPath(ovf, InlinePos{PosSfs(sf)}, pSrc, val, pDst, len); },
                     [&](int k) { mulCPath(ovf, InlineNeg{_mm_cvtsi32_si128(k)}, pSrc, val, pDst, len); },
                     [&] { mulCPath(ovf, InlineBound{}, pSrc, val, pDst, len); },

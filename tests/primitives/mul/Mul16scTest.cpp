@@ -9,7 +9,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "primitives/mul/Mul16scKernels.h"
@@ -174,6 +176,87 @@ TEST(Mul16sc, EveryPathAndPlacementGivesTheSameValues) {
     std::vector<int> guarded;
     for (int len = 1; len <= 24; ++len) guarded.push_back(len);
     intmultest::expectNoAccessPastEitherEnd(fn, guarded, sfs, nrx16sc{});
+  }
+}
+
+// The steps of the kernel walk for a scale factor: (first element, count),
+// each step loading all its elements before it stores any of them. The
+// 16-byte kinds align a destination at a multiple of 4 with single
+// elements first; the _NegSfs kind aligns it to 8; the _Bound kind takes
+// pairs.
+std::vector<std::pair<size_t, size_t>> walkSteps(int sf, bool inPlace, size_t len, uintptr_t dst) {
+  size_t limit = 7;
+  size_t block = 4;
+  size_t head = dst % 4 == 0 ? (16 - dst % 16) % 16 / 4 : 0;
+  if (sf == 1 && inPlace) {
+    limit = 11;
+    block = 8;
+  } else if (sf < 0 && sf > -16) {
+    limit = 9;
+    block = 8;
+    head = dst % 8 == 4 ? 1 : 0;
+  } else if (sf <= -16) {
+    limit = 2;
+    block = 2;
+    head = 0;
+  }
+  std::vector<std::pair<size_t, size_t>> steps;
+  size_t i = 0;
+  auto singles = [&](size_t n) {
+    for (size_t k = 0; k < n; ++k, ++i) steps.push_back({i, 1});
+  };
+  if (len < limit) {
+    singles(len);
+    return steps;
+  }
+  singles(head);
+  for (; len - i >= block; i += block) steps.push_back({i, block});
+  singles(len - i);
+  return steps;
+}
+
+// A source that starts one element before the destination (pSrc1 out of
+// place, pSrc in place) reads, from the second element of each step on,
+// bytes the step has not yet stored, and in its first element what the step
+// before stored: the results show which elements each step loads before it
+// stores.
+TEST(Mul16sc, EachStepLoadsItsElementsBeforeItStores) {
+  for (bool inPlace : {false, true}) {
+    for (int sf : {0, 1, 5, -3, -20}) {
+      for (size_t offset : {0, 4, 8, 12, 2}) {
+        for (size_t len : {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 19, 40}) {
+          std::vector<uint8_t> raw((len + 1) * 4 + 32);
+          uint8_t* base = raw.data() + (16 - reinterpret_cast<uintptr_t>(raw.data()) % 16) % 16;
+          nrx16sc* src = reinterpret_cast<nrx16sc*>(base + offset);
+          nrx16sc* dst = reinterpret_cast<nrx16sc*>(base + offset + 4);
+          std::mt19937 rng(static_cast<uint32_t>(len * 131 + offset));
+          auto random = [&](size_t n) {
+            std::vector<nrx16sc> v(n);
+            for (nrx16sc& x : v) x = nrx16sc{static_cast<int16_t>(rng()), static_cast<int16_t>(rng())};
+            return v;
+          };
+          const std::vector<nrx16sc> other = random(len);
+          // The model: mem[i] is src[i] and mem[i + 1] is dst[i].
+          std::vector<nrx16sc> mem = random(len + 1);
+          std::memcpy(base + offset, mem.data(), mem.size() * 4);
+          for (const auto& [first, count] : walkSteps(sf, inPlace, len, reinterpret_cast<uintptr_t>(dst))) {
+            std::vector<nrx16sc> out(count);
+            for (size_t k = 0; k < count; ++k) {
+              const size_t i = first + k;
+              out[k] = inPlace ? oracle(mem[i + 1], mem[i], sf) : oracle(mem[i], other[i], sf);
+            }
+            for (size_t k = 0; k < count; ++k) mem[first + k + 1] = out[k];
+          }
+          const int n = static_cast<int>(len);
+          ASSERT_EQ(inPlace ? nrxsMul_16sc_ISfs(src, dst, n, sf) : nrxsMul_16sc_Sfs(src, other.data(), dst, n, sf),
+                    nrxStatusOk);
+          std::vector<nrx16sc> got(len + 1);
+          std::memcpy(got.data(), base + offset, got.size() * 4);
+          ASSERT_TRUE(nrxtest::bitEqual(got.data(), mem.data(), got.size()))
+              << (inPlace ? "in place" : "out of place") << " sf " << sf << " offset " << offset << " len " << len;
+        }
+      }
+    }
   }
 }
 

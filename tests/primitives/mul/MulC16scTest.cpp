@@ -157,6 +157,44 @@ TEST(MulC16sc, EveryPathAndPlacementGivesTheSameValues) {
   }
 }
 
+// A destination two bytes before the source: the imaginary part of d[i] is
+// the real part of s[i]. The results show that a group of 4 stores its
+// imaginary parts, then reads the source again for the real ones, and that
+// a single element is read once, then stored imaginary part first.
+TEST(MulC16sc, OutOfPlaceGroupsStoreImaginaryPartsThenReadTheSourceAgain) {
+  for (const nrx16sc val : {nrx16sc{-32768, -32768}, nrx16sc{1234, -32768}, nrx16sc{3, -5}}) {
+    for (int sf : {0, 1, 5, -3, -20}) {
+      for (size_t len : {1, 3, 4, 5, 8, 11}) {
+        std::mt19937 rng(static_cast<uint32_t>(len * 7 + 1));
+        // part[k + 1] is the k-th part of the source; part[0] the real part
+        // of the first destination element.
+        std::vector<int16_t> part(2 * len + 1);
+        for (int16_t& p : part) p = static_cast<int16_t>(rng());
+        std::vector<int16_t> mem = part;
+        auto element = [&](size_t i) { return nrx16sc{mem[2 * i + 1], mem[2 * i + 2]}; };
+        for (size_t g = 0; g < len / 4; ++g) {
+          int16_t im[4];
+          for (size_t i = 0; i < 4; ++i) im[i] = oracle(element(4 * g + i), val, sf).im;
+          for (size_t i = 0; i < 4; ++i) mem[2 * (4 * g + i) + 1] = im[i];
+          int16_t re[4];
+          for (size_t i = 0; i < 4; ++i) re[i] = oracle(element(4 * g + i), val, sf).re;
+          for (size_t i = 0; i < 4; ++i) mem[2 * (4 * g + i)] = re[i];
+        }
+        for (size_t i = len / 4 * 4; i < len; ++i) {
+          const nrx16sc r = oracle(element(i), val, sf);
+          mem[2 * i + 1] = r.im;
+          mem[2 * i] = r.re;
+        }
+        std::vector<int16_t> bytes = part;
+        auto* dst = reinterpret_cast<nrx16sc*>(bytes.data());
+        auto* src = reinterpret_cast<const nrx16sc*>(bytes.data() + 1);
+        ASSERT_EQ(nrxsMulC_16sc_Sfs(src, val, dst, static_cast<int>(len), sf), nrxStatusOk);
+        ASSERT_EQ(bytes, mem) << "val (" << val.re << ", " << val.im << ") sf " << sf << " len " << len;
+      }
+    }
+  }
+}
+
 TEST(MulC16sc, PointersThenLength) {
   using nrxtest::kLen;
   Vec<nrx16sc> src(5, 4);
