@@ -122,29 +122,34 @@ struct PosSfs {
   }
 };
 
-// clamp(clamp(r) * 2^k): each clamped word in the high half of a lane over
-// a zero low half, shifted right by 16 - k, and packed again.
+// Each word of c in the high half of a lane over a zero low half (its
+// value times 2^16), f on those lanes, and packed again with saturation.
+template <size_t kN, class F>
+inline __m128i viaHighHalves(__m128i c, F f) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i lo = f(_mm_unpacklo_epi16(z, c));
+  if constexpr (kN <= 2) {
+    return _mm_packs_epi32(lo, lo);
+  } else {
+    return _mm_packs_epi32(lo, f(_mm_unpackhi_epi16(z, c)));
+  }
+}
+
+// clamp(clamp(r) * 2^k): each clamped word times 2^16, shifted right by
+// 16 - k.
 struct NegSfs {
   __m128i down;  // 16 - k
   explicit NegSfs(int k) : down(_mm_cvtsi32_si128(16 - k)) {}
   template <size_t kN>
   __m128i words(__m128i re, __m128i im) const {
-    const __m128i c = packParts<kN>(re, im);
-    const __m128i z = _mm_setzero_si128();
-    const __m128i lo = _mm_sra_epi32(_mm_unpacklo_epi16(z, c), down);
-    if constexpr (kN <= 2) {
-      return _mm_packs_epi32(lo, lo);
-    } else {
-      return _mm_packs_epi32(lo, _mm_sra_epi32(_mm_unpackhi_epi16(z, c), down));
-    }
+    return viaHighHalves<kN>(packParts<kN>(re, im), [this](__m128i v) { return _mm_sra_epi32(v, down); });
   }
 };
 
-// The bound of the sign of each word: 32767 or -32768 by its sign bit
-// (0x7FFF XOR the sign mask), then 0 where the word is 0.
+// The bound of the sign of each word: the word times 2^16, packed.
+template <size_t kN = 4>
 inline __m128i signBounds16(__m128i c) {
-  const __m128i bound = _mm_xor_si128(_mm_srai_epi16(c, 15), _mm_set1_epi16(32767));
-  return _mm_andnot_si128(_mm_cmpeq_epi16(c, _mm_setzero_si128()), bound);
+  return viaHighHalves<kN>(c, [](__m128i v) { return v; });
 }
 
 // The clamp keeps the sign of each part, and a part can be 0 with non-zero
@@ -152,7 +157,7 @@ inline __m128i signBounds16(__m128i c) {
 struct Bound {
   template <size_t kN>
   __m128i words(__m128i re, __m128i im) const {
-    return signBounds16(packParts<kN>(re, im));
+    return signBounds16<kN>(packParts<kN>(re, im));
   }
 };
 
@@ -290,9 +295,13 @@ void withB(const K& kind, const Cursor& c, size_t blocks) {
   }
 }
 
-template <Store S, size_t kVecs, Ahead kPrefetch, Moves kMoves, class K>
+// In place a is d, whose loads take the alignment of its stores.
+template <Store S, size_t kVecs, Ahead kPrefetch, Moves kMoves, bool kInPlace, class K>
 void withA(const K& kind, const Cursor& c, size_t blocks) {
-  if (aligned16(c.a)) {
+  if constexpr (kInPlace) {
+    constexpr Load LA = S == Store::kAligned ? Load::kAligned : Load::kUnaligned;
+    withB<LA, S, kVecs, kPrefetch, kMoves>(kind, c, blocks);
+  } else if (aligned16(c.a)) {
     withB<Load::kAligned, S, kVecs, kPrefetch, kMoves>(kind, c, blocks);
   } else {
     withB<Load::kUnaligned, S, kVecs, kPrefetch, kMoves>(kind, c, blocks);
@@ -302,7 +311,8 @@ void withA(const K& kind, const Cursor& c, size_t blocks) {
 // The 16-byte kernels: below kL every element alone; otherwise the head
 // that aligns a destination at a multiple of 4, whole blocks of kVecs
 // vectors in the variant of the arrays' alignments, the rest alone.
-template <size_t kL, size_t kVecs, Ahead kPrefetch, Moves kMoves = Moves::kLoadAllFirst, class K>
+// kInPlace: a is d.
+template <size_t kL, size_t kVecs, Ahead kPrefetch, bool kInPlace, Moves kMoves = Moves::kLoadAllFirst, class K>
 void vectorWalk(const K& kindArg, const void* a, const void* b, void* d, int len) {
   const K kind = kindArg;
   Cursor c{bytes(a), bytes(b), bytes(d)};
@@ -319,9 +329,9 @@ void vectorWalk(const K& kindArg, const void* a, const void* b, void* d, int len
   constexpr size_t kBlock = 4 * kVecs;
   const size_t blocks = n / kBlock;
   if (aligned16(c.d)) {
-    withA<Store::kAligned, kVecs, kPrefetch, kMoves>(kind, c, blocks);
+    withA<Store::kAligned, kVecs, kPrefetch, kMoves, kInPlace>(kind, c, blocks);
   } else {
-    withA<Store::kUnaligned, kVecs, Ahead::kNone, kMoves>(kind, c, blocks);
+    withA<Store::kUnaligned, kVecs, Ahead::kNone, kMoves, kInPlace>(kind, c, blocks);
   }
   c.advance(blocks * kBlock);
   c.singles(kind, n % kBlock);
@@ -379,7 +389,7 @@ void pairWalk(const K& kindArg, const void* a, const void* b, void* d, int len) 
   const uint8_t* pb = bytes(b);
   uint8_t* pd = bytes(d);
   const size_t n = static_cast<size_t>(len);
-#pragma GCC unroll 2
+#pragma GCC unroll 4
   for (size_t i = 0; i < n / 2; ++i, pa += 8, pb += 8, pd += 8) {
     const __m128i x = loadPiece(pa);
     __m128i y = x;

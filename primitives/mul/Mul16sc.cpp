@@ -18,13 +18,13 @@ extern "C" {
 // ---- Kernels ------------------------------------------------------------------
 
 void ownsMul_16sc(const nrx16sc* pSrc1, const nrx16sc* pSrc2, nrx16sc* pDst, int len) {
-  vectorWalk<7, 1, Ahead::kT0>(product(VectorLanes{}, Plain{}), pSrc1, pSrc2, pDst, len);
+  vectorWalk<7, 1, Ahead::kT0, false>(product(VectorLanes{}, Plain{}), pSrc1, pSrc2, pDst, len);
 }
 void ownsMul_16sc_1Sfs(const nrx16sc* pSrc1, const nrx16sc* pSrc2, nrx16sc* pDst, int len) {
-  vectorWalk<7, 1, Ahead::kNone>(product(VectorLanes{}, OneSfs{}), pSrc1, pSrc2, pDst, len);
+  vectorWalk<7, 1, Ahead::kNone, false>(product(VectorLanes{}, OneSfs{}), pSrc1, pSrc2, pDst, len);
 }
 void ownsMul_16sc_PosSfs(const nrx16sc* pSrc1, const nrx16sc* pSrc2, nrx16sc* pDst, int len, int scaleFactor) {
-  vectorWalk<7, 1, Ahead::kNone>(product(VectorLanes{}, PosSfs(scaleFactor)), pSrc1, pSrc2, pDst, len);
+  vectorWalk<7, 1, Ahead::kNone, false>(product(VectorLanes{}, PosSfs(scaleFactor)), pSrc1, pSrc2, pDst, len);
 }
 void ownsMul_16sc_NegSfs(const nrx16sc* pSrc1, const nrx16sc* pSrc2, nrx16sc* pDst, int len, int shift) {
   pieceWalk(product(VectorLanes{}, NegSfs(shift)), pSrc1, pSrc2, pDst, len);
@@ -34,13 +34,13 @@ void ownsMul_16sc_Bound(const nrx16sc* pSrc1, const nrx16sc* pSrc2, nrx16sc* pDs
 }
 
 void ownsMul_16sc_I(const nrx16sc* pSrc, nrx16sc* pSrcDst, int len) {
-  vectorWalk<7, 1, Ahead::kT0>(product(VectorLanes{}, Plain{}), pSrcDst, pSrc, pSrcDst, len);
+  vectorWalk<7, 1, Ahead::kT0, true>(product(VectorLanes{}, Plain{}), pSrcDst, pSrc, pSrcDst, len);
 }
 void ownsMul_16sc_I_1Sfs(const nrx16sc* pSrc, nrx16sc* pSrcDst, int len) {
-  vectorWalk<11, 2, Ahead::kNone>(product(VectorLanes{}, OneSfs{}), pSrcDst, pSrc, pSrcDst, len);
+  vectorWalk<11, 2, Ahead::kNone, true>(product(VectorLanes{}, OneSfs{}), pSrcDst, pSrc, pSrcDst, len);
 }
 void ownsMul_16sc_I_PosSfs(const nrx16sc* pSrc, nrx16sc* pSrcDst, int len, int scaleFactor) {
-  vectorWalk<7, 1, Ahead::kNone>(product(VectorLanes{}, PosSfs(scaleFactor)), pSrcDst, pSrc, pSrcDst, len);
+  vectorWalk<7, 1, Ahead::kNone, true>(product(VectorLanes{}, PosSfs(scaleFactor)), pSrcDst, pSrc, pSrcDst, len);
 }
 void ownsMul_16sc_I_NegSfs(const nrx16sc* pSrc, nrx16sc* pSrcDst, int len, int shift) {
   pieceWalk(product(VectorLanes{}, NegSfs(shift)), pSrcDst, pSrc, pSrcDst, len);

@@ -71,13 +71,13 @@ struct MinusMinusBounds {
     const __m128i dRe = _mm_subs_epi16(swapped, x);
     const __m128i dIm = _mm_subs_epi16(_mm_setzero_si128(), _mm_adds_epi16(x, swapped));
     const __m128i low = _mm_set1_epi32(0xFFFF);
-    return signBounds16(_mm_or_si128(_mm_and_si128(dRe, low), _mm_andnot_si128(low, dIm)));
+    return signBounds16<kN>(_mm_or_si128(_mm_and_si128(dRe, low), _mm_andnot_si128(low, dIm)));
   }
 };
 
 template <size_t kL, size_t kVecs, Ahead kAhead, Moves kMoves = Moves::kLoadAllFirst, class Op>
 void inPlace(const Op& op, nrx16sc* p, int len) {
-  vectorWalk<kL, kVecs, kAhead, kMoves>(op, p, p, p, len);
+  vectorWalk<kL, kVecs, kAhead, true, kMoves>(op, p, p, p, len);
 }
 
 // ---- The out-of-place paths ----------------------------------------------------
