@@ -8,11 +8,11 @@
 // always fits 16 bits, unlike -x.im) and y.im added back is exact modulo
 // 2^32 and therefore exact.
 //
-// A kernel is a walk over an op with words(x, y): the written elements of
-// up to four elements of each operand. Product<Lanes, Kind> is such an op:
-// the lane policy forms (re, im), the kind scales and packs them. A
-// constant's lane policy ignores y, and its kernels pass the array as both
-// operands.
+// A kernel is a walk over an op with words<kN>(x, y): the written elements
+// of up to kN (4, 2 or 1) elements of each operand. Product<Lanes, Kind> is
+// such an op: the lane policy forms (re, im), the kind scales and packs
+// them. A constant's lane policy ignores y (kReadsB false, so the walks
+// load no second operand), and its kernels pass the array as both.
 #ifndef NRX_MUL_COMPLEX16LANES_H
 #define NRX_MUL_COMPLEX16LANES_H
 
@@ -226,7 +226,8 @@ inline __m128i loadTwoPieces(const uint8_t* p) {
 inline void storePiece(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
 inline void storeTwoPieces(uint8_t* p, __m128i v) {
   storePiece(p, v);
-  _mm_storeh_pd(reinterpret_cast<double*>(p + 8), _mm_castsi128_pd(v));
+  // MOVHPS through the builtin form, which dereferences no typed pointer.
+  _mm_storeh_pi(reinterpret_cast<__m64*>(p + 8), _mm_castsi128_ps(v));
 }
 
 struct Cursor {
