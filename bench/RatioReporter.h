@@ -26,14 +26,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     mPairs.push_back(Pair{name, anchor, target, scale});
   }
 
+  // With repetitions the median of a case is compared; a single run is
+  // compared as it stands, so aggregates-only output keeps its table.
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      if (r.error_occurred) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type != Run::RT_Iteration && !median) continue;
       const auto it = r.counters.find(mCounter);
       if (it == r.counters.end()) continue;
-      // The registered name, without a minimum-time suffix.
-      const std::string name = r.benchmark_name();
-      mRate[name.substr(0, name.find("/min_time:"))] = it->second.value;
+      (median ? mMedian : mRate)[registeredName(r.run_name)] = it->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -50,10 +52,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     std::printf("\n%-*s %-*s %7s%s\n", nameWidth, "case", anchorWidth, "anchor", "ratio", targets ? "  target" : "");
     for (const Pair& p : mPairs) {
-      const auto a = mRate.find(p.name);
-      const auto b = mRate.find(p.anchor);
-      if (a == mRate.end() || b == mRate.end() || b->second <= 0) continue;
-      const double ratio = a->second / b->second * p.scale;
+      const double a = rateOf(p.name);
+      const double b = rateOf(p.anchor);
+      if (a <= 0 || b <= 0) continue;
+      const double ratio = a / b * p.scale;
       std::printf("%-*s %-*s %7.2f", nameWidth, p.name.c_str(), anchorWidth, p.anchor.c_str(), ratio);
       if (p.target > 0) std::printf(" %7.2f%s", p.target, ratio + 1e-9 < p.target ? "  below" : "");
       std::printf("\n");
@@ -61,6 +63,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  // The registered name, without the minimum-time and repetition fields.
+  static std::string registeredName(const benchmark::BenchmarkName& n) {
+    benchmark::BenchmarkName base = n;
+    base.min_time.clear();
+    base.min_warmup_time.clear();
+    base.repetitions.clear();
+    return base.str();
+  }
+
+  double rateOf(const std::string& name) const {
+    const auto m = mMedian.find(name);
+    if (m != mMedian.end()) return m->second;
+    const auto r = mRate.find(name);
+    return r == mRate.end() ? 0 : r->second;
+  }
+
   struct Pair {
     std::string name;
     std::string anchor;
@@ -69,6 +87,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   };
   std::string mCounter;
   std::map<std::string, double> mRate;
+  std::map<std::string, double> mMedian;
   std::vector<Pair> mPairs;
 };
 
