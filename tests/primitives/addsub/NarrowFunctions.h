@@ -62,7 +62,7 @@ std::vector<NarrowKernel> kernelsOfType(Narrow type);
 // their neighbours, the halves of the range, and the values around 0.
 const std::vector<int32_t>& edges16s();
 
-// One line of a Part's edge cases: a kernel at a scale argument and a
+// One line of a family's edge cases: a kernel at a scale argument and a
 // constant on the given operands (first is pSrc1, pSrc or the in-place
 // vector, second pSrc2 or the in-place vector of a two-source kernel).
 struct EdgeLine {
