@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -434,7 +435,13 @@ TEST_F(QastSessionTest, UibcServesTheInterfaceHost) {
     sp<IRemoteDisplay> display = startSession(c.address);
     ASSERT_TRUE(rtsp->enableUibc(sampleCaps()));
     ASSERT_TRUE(UibcRecorder::waitFor(UibcEvent::kStarted, started + 1, kWaitNs));
-    EXPECT_EQ(UibcRecorder::events().back().host, c.host);
+    // The previous case's session may still be stopping its controller, so
+    // the newest start is looked up rather than the newest event.
+    const std::vector<UibcEvent> events = UibcRecorder::events();
+    const auto newest = std::find_if(events.rbegin(), events.rend(),
+                                     [](const UibcEvent& e) { return e.kind == UibcEvent::kStarted; });
+    ASSERT_NE(newest, events.rend());
+    EXPECT_EQ(newest->host, c.host);
   }
 }
 
