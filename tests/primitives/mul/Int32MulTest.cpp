@@ -19,6 +19,7 @@
 namespace {
 
 using intmultest::Form;
+using intmultest::sameComplex;
 using multest::Vec;
 using nrxtest::int128;
 
@@ -31,15 +32,6 @@ nrx32sc realByComplexOracle(int32_t r, nrx32sc b, int sf) {
   return nrx32sc{nrxtest::scaledProduct<int32_t>(int128{r} * b.re, sf),
                  nrxtest::scaledProduct<int32_t>(int128{r} * b.im, sf)};
 }
-bool same(const nrx32sc& x, const nrx32sc& y) { return x.re == y.re && x.im == y.im; }
-
-std::vector<int> sweep() {
-  std::vector<int> sfs;
-  for (int sf = -40; sf <= 70; ++sf) sfs.push_back(sf);
-  for (int sf : {-1000, 1000, INT_MIN, INT_MAX}) sfs.push_back(sf);
-  return sfs;
-}
-
 TEST(MulC32s, EveryEdgePairAndRandomValuesEqualTheOracle) {
   std::vector<int32_t> s = kE32;
   std::mt19937 rng(2111);
@@ -49,7 +41,7 @@ TEST(MulC32s, EveryEdgePairAndRandomValuesEqualTheOracle) {
   const int len = static_cast<int>(s.size());
   std::vector<int32_t> out(s.size());
   for (int32_t val : vals) {
-    for (int sf : sweep()) {
+    for (int sf : intmultest::scaleFactorsFrom(-40, 70)) {
       ASSERT_EQ(nrxsMulC_32s_Sfs(s.data(), val, out.data(), len, sf), nrxStatusOk);
       std::vector<int32_t> io = s;
       ASSERT_EQ(nrxsMulC_32s_ISfs(val, io.data(), len, sf), nrxStatusOk);
@@ -83,13 +75,13 @@ TEST(MulC32sc, EveryEdgeQuadrupleAndRandomValuesEqualTheOracle) {
   std::vector<nrx32sc> out(s.size());
   std::vector<nrx32sc> io(s.size());
   for (const nrx32sc& val : vals) {
-    for (int sf : sweep()) {
+    for (int sf : intmultest::scaleFactorsFrom(-40, 70)) {
       ASSERT_EQ(nrxsMulC_32sc_Sfs(s.data(), val, out.data(), len, sf), nrxStatusOk);
       io = s;
       ASSERT_EQ(nrxsMulC_32sc_ISfs(val, io.data(), len, sf), nrxStatusOk);
       for (size_t i = 0; i < s.size(); ++i) {
         const nrx32sc want = complexOracle(s[i], val, sf);
-        ASSERT_TRUE(same(out[i], want) && same(io[i], want))
+        ASSERT_TRUE(sameComplex(out[i], want) && sameComplex(io[i], want))
             << "(" << s[i].re << ", " << s[i].im << ") x (" << val.re << ", " << val.im << ") sf " << sf
             << ": got (" << out[i].re << ", " << out[i].im << "), want (" << want.re << ", " << want.im << ")";
       }
@@ -153,7 +145,7 @@ TEST(MulC32sc, EdgeLines) {
       ASSERT_EQ(nrxsMulC_32sc_Sfs(s.data(), l.val, d.data(), len, l.sf), nrxStatusOk);
       ASSERT_EQ(nrxsMulC_32sc_ISfs(l.val, io.data(), len, l.sf), nrxStatusOk);
       for (size_t i = 0; i < s.size(); ++i) {
-        ASSERT_TRUE(same(d[i], l.want) && same(io[i], l.want))
+        ASSERT_TRUE(sameComplex(d[i], l.want) && sameComplex(io[i], l.want))
             << "sf " << l.sf << ": got (" << d[i].re << ", " << d[i].im << ")";
       }
     }
@@ -238,8 +230,8 @@ TEST(Int32Complex, TheWrappedSumIsReplacedInItsOwnLaneOnly) {
         for (size_t i = 0; i < a.size(); ++i) {
           const nrx32sc wantVal = complexOracle(a[i], m, sf);
           const nrx32sc wantVec = complexOracle(a[i], b[i], sf);
-          ASSERT_TRUE(same(byVal[i], wantVal) && same(byValIo[i], wantVal) && same(byVec[i], wantVec) &&
-                      same(byVecIo[i], wantVec))
+          ASSERT_TRUE(sameComplex(byVal[i], wantVal) && sameComplex(byValIo[i], wantVal) && sameComplex(byVec[i], wantVec) &&
+                      sameComplex(byVecIo[i], wantVec))
               << "len " << len << ", all-minimum element " << at << ", element " << i << ", sf " << sf
               << ": got (" << byVal[i].re << ", " << byVal[i].im << "), (" << byVec[i].re << ", " << byVec[i].im
               << ")";
@@ -299,7 +291,7 @@ TEST(Mul32sc, EveryEdgeQuadrupleAndRandomValuesEqualTheOracle) {
   std::vector<nrx32sc> io(a.size());
   std::vector<nrx32sc> rc(a.size());
   std::vector<nrx32sc> rcIo(a.size());
-  for (int sf : sweep()) {
+  for (int sf : intmultest::scaleFactorsFrom(-40, 70)) {
     ASSERT_EQ(nrxsMul_32sc_Sfs(a.data(), b.data(), out.data(), len, sf), nrxStatusOk);
     ASSERT_EQ(nrxsMul_32sc_Sfs(b.data(), a.data(), ba.data(), len, sf), nrxStatusOk);
     io = b;
@@ -309,11 +301,11 @@ TEST(Mul32sc, EveryEdgeQuadrupleAndRandomValuesEqualTheOracle) {
     ASSERT_EQ(nrxsMul_32s32sc_ISfs(r.data(), rcIo.data(), len, sf), nrxStatusOk);
     for (size_t i = 0; i < a.size(); ++i) {
       const nrx32sc want = complexOracle(a[i], b[i], sf);
-      ASSERT_TRUE(same(out[i], want) && same(ba[i], want) && same(io[i], want))
+      ASSERT_TRUE(sameComplex(out[i], want) && sameComplex(ba[i], want) && sameComplex(io[i], want))
           << "(" << a[i].re << ", " << a[i].im << ") x (" << b[i].re << ", " << b[i].im << ") sf " << sf
           << ": got (" << out[i].re << ", " << out[i].im << "), want (" << want.re << ", " << want.im << ")";
       const nrx32sc wantRc = realByComplexOracle(r[i], b[i], sf);
-      ASSERT_TRUE(same(rc[i], wantRc) && same(rcIo[i], wantRc)) << r[i] << " x (" << b[i].re << ", " << b[i].im
+      ASSERT_TRUE(sameComplex(rc[i], wantRc) && sameComplex(rcIo[i], wantRc)) << r[i] << " x (" << b[i].re << ", " << b[i].im
                                                                  << ") sf " << sf;
     }
   }
@@ -338,7 +330,7 @@ TEST(Mul32sc, EdgeLines) {
       ASSERT_EQ(nrxsMul_32sc_Sfs(a.data(), b.data(), d.data(), len, l.sf), nrxStatusOk);
       ASSERT_EQ(nrxsMul_32sc_ISfs(sq.data(), sq.data(), len, l.sf), nrxStatusOk);
       for (size_t i = 0; i < a.size(); ++i) {
-        ASSERT_TRUE(same(d[i], l.want) && same(sq[i], l.want)) << "sf " << l.sf << ": got (" << d[i].re << ", "
+        ASSERT_TRUE(sameComplex(d[i], l.want) && sameComplex(sq[i], l.want)) << "sf " << l.sf << ": got (" << d[i].re << ", "
                                                                 << d[i].im << ")";
       }
     }
@@ -358,7 +350,7 @@ TEST(Mul32sc, EdgeLines) {
     nrx32sc io = l.b;
     ASSERT_EQ(nrxsMul_32s32sc_Sfs(&l.r, &l.b, &d, 1, l.sf), nrxStatusOk);
     ASSERT_EQ(nrxsMul_32s32sc_ISfs(&l.r, &io, 1, l.sf), nrxStatusOk);
-    EXPECT_TRUE(same(d, l.want) && same(io, l.want)) << l.r << " sf " << l.sf << ": got (" << d.re << ", " << d.im
+    EXPECT_TRUE(sameComplex(d, l.want) && sameComplex(io, l.want)) << l.r << " sf " << l.sf << ": got (" << d.re << ", " << d.im
                                                      << ")";
   }
 }

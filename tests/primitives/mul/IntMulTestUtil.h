@@ -19,6 +19,7 @@
 
 #include <nrx.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +40,21 @@ namespace intmultest {
 // the largest square, and their neighbours.
 inline const std::vector<int16_t> kE16{-32768, -32767, -16385, -16384, -182, -181, -2, -1, 0,
                                        1,      2,      181,    182,    16383, 16384, 32766, 32767};
+
+// Every scale factor from lo to hi, then the far ones that take the
+// threshold paths: -1000, 1000 and the extremes.
+inline std::vector<int> scaleFactorsFrom(int lo, int hi) {
+  std::vector<int> v;
+  for (int sf = lo; sf <= hi; ++sf) v.push_back(sf);
+  v.insert(v.end(), {-1000, 1000, INT_MIN, INT_MAX});
+  return v;
+}
+
+// Both parts of two complex values equal.
+template <class C>
+bool sameComplex(const C& x, const C& y) {
+  return x.re == y.re && x.im == y.im;
+}
 
 enum class Form { kTwo, kTwoInPlace, kConst, kConstInPlace, kUnary, kUnaryInPlace };
 

@@ -136,13 +136,6 @@ TEST(Mul16s, TheSchemesTablesThroughTheVectorAndConstantForms) {
 
 // ---- Every input against the edge values -----------------------------------------
 
-std::vector<int> sweepScaleFactors() {
-  std::vector<int> v;
-  for (int sf = -18; sf <= 33; ++sf) v.push_back(sf);
-  v.insert(v.end(), {1000, -1000, INT_MIN, INT_MAX});
-  return v;
-}
-
 TEST(Mul16s, EveryInputTimesEachEdgeValueAtEveryScaleFactor) {
   const std::vector<int16_t> x = everyValue();
   const size_t n = x.size();
@@ -150,7 +143,7 @@ TEST(Mul16s, EveryInputTimesEachEdgeValueAtEveryScaleFactor) {
   std::vector<int16_t> out(n);
   for (int16_t e : kE16) {
     const std::vector<int16_t> ev(n, e);
-    for (int sf : sweepScaleFactors()) {
+    for (int sf : intmultest::scaleFactorsFrom(-18, 33)) {
       std::vector<int16_t> want(n);
       for (size_t i = 0; i < n; ++i) want[i] = oracle(x[i], e, sf);
       SCOPED_TRACE(::testing::Message() << "e " << e << ", sf " << sf);

@@ -24,12 +24,11 @@ namespace {
 
 using intmultest::Form;
 using intmultest::kE16;
+using intmultest::sameComplex;
 using multest::Vec;
 using Fn16sc = intmultest::IntFn<nrx16sc, nrx16sc, nrx16sc>;
 
 nrx16sc oracle(nrx16sc a, nrx16sc b, int sf) { return nrxtest::scaledComplexProduct(a, b, sf); }
-
-bool same(const nrx16sc& x, const nrx16sc& y) { return x.re == y.re && x.im == y.im; }
 
 std::vector<Fn16sc> functions() {
   return {
@@ -46,24 +45,17 @@ std::vector<Fn16sc> functions() {
   };
 }
 
-std::vector<int> sweepScaleFactors() {
-  std::vector<int> sfs;
-  for (int sf = -18; sf <= 34; ++sf) sfs.push_back(sf);
-  for (int sf : {-1000, 1000, INT_MIN, INT_MAX}) sfs.push_back(sf);
-  return sfs;
-}
-
 // Both forms over whole vectors of operand pairs, against the oracle.
 void expectVectors(const std::vector<nrx16sc>& a, const std::vector<nrx16sc>& b) {
   const int len = static_cast<int>(a.size());
   std::vector<nrx16sc> out(a.size());
-  for (int sf : sweepScaleFactors()) {
+  for (int sf : intmultest::scaleFactorsFrom(-18, 34)) {
     ASSERT_EQ(nrxsMul_16sc_Sfs(a.data(), b.data(), out.data(), len, sf), nrxStatusOk);
     std::vector<nrx16sc> io = b;
     ASSERT_EQ(nrxsMul_16sc_ISfs(a.data(), io.data(), len, sf), nrxStatusOk);
     for (size_t i = 0; i < a.size(); ++i) {
       const nrx16sc want = oracle(a[i], b[i], sf);
-      ASSERT_TRUE(same(out[i], want) && same(io[i], want))
+      ASSERT_TRUE(sameComplex(out[i], want) && sameComplex(io[i], want))
           << "(" << a[i].re << ", " << a[i].im << ") x (" << b[i].re << ", " << b[i].im << ") sf " << sf << ": got ("
           << out[i].re << ", " << out[i].im << ") and (" << io[i].re << ", " << io[i].im << "), want (" << want.re
           << ", " << want.im << ")";
@@ -142,7 +134,7 @@ TEST(Mul16sc, EdgeLinesTiesAndBounds) {
       std::vector<nrx16sc> io = a;
       ASSERT_EQ(nrxsMul_16sc_ISfs(b.data(), io.data(), len, l.sf), nrxStatusOk);
       for (size_t i = 0; i < d.size(); ++i) {
-        ASSERT_TRUE(same(d[i], l.want) && same(io[i], l.want))
+        ASSERT_TRUE(sameComplex(d[i], l.want) && sameComplex(io[i], l.want))
             << "(" << l.a.re << ", " << l.a.im << ") x (" << l.b.re << ", " << l.b.im << ") sf " << l.sf << " len "
             << len << ": got (" << d[i].re << ", " << d[i].im << "), want (" << l.want.re << ", " << l.want.im << ")";
       }
@@ -155,8 +147,8 @@ TEST(Mul16sc, InPlaceWithOneArraySquares) {
     std::vector<nrx16sc> v(static_cast<size_t>(len), nrx16sc{3, 4});
     v[0] = nrx16sc{-32768, -32768};
     ASSERT_EQ(nrxsMul_16sc_ISfs(v.data(), v.data(), len, 0), nrxStatusOk);
-    EXPECT_TRUE(same(v[0], nrx16sc{0, 32767}));
-    for (size_t i = 1; i < v.size(); ++i) EXPECT_TRUE(same(v[i], nrx16sc{-7, 24})) << "len " << len;
+    EXPECT_TRUE(sameComplex(v[0], nrx16sc{0, 32767}));
+    for (size_t i = 1; i < v.size(); ++i) EXPECT_TRUE(sameComplex(v[i], nrx16sc{-7, 24})) << "len " << len;
   }
 }
 

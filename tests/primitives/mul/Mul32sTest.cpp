@@ -40,13 +40,6 @@ int32_t replica(int32_t a, int32_t b, int sf) {
 const std::vector<int32_t> kE32{INT32_MIN, INT32_MIN + 1, -2147483648 + 32768, -46341, -2, -1, 0, 1, 2, 46341,
                                 32768,     65536,         INT32_MAX - 1,       INT32_MAX};
 
-std::vector<int> sweep() {
-  std::vector<int> sfs;
-  for (int sf = -40; sf <= 70; ++sf) sfs.push_back(sf);
-  for (int sf : {-1000, 1000, INT_MIN, INT_MAX}) sfs.push_back(sf);
-  return sfs;
-}
-
 struct Operands {
   std::vector<int32_t> a, b;
 };
@@ -75,7 +68,7 @@ TEST_F(Mul32s, KernelsEqualTheReplicaAndTheReplicaTheOracleWhereExact) {
   const int len = static_cast<int>(o.a.size());
   std::vector<int32_t> out(o.a.size());
   std::vector<int32_t> io(o.a.size());
-  for (int sf : sweep()) {
+  for (int sf : intmultest::scaleFactorsFrom(-40, 70)) {
     ASSERT_EQ(nrxsMul_32s_Sfs(o.a.data(), o.b.data(), out.data(), len, sf), nrxStatusOk);
     io = o.b;
     ASSERT_EQ(nrxsMul_32s_ISfs(o.a.data(), io.data(), len, sf), nrxStatusOk);

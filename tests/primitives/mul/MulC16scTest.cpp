@@ -20,12 +20,11 @@ namespace {
 
 using intmultest::Form;
 using intmultest::kE16;
+using intmultest::sameComplex;
 using multest::Vec;
 using Fn16sc = intmultest::IntFn<nrx16sc, nrx16sc, nrx16sc>;
 
 nrx16sc oracle(nrx16sc s, nrx16sc v, int sf) { return nrxtest::scaledComplexProduct(s, v, sf); }
-
-bool same(const nrx16sc& x, const nrx16sc& y) { return x.re == y.re && x.im == y.im; }
 
 std::vector<nrx16sc> constants() {
   std::vector<nrx16sc> v{{-32768, -32768}, {0, -32768}, {1, -32768}, {0, 0}, {1, 0}, {0, 1}, {32767, 32767},
@@ -55,7 +54,7 @@ void expectEveryForm(const std::vector<nrx16sc>& s, nrx16sc val, int sf) {
   ASSERT_EQ(nrxsMul_16sc_Sfs(s.data(), vals.data(), viaVector.data(), len, sf), nrxStatusOk);
   for (size_t i = 0; i < s.size(); ++i) {
     const nrx16sc want = oracle(s[i], val, sf);
-    ASSERT_TRUE(same(out[i], want) && same(io[i], want) && same(same1[i], want) && same(viaVector[i], want))
+    ASSERT_TRUE(sameComplex(out[i], want) && sameComplex(io[i], want) && sameComplex(same1[i], want) && sameComplex(viaVector[i], want))
         << "(" << s[i].re << ", " << s[i].im << ") x val (" << val.re << ", " << val.im << ") sf " << sf << ": got ("
         << out[i].re << ", " << out[i].im << ") in place (" << io[i].re << ", " << io[i].im << "), want (" << want.re
         << ", " << want.im << ")";
@@ -67,11 +66,8 @@ TEST(MulC16sc, EveryEdgePairByEveryKindOfConstantEqualsTheOracle) {
   for (int16_t re : kE16) {
     for (int16_t im : kE16) s.push_back(nrx16sc{re, im});
   }
-  std::vector<int> sfs;
-  for (int sf = -18; sf <= 34; ++sf) sfs.push_back(sf);
-  for (int sf : {-1000, 1000, INT_MIN, INT_MAX}) sfs.push_back(sf);
   for (const nrx16sc& val : constants()) {
-    for (int sf : sfs) expectEveryForm(s, val, sf);
+    for (int sf : intmultest::scaleFactorsFrom(-18, 34)) expectEveryForm(s, val, sf);
   }
 }
 
@@ -115,7 +111,7 @@ TEST(MulC16sc, EdgeLines) {
       ASSERT_EQ(nrxsMulC_16sc_Sfs(s.data(), l.val, d.data(), len, l.sf), nrxStatusOk);
       ASSERT_EQ(nrxsMulC_16sc_ISfs(l.val, io.data(), len, l.sf), nrxStatusOk);
       for (size_t i = 0; i < s.size(); ++i) {
-        ASSERT_TRUE(same(d[i], l.want) && same(io[i], l.want))
+        ASSERT_TRUE(sameComplex(d[i], l.want) && sameComplex(io[i], l.want))
             << "(" << l.s.re << ", " << l.s.im << ") x val (" << l.val.re << ", " << l.val.im << ") sf " << l.sf
             << " len " << len << ": got (" << d[i].re << ", " << d[i].im << ") and (" << io[i].re << ", "
             << io[i].im << "), want (" << l.want.re << ", " << l.want.im << ")";

@@ -24,6 +24,7 @@ using multest::Vec;
 using nrxtest::int128;
 
 using intmultest::kE16;
+using intmultest::scaleFactorsFrom;
 const std::vector<uint16_t> kEdges16u{0, 1, 2, 3, 255, 256, 32767, 32768, 32769, 46340, 46341, 65534, 65535};
 
 int32_t wide(int16_t a, int16_t b, int sf) { return nrxtest::scaledProduct<int32_t>(int128{a} * b, sf); }
@@ -41,13 +42,6 @@ const intmultest::IntFn<uint16_t, int16_t, int16_t> kMixed{
       return nrxsMul_16u16s_Sfs(a, b, d, len, sf);
     },
     mixed};
-
-std::vector<int> scaleFactorsFrom(int lo, int hi) {
-  std::vector<int> v;
-  for (int sf = lo; sf <= hi; ++sf) v.push_back(sf);
-  v.insert(v.end(), {INT_MIN, INT_MAX, -1000, 1000});
-  return v;
-}
 
 TEST(MulWiden, EverySignedInputTimesEachEdgeValueIntoThirtyTwoBits) {
   std::vector<int16_t> x;

@@ -23,19 +23,12 @@ using multest::Vec;
 using nrxtest::int128;
 
 using intmultest::kE16;
+using intmultest::sameComplex;
+using intmultest::scaleFactorsFrom;
 
 template <typename T>
 T squared(T x, int sf) {
   return nrxtest::scaledProduct<T>(int128{x} * x, sf);
-}
-
-bool sameComplex(const nrx16sc& a, const nrx16sc& b) { return a.re == b.re && a.im == b.im; }
-
-std::vector<int> scaleFactorsFrom(int lo, int hi) {
-  std::vector<int> v;
-  for (int sf = lo; sf <= hi; ++sf) v.push_back(sf);
-  v.insert(v.end(), {INT_MIN, INT_MAX, -1000, 1000});
-  return v;
 }
 
 template <typename T>
