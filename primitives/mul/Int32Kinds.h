@@ -46,6 +46,14 @@ inline int64_t realDifference(int64_t p, int64_t q) {
   return static_cast<int64_t>(static_cast<uint64_t>(p) - static_cast<uint64_t>(q));
 }
 
+// The exact parts of (ar + i ai)(br + i bi); the imaginary one may be
+// 2^63, replaced when kReplace.
+inline int64_t realPart(int64_t ar, int64_t ai, int64_t br, int64_t bi) { return realDifference(ar * br, ai * bi); }
+template <bool kReplace>
+inline int64_t imaginaryPart(int64_t ar, int64_t ai, int64_t br, int64_t bi) {
+  return imaginarySum<kReplace>(ar * bi, ai * br);
+}
+
 struct Plain {
   int32_t operator()(int64_t x) const { return clampedValue<int32_t>(x); }
 };

@@ -74,6 +74,19 @@ constexpr bool kHasLanes = std::is_same_v<K, Plain> || std::is_same_v<K, Bound>;
 // Exact products of the low 32 bits of each lane, sign-extended values.
 inline __m128i products(__m128i a, __m128i b) { return _mm_mul_epi32(a, b); }
 
+// The parts of two complex products, the real parts of both operands in
+// one register each and the imaginary parts in another (lane by lane as
+// realPart and imaginaryPart).
+inline __m128i realLanes(__m128i ar, __m128i ai, __m128i br, __m128i bi) {
+  return _mm_sub_epi64(products(ar, br), products(ai, bi));
+}
+template <bool kReplace>
+inline __m128i imaginaryLanes(__m128i ar, __m128i ai, __m128i br, __m128i bi) {
+  const __m128i sum = _mm_add_epi64(products(ar, bi), products(ai, br));
+  if constexpr (kReplace) return replaceWrapped(sum);
+  return sum;
+}
+
 // Two 32-bit values sign-extended to 64-bit lanes: from one 8-byte load,
 // or gathered by two 4-byte loads.
 inline __m128i load2(const uint8_t* p) {

@@ -30,8 +30,8 @@ inline void st32(uint8_t* p, int32_t v) { st<int32_t>(p, v); }
 // One complex element a * b at d. Any imaginary sum may be 2^63.
 template <Order O, class K>
 inline void complexElement(const K& kind, const uint8_t* a, const uint8_t* b, uint8_t* d) {
-  auto re = [&] { return kind(realDifference(ld32(a) * ld32(b), ld32(a + 4) * ld32(b + 4))); };
-  auto im = [&] { return kind(imaginarySum<true>(ld32(a) * ld32(b + 4), ld32(a + 4) * ld32(b))); };
+  auto re = [&] { return kind(realPart(ld32(a), ld32(a + 4), ld32(b), ld32(b + 4))); };
+  auto im = [&] { return kind(imaginaryPart<true>(ld32(a), ld32(a + 4), ld32(b), ld32(b + 4))); };
   if constexpr (O == Order::kRealFirst) {
     const int32_t r = re();
     const int32_t i = im();
@@ -51,13 +51,15 @@ inline void complexElement(const K& kind, const uint8_t* a, const uint8_t* b, ui
 // register, the imaginary parts in another, each part stored alone.
 template <Order O, class K>
 inline void complexPair(const K& kind, const uint8_t* a, const uint8_t* b, uint8_t* d) {
+  // Each part gathers the four parts it needs afresh, so the real part
+  // formed after the imaginary store reads the sources again.
   auto re = [&] {
-    return lanesOf(kind, _mm_sub_epi64(products(gather2(a, a + 8), gather2(b, b + 8)),
-                                       products(gather2(a + 4, a + 12), gather2(b + 4, b + 12))));
+    return lanesOf(kind,
+                   realLanes(gather2(a, a + 8), gather2(a + 4, a + 12), gather2(b, b + 8), gather2(b + 4, b + 12)));
   };
   auto im = [&] {
-    return lanesOf(kind, replaceWrapped(_mm_add_epi64(products(gather2(a, a + 8), gather2(b + 4, b + 12)),
-                                                      products(gather2(a + 4, a + 12), gather2(b, b + 8)))));
+    return lanesOf(kind, imaginaryLanes<true>(gather2(a, a + 8), gather2(a + 4, a + 12), gather2(b, b + 8),
+                                              gather2(b + 4, b + 12)));
   };
   if constexpr (O == Order::kRealFirst) {
     const __m128i r = re();

@@ -84,8 +84,8 @@ template <bool kReplace, class K>
 inline void complexElement(const K& kind, const nrx32sc* s, int64_t vr, int64_t vi, nrx32sc* d, size_t i) {
   const int64_t sr = at32(s, 2 * i);
   const int64_t si = at32(s, 2 * i + 1);
-  const int64_t re = realDifference(vr * sr, vi * si);
-  const int64_t im = imaginarySum<kReplace>(vi * sr, vr * si);
+  const int64_t re = realPart(vr, vi, sr, si);
+  const int64_t im = imaginaryPart<kReplace>(vr, vi, sr, si);
   put32(d, 2 * i, kind(re));
   put32(d, 2 * i + 1, kind(im));
 }
@@ -109,9 +109,8 @@ void mulCComplex(const K kind, const nrx32sc* s, nrx32sc val, nrx32sc* d, int le
           const uint8_t* s0 = bytes(s) + 8 * i;
           const __m128i sr = gather2(s0, s0 + 8);
           const __m128i si = gather2(s0 + 4, s0 + 12);
-          const __m128i re = _mm_sub_epi64(products(lr, sr), products(li, si));
-          __m128i im = _mm_add_epi64(products(li, sr), products(lr, si));
-          if constexpr (kReplace) im = replaceWrapped(im);
+          const __m128i re = realLanes(lr, li, sr, si);
+          const __m128i im = imaginaryLanes<kReplace>(lr, li, sr, si);
           uint8_t* d0 = bytes(d) + 8 * i;
           scatter2(d0, d0 + 8, lanesOf(kind, re));
           scatter2(d0 + 4, d0 + 12, lanesOf(kind, im));
