@@ -104,22 +104,8 @@ inline void storeParts(uint8_t* p, __m128i w) {
 }
 inline void storePart(uint8_t* p, __m128i w) { st<int16_t>(p, static_cast<int16_t>(_mm_extract_epi16(w, 0))); }
 
-// The lanes cut to 16 bits (each within [-32768, 32767], taken as its
-// pattern), packed without saturation.
-inline __m128i packCut(__m128i r) {
-  const __m128i u = _mm_and_si128(r, _mm_set1_epi32(0xFFFF));
-  return _mm_packus_epi32(u, u);
-}
-
 struct InlinePlain {
   __m128i words(__m128i r) const { return _mm_packs_epi32(r, r); }
-};
-// The plain kind of the overflow-aware form: clamped by 32-bit minimum and
-// maximum.
-struct InlinePlainOvf {
-  __m128i words(__m128i r) const {
-    return packCut(_mm_min_epi32(_mm_max_epi32(r, _mm_set1_epi32(INT16_MIN)), _mm_set1_epi32(INT16_MAX)));
-  }
 };
 // r + bit 1 of r cannot wrap while val.im is not -32768.
 struct InlineOneAdd {
@@ -129,13 +115,11 @@ struct InlineOneAdd {
     return _mm_packs_epi32(h, h);
   }
 };
-// The halved form: (r >> 1) + (((r AND 1) + ((r >> 1) AND 1)) >> 1).
+// The halved form, (r >> 1) + (((r AND 1) + ((r >> 1) AND 1)) >> 1), is
+// (r >> 1) plus 1 where bits 0 and 1 of r are both set: the lanes' own rule.
 struct InlineOneHalf {
   __m128i words(__m128i r) const {
-    const __m128i one = _mm_set1_epi32(1);
-    const __m128i q = _mm_srai_epi32(r, 1);
-    const __m128i c = _mm_srai_epi32(_mm_add_epi32(_mm_and_si128(r, one), _mm_and_si128(q, one)), 1);
-    const __m128i h = _mm_add_epi32(q, c);
+    const __m128i h = OneSfs::half(r);
     return _mm_packs_epi32(h, h);
   }
 };
@@ -154,13 +138,9 @@ struct InlineNeg {
     return _mm_packs_epi32(w, w);
   }
 };
-// 0x7FFF where r is positive, 0x8000 where negative, chosen by blends.
+// The saturation keeps the sign and the zero-ness of r.
 struct InlineBound {
-  __m128i words(__m128i r) const {
-    const __m128i z = _mm_setzero_si128();
-    const __m128i pos = _mm_blendv_epi8(z, _mm_set1_epi32(0x7FFF), _mm_cmpgt_epi32(r, z));
-    return packCut(_mm_blendv_epi8(pos, _mm_set1_epi32(0x8000), _mm_cmpgt_epi32(z, r)));
-  }
+  __m128i words(__m128i r) const { return signBounds16(_mm_packs_epi32(r, r)); }
 };
 
 template <bool kOvf>
@@ -295,7 +275,7 @@ nrxStatus nrxsMulC_16sc_Sfs(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int
   const bool ovf = val.im == kMin16;
   return scaledProduct<Family16sc>(
       len, scaleFactor,
-      ScaledKernels{[&] { mulCPath(ovf, InlinePlain{}, InlinePlainOvf{}, pSrc, val, pDst, len); },
+      ScaledKernels{[&] { mulCPath(ovf, InlinePlain{}, pSrc, val, pDst, len); },
                     [&] { mulCPath(ovf, InlineOneAdd{}, InlineOneHalf{}, pSrc, val, pDst, len); },
                     [&](int sf) { mulCPath(ovf, InlinePos{PosSfs(sf)}, pSrc, val, pDst, len); },
                     [&](int k) { mulCPath(ovf, InlineNeg{_mm_cvtsi32_si128(k)}, pSrc, val, pDst, len); },
