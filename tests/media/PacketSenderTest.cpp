@@ -22,6 +22,7 @@
 
 #include "media/PacketSender.h"
 #include "media/QastMediaInterface.h"
+#include "tests/support/FreePorts.h"
 #include "tests/support/MediaTestPeers.h"
 #include "tests/support/RtpReader.h"
 #include "tests/support/TsCapture.h"
@@ -70,8 +71,13 @@ class PacketSenderTest : public ::testing::Test {
   sp<Sender> makeSender(const char* sinkIp = "127.0.0.1", uint16_t localRtcpPort = 0,
                         const sp<QastMediaInterface>& link = nullptr) {
     return new Sender(String8(sinkIp), capture.rtpPort(), android::wp<Rtcp::IRtcpListener>(listener),
-                      link, 6001, localRtcpPort, info);
+                      link, sinkRtcp.rtpPort(), localRtcpPort, info);
   }
+
+  // The sink's RTCP port is one this process holds; the local one was free
+  // a moment ago.
+  const qast_test::HeldUdpPortPair sinkRtcp;
+  const uint16_t localRtcp = qast_test::releasedUdpPort();
 
   // A TS packet whose every byte tells its number.
   void writePacket(const sp<Sender>& sender, uint8_t number) {
@@ -298,7 +304,7 @@ TEST_F(PacketSenderTest, FailedAndPartialSendsAreLoggedCountedAndNeverRetried) {
     const size_t callsBefore = capture.seam().callCount();
     const uint16_t firstSeq = info.seqNum;
     Stats::enable();
-    sp<Sender> sender = makeSender("127.0.0.1", 6002);
+    sp<Sender> sender = makeSender("127.0.0.1", localRtcp);
     sp<Rtcp> rtcp = SenderPeer::rtcp(sender);
     ASSERT_NE(rtcp, nullptr);
 
@@ -350,12 +356,12 @@ TEST_F(PacketSenderTest, RtcpExistsOnlyWithALocalPortAndStopsWithTheSender) {
   }
   sp<Rtcp> rtcp;
   {
-    sp<Sender> sender = makeSender("127.0.0.1", 6002);
+    sp<Sender> sender = makeSender("127.0.0.1", localRtcp);
     rtcp = SenderPeer::rtcp(sender);
     ASSERT_NE(rtcp, nullptr);
     EXPECT_EQ(rtcp->sinkIp(), String8("127.0.0.1"));
-    EXPECT_EQ(rtcp->sinkRtcpPort(), 6001);
-    EXPECT_EQ(rtcp->localRtcpPort(), 6002);
+    EXPECT_EQ(rtcp->sinkRtcpPort(), sinkRtcp.rtpPort());
+    EXPECT_EQ(rtcp->localRtcpPort(), localRtcp);
     EXPECT_EQ(rtcp->listener().promote(), listener);
     EXPECT_TRUE(rtcp->started());
     // The record as handed over at construction: the SSRC alone.
@@ -385,7 +391,7 @@ TEST_F(PacketSenderTest, PacedQueueGetsEveryPacketInOrderAndTheSenderSendsNothin
   sp<Rtcp> rtcp;
   {
     android::testing::freezeMonotonicTime(50000000000000LL);
-    sp<Sender> sender = makeSender("127.0.0.1", 6002, link);
+    sp<Sender> sender = makeSender("127.0.0.1", localRtcp, link);
     EXPECT_TRUE(SenderPeer::usesQueue(sender));
     queue = SenderPeer::queue(sender);
     rtcp = SenderPeer::rtcp(sender);
@@ -440,7 +446,7 @@ TEST_F(PacketSenderTest, InvalidSinkAddressIsLoggedOnceAndNothingIsSent) {
     SCOPED_TRACE(ip);
     log.clear();
     Stats::enable();
-    sp<Sender> sender = makeSender(ip, 6002);
+    sp<Sender> sender = makeSender(ip, localRtcp);
     writePackets(sender, 140 + 3);
     sender->flush(info);
     writePackets(sender, 3);

@@ -163,6 +163,8 @@ TEST_F(QastMediaPipelineTest, RtcpPortsFollowTheRecordAndItsRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log);
     QastRtspSinkInfo info = sinkInfo();
+    // Numbers only: init binds and sends nothing.
+    info.sinkRtpPort = 19000;
     info.localRtcpPort = c.local;
     info.sinkRtcpPort = c.sink;
     info.rtcpPortRule = c.rule;
@@ -575,7 +577,8 @@ TEST_F(QastMediaPipelineTest, SecondInitStopsTheEarlierWriter) {
   sp<NorlaMP2TSWriter> first = Peer::writer(pipeline);
   ASSERT_NE(first, nullptr);
   // As the first video chain would have started it.
-  ASSERT_EQ(first->start(android::String8("127.0.0.1"), 19000, 0, 0), 0);
+  ASSERT_EQ(first->start(android::String8("127.0.0.1"),
+                         qast_test::sampleSinkPorts().rtpPort(), 0, 0), 0);
   EXPECT_TRUE(qast_test::eventually([] { return qast_test::threadsNamed("qast_mux") == 1; }));
   ASSERT_EQ(init(sinkInfo()), 0);
   EXPECT_NE(Peer::writer(pipeline), first);

@@ -118,7 +118,9 @@ TEST_F(QastSessionTest, SetupInitialisesThePipelineWithTheSinkRecord) {
   ASSERT_TRUE(setup());
   EXPECT_EQ(logCount(ANDROID_LOG_INFO, kSessionTag, "RTSP message SETUP"), 1u);
   EXPECT_EQ(logCount(ANDROID_LOG_INFO, kPipelineTag,
-                     "Local RTCP port set to 19100, sink RTCP port set to 19001"),
+                     "Local RTCP port set to " + std::to_string(localRtcpPort) +
+                         ", sink RTCP port set to " +
+                         std::to_string(qast_test::sampleSinkPorts().rtcpPort())),
             1u);
   EXPECT_EQ(logCount(ANDROID_LOG_INFO, kPipelineTag, "width = 1280, height = 720"), 1u);
   EXPECT_EQ(logCount(ANDROID_LOG_INFO, kPipelineTag,

@@ -44,7 +44,8 @@ PipelineFixture::PipelineFixture(const android::sp<norla::qast::IRenegotiationPr
       pipeline(new norla::qast::QastMediaPipeline(android::String16(kPackage))),
       listener(new NullMediaListener),
       rtspProvider(provider),
-      edid(sampleEdid()) {
+      edid(sampleEdid()),
+      localRtcpPort(releasedUdpPort()) {
   registerFrameServer(frameServer);
 }
 
@@ -52,7 +53,9 @@ PipelineFixture::~PipelineFixture() {
   if (pipeline != nullptr) pipeline->uninit();
 }
 
-norla::qast::QastRtspSinkInfo PipelineFixture::sinkInfo() const { return sampleSinkInfo(edid); }
+norla::qast::QastRtspSinkInfo PipelineFixture::sinkInfo() const {
+  return sampleSinkInfo(edid, localRtcpPort);
+}
 
 android::status_t PipelineFixture::init(const norla::qast::QastRtspSinkInfo& info) {
   return pipeline->init(info, listener, rtspProvider, &surfaceInfo);

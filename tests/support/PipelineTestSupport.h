@@ -47,7 +47,7 @@ class PipelineFixture : public ::testing::Test {
   // The frame server keeps a started pipeline alive until it is stopped.
   ~PipelineFixture() override;
 
-  // The sample SETUP record with the fixture's EDID.
+  // The sample SETUP record with the fixture's EDID and local RTCP port.
   norla::qast::QastRtspSinkInfo sinkInfo() const;
   android::status_t init(const norla::qast::QastRtspSinkInfo& info);
 
@@ -62,6 +62,8 @@ class PipelineFixture : public ::testing::Test {
   android::sp<NullMediaListener> listener;
   android::sp<norla::qast::IRenegotiationProvider> rtspProvider;
   std::vector<uint8_t> edid;
+  // Free when the fixture was made, for the pipeline's own RTCP socket.
+  const uint16_t localRtcpPort;
   norla::qast::QastMediaSurfaceInfo surfaceInfo;
 };
 

@@ -26,11 +26,12 @@ namespace {
 const char kPackageName[] = "com.example.cast";
 }  // namespace
 
-norla::qast::QastRtspSinkInfo sampleSinkInfo(const std::vector<uint8_t>& edid) {
+norla::qast::QastRtspSinkInfo sampleSinkInfo(const std::vector<uint8_t>& edid,
+                                             uint16_t localRtcpPort) {
   norla::qast::QastRtspSinkInfo info;
   info.sinkIp = "127.0.0.1";
-  info.sinkRtpPort = 19000;
-  info.localRtcpPort = 19100;
+  info.sinkRtpPort = sampleSinkPorts().rtpPort();
+  info.localRtcpPort = localRtcpPort;
   info.sinkRtcpPort = 0;
   info.rtcpPortRule = 1;
   info.audioMode = 0;
@@ -57,7 +58,8 @@ SessionFixture::SessionFixture()
     : client(new android::testing::RecordingClient),
       rtsp(new norla::qast::testing::ScriptedRtspBackend),
       frameServer(new android::testing::ScriptedFrameServer),
-      edid(sampleEdid()) {
+      edid(sampleEdid()),
+      localRtcpPort(releasedUdpPort()) {
   registerFrameServer(frameServer);
   rtsp->install();
   android::testing::setProperty("media.qast.enabled", "false");

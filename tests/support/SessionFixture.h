@@ -19,6 +19,7 @@
 #include <utils/Timers.h>
 #include <utils/testing/LogCapture.h>
 
+#include "tests/support/FreePorts.h"
 #include "tests/support/Sysroot.h"
 
 namespace qast_test {
@@ -31,10 +32,12 @@ extern const char kSessionTag[];   // "QastSession"
 extern const char kPipelineTag[];  // "QastMediaPipeline"
 extern const char kInterfaceAddress[];  // "127.0.0.1:7236"
 
-// The SETUP record of most tests: sink 127.0.0.1 at RTP port 19000, sink
-// RTCP port 0 with rule 1, local RTCP port 19100, 1280x720 at 30/1, LPCM at
-// 48 kHz, and the EDID given (which must outlive the record).
-norla::qast::QastRtspSinkInfo sampleSinkInfo(const std::vector<uint8_t>& edid);
+// The SETUP record of most tests: sink 127.0.0.1 at the RTP port of
+// sampleSinkPorts() (its RTCP port follows, by rule 1 with a sink RTCP port
+// of 0), the local RTCP port given, 1280x720 at 30/1, LPCM at 48 kHz, and the
+// EDID given (which must outlive the record).
+norla::qast::QastRtspSinkInfo sampleSinkInfo(const std::vector<uint8_t>& edid,
+                                             uint16_t localRtcpPort);
 
 // Registers the frame server as "hwc.qast"; null leaves the name unregistered.
 void registerFrameServer(const android::sp<android::testing::ScriptedFrameServer>& server);
@@ -57,8 +60,9 @@ class SessionFixture : public ::testing::Test {
   android::sp<android::IRemoteDisplay> startSession(
       const char* interfaceAddress = kInterfaceAddress);
 
-  // sampleSinkInfo with the sample EDID, which the fixture owns.
-  norla::qast::QastRtspSinkInfo sinkInfo() { return sampleSinkInfo(edid); }
+  // sampleSinkInfo with the sample EDID, which the fixture owns, and the
+  // fixture's local RTCP port.
+  norla::qast::QastRtspSinkInfo sinkInfo() { return sampleSinkInfo(edid, localRtcpPort); }
   // The sink's SETUP; true once the session logged the pipeline's outcome.
   bool setup(const norla::qast::QastRtspSinkInfo& info);
   bool setup() { return setup(sinkInfo()); }
@@ -83,6 +87,8 @@ class SessionFixture : public ::testing::Test {
   android::sp<norla::qast::testing::ScriptedRtspBackend> rtsp;
   android::sp<android::testing::ScriptedFrameServer> frameServer;
   std::vector<uint8_t> edid;
+  // Free when the fixture was made, for the session's own RTCP socket.
+  const uint16_t localRtcpPort;
 
  private:
   std::vector<android::wp<android::IRemoteDisplay>> mSessions;
