@@ -3,13 +3,14 @@
 
 #include <atomic>
 #include <cstddef>
+#include <vector>
 
 namespace nrxtest {
 
 // Replaces the library's raw allocation hooks while it lives: counts the
 // allocations and releases the library makes (from any thread) and makes
-// the failAt-th allocation (1 for the first; 0 for none) return null. One
-// at a time.
+// the failAt-th allocation (1 for the first; 0 for none) return null; it
+// records the size of every request, failed ones included. One at a time.
 class CountingAllocator {
  public:
   explicit CountingAllocator(int failAt = 0);
@@ -23,6 +24,8 @@ class CountingAllocator {
   int releases() const { return sFrees.load(); }
   // Allocations granted and not yet released.
   int outstanding() const { return granted() - releases(); }
+  // The bytes of every request so far, in order.
+  std::vector<size_t> requestedSizes() const;
 
  private:
   static void* allocate(size_t size);
