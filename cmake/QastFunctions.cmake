@@ -3,6 +3,8 @@
 
 include_guard(GLOBAL)
 
+option(QAST_SKIP_SLOW_TESTS "Leave out the programs whose tests are all labelled slow" OFF)
+
 # Flags every target of this project carries.
 add_library(qast_flags INTERFACE)
 target_compile_options(qast_flags INTERFACE
@@ -93,16 +95,22 @@ function(qast_finish_libraries)
   endforeach()
 endfunction()
 
-# qast_test(name SOURCES ... [LABELS ...] [TIMEOUT s] [LINK_LIBS ...])
+# qast_test(name SOURCES ... [LABELS ...] [TIMEOUT s] [LINK_LIBS ...]
+#           [FIXTURES_SETUP f] [FIXTURES_REQUIRED f])
 # A GoogleTest binary, discovered at test time, each case with a timeout so a
-# hang fails instead of stalling the run.
+# hang fails instead of stalling the run. Every case of a binary with
+# FIXTURES_SETUP f runs before any case of a binary that requires f.
 function(qast_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LABELS;LINK_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;FIXTURES_SETUP;FIXTURES_REQUIRED" "SOURCES;LABELS;LINK_LIBS" ${ARGN})
   if(QAST_FUZZ)
     return()
   endif()
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
+  endif()
+  # A tree that never runs the slow tests does not build their programs.
+  if(QAST_SKIP_SLOW_TESTS AND "slow" IN_LIST ARG_LABELS)
+    return()
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
@@ -111,11 +119,23 @@ function(qast_test name)
   target_link_libraries(${name} PRIVATE qast_flags qast_test_support ${ARG_LINK_LIBS})
   target_include_directories(${name} PRIVATE
     ${QAST_PRODUCT_INCLUDE_DIRS} ${QAST_PLATFORM_TESTING_INCLUDE_DIRS})
+  set(_fixtures)
+  # With no timings of an earlier run, CTest starts the costliest tests
+  # first, so the long sweeps do not trail at the end of a parallel run.
+  if("slow" IN_LIST ARG_LABELS)
+    list(APPEND _fixtures COST 100)
+  endif()
+  if(ARG_FIXTURES_SETUP)
+    list(APPEND _fixtures FIXTURES_SETUP ${ARG_FIXTURES_SETUP})
+  endif()
+  if(ARG_FIXTURES_REQUIRED)
+    list(APPEND _fixtures FIXTURES_REQUIRED ${ARG_FIXTURES_REQUIRED})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT} ${_fixtures})
 endfunction()
 
 # qast_benchmark(name SOURCES ... [LINK_LIBS ...])

@@ -12,29 +12,32 @@
 //   high-accuracy kernel of its form; AVX equal to SSE2, the second SSE2
 //   cosine equal to the first; the main path's largest error; the sine odd.
 //   The SSE2 and AVX ones run in the tail on every eighth chunk of patterns.
+// The sweep runs as shards of the patterns, each a test of its own. A shard
+// checks everything that holds range by range; the counts that only hold
+// over the whole sweep are written to the shard's record, which
+// VmathExhaustiveTotals reads back once every shard has run.
 #include <gtest/gtest.h>
 
 #include <nrx.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <time.h>
 
 #include "primitives/vmath/VmathKernels.h"
 #include "tests/primitives/vmath/VmathTestSupport.h"
+#include "tests/primitives/vmath/slow/VmathSweepRecord.h"
 #include "tests/primitives/vmath/VmathVectorSupport.h"
 #include "tests/support/primitives/VmathReference.h"
 #include "tests/support/primitives/VmathReplica.h"
 #include "tests/support/primitives/VmathSinCosModel.h"
+#include "tests/support/Shard.h"
 
 namespace {
 
@@ -49,7 +52,6 @@ constexpr int kKernels = 6;  // in nrxtest::vectorKernels() order: sin, cos for 
 constexpr int kAll = 19;     // every vector kernel: the six above, then the low-accuracy and enhanced-performance ones
 
 struct Findings {
-  std::mutex mutex;
   // The generic kernels.
   uint64_t replicaMismatches = 0;
   uint64_t roundingMismatches = 0;
@@ -76,7 +78,6 @@ struct Findings {
   std::vector<std::string> examples;
 
   void note(const char* what, uint32_t x, uint32_t got, uint32_t want) {
-    std::lock_guard<std::mutex> lock(mutex);
     if (examples.size() < 30) {
       char line[160];
       std::snprintf(line, sizeof line, "%s of 0x%08X: 0x%08X, expected 0x%08X", what, x, got, want);
@@ -85,7 +86,7 @@ struct Findings {
   }
 };
 
-// What one chunk's thread needs, allocated once.
+// What a chunk needs, allocated once.
 struct Work {
   std::vector<float> x = std::vector<float>(kChunk);
   std::vector<float> negated = std::vector<float>(kChunk);
@@ -141,7 +142,6 @@ void genericChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosRefe
       }
     }
   }
-  std::lock_guard<std::mutex> lock(f.mutex);
   f.replicaMismatches += replicaBad;
   f.roundingMismatches += roundingBad;
   f.knownExceptionsSeen += known;
@@ -231,7 +231,6 @@ void vectorChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosRefer
       }
     }
   }
-  std::lock_guard<std::mutex> lock(f.mutex);
   f.vectorBadStatuses += badStatus;
   f.modelMismatches += modelBad;
   f.avxNotSse2 += avxBad;
@@ -339,7 +338,6 @@ void classChunk(uint64_t first, Work& w, const std::vector<nrxtest::SinCosRefere
       if (positive && finite && fn == 0 && floatBits(w.negatedBlocks[k][i]) != (inBlock ^ 0x80000000u)) ++symmetryBad;
     }
   }
-  std::lock_guard<std::mutex> lock(f.mutex);
   f.classBadStatuses += badStatus;
   f.classModelMismatches += modelBad;
   f.classNotTwin += twinBad;
@@ -372,44 +370,52 @@ void sweepChunk(uint64_t first, Work& w, std::vector<nrxtest::SinCosReference>& 
   const double t3 = threadSeconds();
   if (vectors) classChunk(first, w, ref, f);
   const double t4 = threadSeconds();
-  std::lock_guard<std::mutex> lock(f.mutex);
   f.seconds[0] += t1 - t0;
   f.seconds[1] += t2 - t1;
   f.seconds[2] += t3 - t2;
   f.seconds[3] += t4 - t3;
 }
 
-TEST(VmathExhaustive, EveryFloatPatternThroughTheGenericAndTheVectorKernels) {
+class VmathExhaustive : public ::testing::TestWithParam<int> {};
+
+TEST_P(VmathExhaustive, EveryFloatPatternThroughTheGenericAndTheVectorKernels) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sweep of every float runs in the default build only";
 #endif
+  const int shard = GetParam();
+  const qast_test::ShardRange range = qast_test::shardRange(nrxtest::kSweepPatterns, shard, nrxtest::kSweepShards);
+  ASSERT_EQ(range.begin % kChunk, 0u);
+  ASSERT_EQ(range.size() % kChunk, 0u);
   // The vector kernels run where the processor has every instruction set.
   bool vectors = true;
   for (const VectorKernel& k : nrxtest::vectorKernels()) vectors = vectors && nrxtest::isaSupported(k.isa);
-  constexpr uint64_t kPatterns = uint64_t{1} << 32;
-  std::atomic<uint64_t> next{0};
   Findings findings;
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads; ++t) {
-    pool.emplace_back([&] {
-      Work w;
-      std::vector<nrxtest::SinCosReference> ref(kChunk);
-      for (uint64_t first; (first = next.fetch_add(kChunk)) < kPatterns;) sweepChunk(first, w, ref, findings, vectors);
-    });
+  {
+    Work w;
+    std::vector<nrxtest::SinCosReference> ref(kChunk);
+    for (uint64_t first = range.begin; first < range.end; first += kChunk) sweepChunk(first, w, ref, findings, vectors);
   }
-  for (std::thread& th : pool) th.join();
+  const auto inRange = [&](uint32_t x) { return range.begin <= x && x < range.end; };
 
-  std::printf("CPU seconds: reference %.0f, generic kernels %.0f, high-accuracy vector kernels %.0f, the other "
-              "vector kernels %.0f\n",
+  std::printf("CPU seconds: reference %.1f, generic kernels %.1f, high-accuracy vector kernels %.1f, the other "
+              "vector kernels %.1f\n",
               findings.seconds[0], findings.seconds[1], findings.seconds[2], findings.seconds[3]);
   for (const std::string& e : findings.examples) ADD_FAILURE() << e;
   EXPECT_EQ(findings.replicaMismatches, 0u);
   EXPECT_EQ(findings.roundingMismatches, 0u);
   EXPECT_EQ(findings.badStatuses, 0u);
-  EXPECT_EQ(findings.knownExceptionsSeen, 6u) << "each known input differs once, no more";
+  uint64_t knownHere = 0;
+  for (const nrxtest::KnownRoundingException& k : nrxtest::kKnownRoundingExceptions) knownHere += inRange(k.x) ? 1 : 0;
+  EXPECT_EQ(findings.knownExceptionsSeen, knownHere) << "each known input differs once, no more";
+
+  nrxtest::VmathSweepRecord record;
+  record.shard = shard;
+  record.vectors = vectors;
+  record.knownExceptionsSeen = findings.knownExceptionsSeen;
+  for (int i = 0; i < 4; ++i) record.seconds[i] = findings.seconds[i];
   if (!vectors) {
     std::printf("the vector kernels were left out: this processor lacks AVX2 or FMA\n");
+    EXPECT_TRUE(nrxtest::writeSweepRecord(record));
     return;
   }
   EXPECT_EQ(findings.modelMismatches, 0u);
@@ -417,21 +423,23 @@ TEST(VmathExhaustive, EveryFloatPatternThroughTheGenericAndTheVectorKernels) {
   EXPECT_EQ(findings.avxNotSse2, 0u);
   EXPECT_EQ(findings.blockNotTail, 0u);
   EXPECT_EQ(findings.oddEvenBroken, 0u);
-  EXPECT_EQ(findings.avx2BigDifferences[0], 440620u);
-  EXPECT_EQ(findings.avx2BigDifferences[1], 438050u);
-  const std::set<uint32_t> mainSin = {0x45E8225F, 0xC5E8225F, 0x4601845F, 0xC601845F};
-  const std::set<uint32_t> mainCos = {0x454CFD2B, 0xC567E38A, 0x45CA0B2F, 0x45D7FC09, 0xC5E4F18E, 0xC5E6CF14, 0xC5FFD7ED,
-                                      0x4601006D, 0xC60A6D2A, 0x460B687F, 0x460D4605, 0x461260EC, 0x461B2A4D};
-  EXPECT_EQ(findings.avx2MainDifferences[0], mainSin);
-  EXPECT_EQ(findings.avx2MainDifferences[1], mainCos);
+  // Where AVX2 and SSE2 part on the main path: exactly the known inputs of
+  // this shard's range.
+  for (int fn = 0; fn < 2; ++fn) {
+    std::set<uint32_t> expected;
+    for (uint32_t x : nrxtest::kAvx2MainDifferences[fn]) {
+      if (inRange(x)) expected.insert(x);
+    }
+    EXPECT_EQ(findings.avx2MainDifferences[fn], expected) << (fn == 0 ? "sine" : "cosine");
+  }
   const char* const kForms[] = {"SSE2 and AVX", "AVX2"};
   const char* const kFunctions[] = {"sine", "cosine"};
   for (int form = 0; form < 2; ++form) {
     for (int fn = 0; fn < 2; ++fn) {
       std::printf("%s %s: largest error %.4f ulp on the main path, %.4f beyond 10000.0\n", kForms[form],
                   kFunctions[fn], findings.worst[form][fn][0], findings.worst[form][fn][1]);
-      EXPECT_LE(findings.worst[form][fn][0], 0.61);
-      EXPECT_LE(findings.worst[form][fn][1], 0.61);
+      EXPECT_LE(findings.worst[form][fn][0], nrxtest::kHaWorstUlp);
+      EXPECT_LE(findings.worst[form][fn][1], nrxtest::kHaWorstUlp);
     }
   }
 
@@ -445,10 +453,16 @@ TEST(VmathExhaustive, EveryFloatPatternThroughTheGenericAndTheVectorKernels) {
                   findings.classWorst[0][form][fn]);
       std::printf("enhanced performance, %s %s: largest error %.4g on the main path\n", kForms[form],
                   kFunctions[fn], findings.classWorst[1][form][fn]);
-      EXPECT_LE(findings.classWorst[0][form][fn], 2.5);
-      EXPECT_LE(findings.classWorst[1][form][fn], 1.5e-4);
+      EXPECT_LE(findings.classWorst[0][form][fn], nrxtest::kLaWorstUlp);
+      EXPECT_LE(findings.classWorst[1][form][fn], nrxtest::kEpWorstAbs);
     }
   }
+  for (int fn = 0; fn < 2; ++fn) record.avx2BigDifferences[fn] = findings.avx2BigDifferences[fn];
+  std::copy(&findings.worst[0][0][0], &findings.worst[0][0][0] + 8, &record.worst[0][0][0]);
+  std::copy(&findings.classWorst[0][0][0], &findings.classWorst[0][0][0] + 8, &record.classWorst[0][0][0]);
+  EXPECT_TRUE(nrxtest::writeSweepRecord(record));
 }
+
+QAST_INSTANTIATE_SHARDS(Patterns, VmathExhaustive, nrxtest::kSweepShards);
 
 }  // namespace
