@@ -1,0 +1,78 @@
+#include "tools/gen_aac_tables/StandardData.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace genaac {
+
+const int32_t kSampleRates[kRateCount] = {96000, 88200, 64000, 48000, 44100, 32000,
+                                          24000, 22050, 16000, 12000, 11025, 8000};
+
+namespace {
+
+std::vector<std::string> splitCommas(const std::string& line) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, ',')) fields.push_back(field);
+  return fields;
+}
+
+int32_t toInt(const std::string& text, const std::string& where) {
+  size_t used = 0;
+  long v = 0;
+  try {
+    v = std::stol(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size()) throw std::runtime_error(where + ": not an integer: '" + text + "'");
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+std::vector<BandOffsets> readBandOffsets(const std::string& path, int32_t lines) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::string line;
+  std::getline(in, line);  // header
+  std::vector<BandOffsets> rows;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const std::string where = path + " row " + std::to_string(rows.size());
+    const std::vector<std::string> f = splitCommas(line);
+    if (f.size() != 4) throw std::runtime_error(where + ": expected 4 fields");
+    BandOffsets row;
+    row.sampleRate = toInt(f[0], where);
+    const int32_t index = toInt(f[1], where);
+    const int32_t count = toInt(f[2], where);
+    std::istringstream offsets(f[3]);
+    std::string item;
+    while (offsets >> item) row.offsets.push_back(toInt(item, where));
+    if (index != static_cast<int32_t>(rows.size()) || index >= kRateCount || row.sampleRate != kSampleRates[index]) {
+      throw std::runtime_error(where + ": rows must follow the sampling-frequency index order");
+    }
+    if (row.count() != count || row.offsets.front() != 0 || row.offsets.back() != lines) {
+      throw std::runtime_error(where + ": expected " + std::to_string(count) + " + 1 offsets from 0 to " +
+                               std::to_string(lines));
+    }
+    for (size_t i = 1; i < row.offsets.size(); ++i) {
+      if (row.offsets[i] <= row.offsets[i - 1]) throw std::runtime_error(where + ": offsets must increase");
+    }
+    rows.push_back(row);
+  }
+  if (rows.size() != kRateCount) throw std::runtime_error(path + ": expected 12 rows");
+  return rows;
+}
+
+StandardData readStandardData(const std::string& dataDir) {
+  StandardData d;
+  d.longBands = readBandOffsets(dataDir + "/aac/swb_offsets_long.csv", 1024);
+  d.shortBands = readBandOffsets(dataDir + "/aac/swb_offsets_short.csv", 128);
+  return d;
+}
+
+}  // namespace genaac
