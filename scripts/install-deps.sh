@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libliquid-dev
-  ffmpeg libavformat-dev libavutil-dev pkg-config
+  ffmpeg libavformat-dev libavutil-dev pkg-config sox
   libmpfr-dev libsleef-dev libfftw3-dev libkissfft-dev
 )
 

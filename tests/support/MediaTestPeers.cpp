@@ -206,5 +206,9 @@ VAH264Encoder::Config VAH264EncoderTestPeer::config(const sp<VAH264Encoder>& enc
   return encoder->mConfig;
 }
 
+android::status_t WAVExtractorTestPeer::initStatus(const sp<WAVExtractor>& extractor) {
+  return extractor->mInitCheck;
+}
+
 }  // namespace qast
 }  // namespace norla

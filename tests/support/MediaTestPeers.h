@@ -10,6 +10,7 @@
 #include "media/FrameRepeater.h"
 #include "media/NorlaAACEncoder.h"
 #include "media/NorlaMP2TSWriter.h"
+#include "media/NorlaWAVExtractor.h"
 #include "media/PacketSender.h"
 #include "media/QastStats.h"
 #include "media/VAH264Encoder.h"
@@ -118,6 +119,12 @@ class VAH264EncoderTestPeer {
   static H264Profile profile(const android::sp<VAH264Encoder>& encoder);
   static H264Level level(const android::sp<VAH264Encoder>& encoder);
   static VAH264Encoder::Config config(const android::sp<VAH264Encoder>& encoder);
+};
+
+class WAVExtractorTestPeer {
+ public:
+  // What init returned: 0, or the status of the rejection.
+  static android::status_t initStatus(const android::sp<WAVExtractor>& extractor);
 };
 
 }  // namespace qast
