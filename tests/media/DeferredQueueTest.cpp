@@ -728,7 +728,8 @@ TEST_F(DeferredQueueTest, StopWaitsForABlockedSendAndLeavesTheSocketOpen) {
   EXPECT_EQ(log.count(ANDROID_LOG_INFO, kTag,
                       "DeferredQueue::ProcessSendMmsg mDqThreadRunning = 0"),
             1u);
-  EXPECT_EQ(qast_test::threadsNamed("DqLooper"), 0);
+  // A joined thread may linger in the process's list for a moment.
+  EXPECT_TRUE(qast_test::eventually([] { return qast_test::threadsNamed("DqLooper") == 0; }));
   setSendMmsgFunction(nullptr);
   EXPECT_EQ(fcntl(fd, F_GETFD), 0);
   queue.clear();
