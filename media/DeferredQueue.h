@@ -84,10 +84,10 @@ class DeferredQueue : public android::AHandler {
  private:
   friend class DeferredQueueTestPeer;
 
-  static const int kRingSlots = 800;
-  static const int kMaxQueued = 798;  // a packet is accepted up to this many
-  static const int kMaxMessages = 16;
-  static const uint32_t kSlotOctets = 1400;
+  static constexpr int kRingSlots = 800;
+  static constexpr int kMaxQueued = 798;  // a packet is accepted up to this many
+  static constexpr int kMaxMessages = 16;
+  static constexpr uint32_t kSlotOctets = 1400;
 
   // A smoothed rate of octets counted per period.
   struct RateEstimator {
