@@ -50,6 +50,14 @@ double diffTime(const timeval& a, const timeval& b);
 std::string getlogname(const std::string& prefix);
 std::string getlogname(const std::string& prefix, time_t t);
 
+// The ring's slots. The queue derives from it virtually, after its
+// reference-counted base, so that base lies at the start of the object and
+// the ring, with the object, after it: a base more than 1 MiB into an object
+// is taken for a corrupt one by the sanitizers' type checks.
+struct DeferredPacketRing {
+  DeferredPacket mRing[800];
+};
+
 // The paced send queue: with adaptive bit-rate control on, the packet sender
 // hands it every RTP packet, which it copies into a fixed ring and sends
 // from its own looper "DqLooper" with sendmmsg, up to 16 packets a call. For
@@ -58,7 +66,7 @@ std::string getlogname(const std::string& prefix, time_t t);
 // output rates, and it keeps send statistics that it can log every 100 ms.
 // The object holds the whole ring, so it is allocated once and never per
 // packet.
-class DeferredQueue : public android::AHandler {
+class DeferredQueue : public android::AHandler, private virtual DeferredPacketRing {
  public:
   DeferredQueue();
 
@@ -85,6 +93,7 @@ class DeferredQueue : public android::AHandler {
   friend class DeferredQueueTestPeer;
 
   static constexpr int kRingSlots = 800;
+  static_assert(sizeof(DeferredPacketRing::mRing) / sizeof(DeferredPacket) == kRingSlots, "ring");
   static constexpr int kMaxQueued = 798;  // a packet is accepted up to this many
   static constexpr int kMaxMessages = 16;
   static constexpr uint32_t kSlotOctets = 1400;
@@ -198,7 +207,6 @@ class DeferredQueue : public android::AHandler {
   timeval mTurnaroundRef;
   RateEstimator mTfxOut;  // fed by the loop
   RateEstimator mTfxIn;   // fed by the producer
-  DeferredPacket mRing[kRingSlots];
   // The producer's copy, guarded by mQueueLock, and the loop's.
   sockaddr_in mDestination;
   sockaddr_in mSendDestination;
