@@ -98,6 +98,9 @@ android::status_t TcpMetrics::gatherAndReportMetrics() {
 void TcpMetrics::onMessageReceived(const android::sp<android::AMessage>& msg) {
   android::Mutex::Autolock l(mLock);
   if (!mInitialized || msg->what() != kWhatGather) return;
+  // A sample that stop overtook: its next one would be posted to a looper
+  // that is going, and the pending flag would then bar every later start.
+  if (mLooper == nullptr) return;
   mPending = false;
   if (gatherAndReportMetrics() != android::OK) {
     mInitialized = false;

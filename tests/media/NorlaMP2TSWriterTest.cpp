@@ -74,8 +74,8 @@ std::string outline(const TsReport& report) {
 bool queueDrained(const sp<NorlaMP2TSWriter>& writer) {
   sp<DeferredQueue> queue = PacketSenderTestPeer::queue(Peer::packetSender(writer));
   if (queue == nullptr) return true;
-  const DeferredQueueTestPeer::Stats stats = DeferredQueueTestPeer::stats(queue);
-  return DeferredQueueTestPeer::queLen(queue) == 0 && stats.h264PayloadOut == stats.h264PayloadIn;
+  return DeferredQueueTestPeer::queLen(queue) == 0 &&
+         DeferredQueueTestPeer::packetsOut(queue) == DeferredQueueTestPeer::packetsIn(queue);
 }
 
 sp<ScriptedSource> sourceOf(const ScriptedSource::Format& format) {

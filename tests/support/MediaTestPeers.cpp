@@ -249,6 +249,15 @@ int DeferredQueueTestPeer::queLen(const Queue& queue) {
   return queue->mQueLen;
 }
 
+int64_t DeferredQueueTestPeer::packetsIn(const Queue& queue) {
+  return queue->mStats.h264PayloadIn.load();
+}
+
+int64_t DeferredQueueTestPeer::packetsOut(const Queue& queue) {
+  Mutex::Autolock l(queue->mCreditLock);
+  return queue->mStats.h264PayloadOut;
+}
+
 int32_t DeferredQueueTestPeer::credits(const Queue& queue) {
   Mutex::Autolock l(queue->mCreditLock);
   return queue->mTfxCredits;

@@ -103,6 +103,9 @@ class DeferredQueueTestPeer {
 
   static Stats stats(const Queue& queue);
   static int queLen(const Queue& queue);
+  // Packets handed to the queue, and reclaimed; both safe while it runs.
+  static int64_t packetsIn(const Queue& queue);
+  static int64_t packetsOut(const Queue& queue);
   static int32_t credits(const Queue& queue);
   // The octets of the queued packets.
   static int64_t queuedOctets(const Queue& queue);
