@@ -69,17 +69,13 @@ std::string outline(const TsReport& report) {
   return out;
 }
 
-// The stream that the writer's paced send queue was handed.
-TsReport queuedReport(const sp<NorlaMP2TSWriter>& writer) {
+// True once the writer's paced send queue, if any, has sent and reclaimed
+// every packet handed to it.
+bool queueDrained(const sp<NorlaMP2TSWriter>& writer) {
   sp<DeferredQueue> queue = PacketSenderTestPeer::queue(Peer::packetSender(writer));
-  std::vector<std::vector<uint8_t>> datagrams;
-  if (queue != nullptr) {
-    for (const DeferredQueue::Packet& p : queue->packets()) datagrams.push_back(p.bytes);
-  }
-  qast_test::RtpReport rtp = qast_test::readRtpStream(datagrams);
-  TsReport report = qast_test::readTransportStream(rtp.ts);
-  for (const qast_test::RtpFault& f : rtp.faults) report.faults.push_back({0, f.what});
-  return report;
+  if (queue == nullptr) return true;
+  return DeferredQueueTestPeer::queLen(queue) == 0 &&
+         DeferredQueueTestPeer::packetsOut(queue) == DeferredQueueTestPeer::packetsIn(queue);
 }
 
 sp<ScriptedSource> sourceOf(const ScriptedSource::Format& format) {
@@ -326,25 +322,41 @@ TEST_F(NorlaMP2TSWriterTest, MediaInterfaceHearsOfEveryUnitWhileEnabled) {
     ASSERT_EQ(writer->addSource(a), 0);
     ASSERT_EQ(writer->addSource(v), 0);
     capture.clear();
+    const size_t firstCall = capture.seam().callCount();
     start();
-    // While enabled the packets go to the paced send queue instead.
-    auto sent = [&] { return enabled ? queuedReport(writer) : capture.report(); };
     const size_t sizes[] = {300, 1200, 77};
     size_t units = 0;
     for (size_t size : sizes) {
       for (sp<ScriptedSource> source : {v, a}) {
+        // While enabled the packets go through the paced send queue, which
+        // reports what it sent: everything before this unit is taken away.
+        ASSERT_TRUE(eventually([&] { return queueDrained(writer) && capture.waitForSent(); }));
+        int credits = 0, suggested = 0;
+        link->safeConsume(credits, suggested);
+        const size_t before = capture.udp().count();
         // The send queue's report, which the next unit's decision consumes.
         int initial = 0;
         link->safeReclaim(1000, 0, -1, initial);
         source->pushUnit(patternBytes(size, 1), 0);
         ++units;
-        ASSERT_TRUE(eventually([&] { return sent().pes.size() >= units; }));
-        int credits = 0, suggested = 0;
-        EXPECT_EQ(link->safeConsume(credits, suggested), 0) << "no decision after a unit";
+        ASSERT_TRUE(eventually([&] { return capture.report().pes.size() >= units; }));
+        ASSERT_TRUE(eventually([&] { return queueDrained(writer) && capture.waitForSent(); }));
+        // What is left is the queue's own report of the packets sent since,
+        // their RTP header and 4 more octets apart.
+        int reclaimed = 0;
+        const std::vector<qast_test::UdpCapture::Datagram> datagrams = capture.udp().datagrams();
+        for (size_t i = before; enabled && i < datagrams.size(); i++) {
+          reclaimed += int(datagrams[i].bytes.size()) - 16;
+        }
+        EXPECT_EQ(link->safeConsume(credits, suggested), reclaimed) << "no decision after a unit";
       }
     }
-    EXPECT_TRUE(sent().faults.empty()) << sent().faultText();
-    EXPECT_EQ(capture.packets() == 0, enabled);
+    EXPECT_TRUE(capture.report().faults.empty()) << capture.report().faultText();
+    EXPECT_GT(capture.packets(), 0u);
+    const std::vector<qast_test::SendSeam::Call> calls = capture.seam().calls();
+    for (size_t i = firstCall; i < calls.size(); i++) {
+      EXPECT_EQ(calls[i].thread, enabled ? "DqLooper" : "qast_mux");
+    }
     EXPECT_EQ(link->addedFrames(), enabled ? 3 : 0);
     EXPECT_EQ(link->addedBytes(), enabled ? 300 + 1200 + 77 : 0);
     writer->stop();

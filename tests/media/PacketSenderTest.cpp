@@ -381,12 +381,11 @@ TEST_F(PacketSenderTest, RtcpExistsOnlyWithALocalPortAndStopsWithTheSender) {
   EXPECT_FALSE(rtcp->started());
 }
 
-TEST_F(PacketSenderTest, PacedQueueGetsEveryPacketInOrderAndTheSenderSendsNothing) {
+TEST_F(PacketSenderTest, PacedQueueSendsEveryPacketInOrderFromItsOwnLooper) {
   setProperty("qast.abr.enable", "true");
   sp<QastMediaInterface> link = new QastMediaInterface(nullptr);
   link->start();
   ASSERT_TRUE(link->isEnabled());
-  Stats::enable();
   sp<DeferredQueue> queue;
   sp<Rtcp> rtcp;
   {
@@ -396,22 +395,20 @@ TEST_F(PacketSenderTest, PacedQueueGetsEveryPacketInOrderAndTheSenderSendsNothin
     queue = SenderPeer::queue(sender);
     rtcp = SenderPeer::rtcp(sender);
     ASSERT_NE(queue, nullptr);
-    EXPECT_TRUE(queue->running());
-    EXPECT_EQ(queue->sendSocket(), SenderPeer::socket(sender));
-    EXPECT_EQ(queue->mediaInterface(), link);
+    EXPECT_TRUE(DeferredQueueTestPeer::running(queue));
+    EXPECT_EQ(DeferredQueueTestPeer::socket(queue), SenderPeer::socket(sender));
+    EXPECT_EQ(DeferredQueueTestPeer::mediaInterface(queue), link);
+    // The sender's own options stay beside the queue's.
+    struct timeval timeout = {0, 0};
+    socklen_t size = sizeof(timeout);
+    ASSERT_EQ(getsockopt(SenderPeer::socket(sender), SOL_SOCKET, SO_SNDTIMEO, &timeout, &size), 0);
+    EXPECT_EQ(timeout.tv_sec, 1);
     writePackets(sender, 140 + 10);
     sender->flush(info);
+    ASSERT_TRUE(capture.waitForPackets(150));
     android::testing::unfreezeMonotonicTime();
 
-    std::vector<DeferredQueue::Packet> packets = queue->packets();
-    ASSERT_EQ(packets.size(), 22u);
-    std::vector<std::vector<uint8_t>> datagrams;
-    const sockaddr_in sink = SenderPeer::sinkAddress(sender);
-    for (const DeferredQueue::Packet& p : packets) {
-      datagrams.push_back(p.bytes);
-      EXPECT_EQ(memcmp(&p.destination, &sink, sizeof(sink)), 0);
-    }
-    RtpReport rtp = qast_test::readRtpStream(datagrams);
+    RtpReport rtp = capture.rtpReport();
     EXPECT_TRUE(rtp.faults.empty()) << rtp.faultText();
     EXPECT_EQ(rtp.shortPackets, std::vector<size_t>{21});
     ASSERT_EQ(rtp.ts.size(), 150 * kTs);
@@ -419,13 +416,20 @@ TEST_F(PacketSenderTest, PacedQueueGetsEveryPacketInOrderAndTheSenderSendsNothin
     for (const qast_test::RtpPacketRecord& p : rtp.packets) {
       EXPECT_EQ(p.timestamp, rtpTimestampAt(50000000000000LL));
     }
+    const sockaddr_in sink = SenderPeer::sinkAddress(sender);
+    size_t sent = 0;
+    for (const qast_test::SendSeam::Call& call : capture.seam().calls()) {
+      EXPECT_EQ(call.thread, "DqLooper");
+      EXPECT_EQ(call.fd, SenderPeer::socket(sender));
+      for (const sockaddr_in& to : call.destinations) {
+        EXPECT_EQ(memcmp(&to, &sink, sizeof(sink)), 0);
+      }
+      sent += call.lengths.size();
+    }
+    EXPECT_EQ(sent, 22u);
   }
-  // The sender itself sent and reported nothing; the queue was stopped.
-  EXPECT_EQ(capture.seam().callCount(), 0u);
-  EXPECT_EQ(Stats::rtpSendTime().samples, 0);
-  EXPECT_EQ(Stats::rtpPacketBits().samples, 0);
-  EXPECT_FALSE(queue->running());
-  EXPECT_EQ(queue->mediaInterface(), nullptr);
+  EXPECT_FALSE(DeferredQueueTestPeer::running(queue));
+  EXPECT_EQ(DeferredQueueTestPeer::mediaInterface(queue), nullptr);
   // What was handed over counts for RTCP, payload only.
   EXPECT_EQ(rtcp->lastStats().packetCount, 22u);
   EXPECT_EQ(rtcp->lastStats().octetCount, 150u * 188);
@@ -437,8 +441,10 @@ TEST_F(PacketSenderTest, PacedQueueGetsEveryPacketInOrderAndTheSenderSendsNothin
   sp<Sender> sender = makeSender("127.0.0.1", 0, off);
   EXPECT_FALSE(SenderPeer::usesQueue(sender));
   EXPECT_EQ(SenderPeer::queue(sender), nullptr);
+  const size_t before = capture.seam().callCount();
   writePackets(sender, 140);
-  EXPECT_EQ(capture.seam().callCount(), 1u);
+  ASSERT_EQ(capture.seam().callCount(), before + 1);
+  EXPECT_NE(capture.seam().calls().back().thread, "DqLooper");
 }
 
 TEST_F(PacketSenderTest, InvalidSinkAddressIsLoggedOnceAndNothingIsSent) {

@@ -210,5 +210,129 @@ android::status_t WAVExtractorTestPeer::initStatus(const sp<WAVExtractor>& extra
   return extractor->mInitCheck;
 }
 
+DeferredQueueTestPeer::Stats DeferredQueueTestPeer::stats(const Queue& queue) {
+  const DeferredQueue::Stats& r = queue->mStats;
+  Stats s;
+  s.sendErr = r.sendErr;
+  s.expiredErr = r.expiredErr;
+  s.qvfErr = r.qvfErr.load();
+  s.blockedErr = r.blockedErr;
+  s.budgetErr = r.budgetErr;
+  s.burstErr = r.burstErr;
+  s.turnaroundErr = r.turnaroundErr;
+  s.burstAvgTot = r.burstAvgTot;
+  s.burstAvgNum = r.burstAvgNum;
+  s.burstZero = r.burstZero;
+  s.burstMax = r.burstMax;
+  s.burstMin = r.burstMin;
+  s.parseErr = r.parseErr;
+  s.unknownPayloadIn = r.unknownPayloadIn;
+  s.h264PayloadIn = r.h264PayloadIn.load();
+  {
+    Mutex::Autolock l(queue->mCreditLock);
+    s.unknownPayloadOut = r.unknownPayloadOut;
+    s.h264PayloadOut = r.h264PayloadOut;
+    s.seqReordering = r.seqReordering;
+  }
+  s.blockedEventCnt = r.blockedEventCnt;
+  s.blockedEventLen = r.blockedEventLen;
+  s.blockedEventDur = r.blockedEventDur;
+  s.blockedEventMaxLen = r.blockedEventMaxLen;
+  s.blockedEventMaxDur = r.blockedEventMaxDur;
+  s.txCnt = r.txCnt;
+  s.txBwTemp = r.txBwTemp;
+  s.txBw = r.txBw;
+  s.ttlAvg = r.ttlAvg;
+  s.blockedEventOpen = r.blockedEventOpen;
+  s.latencySum = r.latencySum;
+  return s;
+}
+
+int DeferredQueueTestPeer::queLen(const Queue& queue) {
+  Mutex::Autolock l(queue->mQueueLock);
+  return queue->mQueLen;
+}
+
+int64_t DeferredQueueTestPeer::packetsIn(const Queue& queue) {
+  return queue->mStats.h264PayloadIn.load();
+}
+
+int64_t DeferredQueueTestPeer::packetsOut(const Queue& queue) {
+  Mutex::Autolock l(queue->mCreditLock);
+  return queue->mStats.h264PayloadOut;
+}
+
+int32_t DeferredQueueTestPeer::credits(const Queue& queue) {
+  Mutex::Autolock l(queue->mCreditLock);
+  return queue->mTfxCredits;
+}
+
+int64_t DeferredQueueTestPeer::queuedOctets(const Queue& queue) {
+  Mutex::Autolock l(queue->mQueueLock);
+  int64_t octets = 0;
+  for (int i = 0; i < queue->mQueLen; i++) {
+    octets += queue->mRing[(queue->mHead + i) % DeferredQueue::kRingSlots].length;
+  }
+  return octets;
+}
+
+int32_t DeferredQueueTestPeer::bpsRate(const Queue& queue) {
+  Mutex::Autolock l(queue->mCreditLock);
+  return queue->mBpsRate;
+}
+
+int32_t DeferredQueueTestPeer::bpsBudget(const Queue& queue) { return queue->mBpsBudget; }
+
+float DeferredQueueTestPeer::inBps(const Queue& queue) { return queue->mTfxIn.bps.load(); }
+
+float DeferredQueueTestPeer::outBps(const Queue& queue) { return queue->mTfxOut.bps.load(); }
+
+int32_t DeferredQueueTestPeer::lastSeqNum(const Queue& queue) {
+  Mutex::Autolock l(queue->mCreditLock);
+  return queue->mLastSeqNum;
+}
+
+int DeferredQueueTestPeer::cfgTurnaround(const Queue& queue) { return queue->mCfgTurnaround; }
+
+bool DeferredQueueTestPeer::cfgEnableLogs(const Queue& queue) { return queue->mCfgEnableLogs; }
+
+bool DeferredQueueTestPeer::cfgBpsBudget(const Queue& queue) { return queue->mCfgBpsBudget; }
+
+int DeferredQueueTestPeer::socket(const Queue& queue) { return queue->mSocket; }
+
+sp<QastMediaInterface> DeferredQueueTestPeer::mediaInterface(const Queue& queue) {
+  Mutex::Autolock l(queue->mMediaInterfaceLock);
+  return queue->mMediaInterface;
+}
+
+bool DeferredQueueTestPeer::running(const Queue& queue) {
+  return queue->mDqThreadRunning.load();
+}
+
+std::string DeferredQueueTestPeer::logName(const Queue& queue) { return queue->mLogName; }
+
+bool DeferredQueueTestPeer::logOpen(const Queue& queue) { return queue->mLogFd >= 0; }
+
+void DeferredQueueTestPeer::discard(const Queue& queue) {
+  const int64_t octets = queuedOctets(queue);
+  {
+    Mutex::Autolock l(queue->mCreditLock);
+    queue->mTfxCredits += int32_t(octets);
+  }
+  Mutex::Autolock l(queue->mQueueLock);
+  queue->mHead = queue->mTail;
+  queue->mQueLen = 0;
+}
+
+bool TcpMetricsTestPeer::initialized(const sp<TcpMetrics>& metrics) {
+  Mutex::Autolock l(metrics->mLock);
+  return metrics->mInitialized;
+}
+
+bool TcpMetricsTestPeer::pending(const sp<TcpMetrics>& metrics) {
+  Mutex::Autolock l(metrics->mLock);
+  return metrics->mPending;
+}
+
 }  // namespace qast
 }  // namespace norla

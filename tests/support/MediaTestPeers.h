@@ -7,12 +7,16 @@
 #include <utils/RefBase.h>
 #include <utils/String8.h>
 
+#include <string>
+
+#include "media/DeferredQueue.h"
 #include "media/FrameRepeater.h"
 #include "media/NorlaAACEncoder.h"
 #include "media/NorlaMP2TSWriter.h"
 #include "media/NorlaWAVExtractor.h"
 #include "media/PacketSender.h"
 #include "media/QastStats.h"
+#include "media/TcpMetrics.h"
 #include "media/VAH264Encoder.h"
 
 namespace norla {
@@ -74,6 +78,60 @@ class PacketSenderTestPeer {
   static android::sp<DeferredQueue> queue(const android::sp<Sender>& sender);
   static bool usesQueue(const android::sp<Sender>& sender);
   static sockaddr_in sinkAddress(const android::sp<Sender>& sender);
+};
+
+// The paced send queue's figures. Those of the loop's thread are read while
+// the loop stands still: before start, after stop, or in a held sleep.
+class DeferredQueueTestPeer {
+ public:
+  typedef android::sp<DeferredQueue> Queue;
+
+  // The columns of the log that the record keeps, as they stand.
+  struct Stats {
+    int64_t sendErr, expiredErr, qvfErr, blockedErr, budgetErr, burstErr, turnaroundErr;
+    int64_t burstAvgTot, burstAvgNum, burstZero, burstMax, burstMin;
+    int64_t parseErr, unknownPayloadIn, unknownPayloadOut, h264PayloadIn, h264PayloadOut;
+    int64_t blockedEventCnt, blockedEventLen;
+    double blockedEventDur;
+    int64_t blockedEventMaxLen;
+    double blockedEventMaxDur;
+    int64_t txCnt, txBwTemp;
+    double txBw, ttlAvg;
+    int64_t seqReordering;
+    bool blockedEventOpen;
+    double latencySum;
+  };
+
+  static Stats stats(const Queue& queue);
+  static int queLen(const Queue& queue);
+  // Packets handed to the queue, and reclaimed; both safe while it runs.
+  static int64_t packetsIn(const Queue& queue);
+  static int64_t packetsOut(const Queue& queue);
+  static int32_t credits(const Queue& queue);
+  // The octets of the queued packets.
+  static int64_t queuedOctets(const Queue& queue);
+  static int32_t bpsRate(const Queue& queue);
+  static int32_t bpsBudget(const Queue& queue);
+  static float inBps(const Queue& queue);
+  static float outBps(const Queue& queue);
+  static int32_t lastSeqNum(const Queue& queue);
+  static int cfgTurnaround(const Queue& queue);
+  static bool cfgEnableLogs(const Queue& queue);
+  static bool cfgBpsBudget(const Queue& queue);
+  static int socket(const Queue& queue);
+  static android::sp<QastMediaInterface> mediaInterface(const Queue& queue);
+  static bool running(const Queue& queue);
+  static std::string logName(const Queue& queue);
+  static bool logOpen(const Queue& queue);
+  // Forgets the queued packets, their credit given back: the ring is empty
+  // as if they had never come.
+  static void discard(const Queue& queue);
+};
+
+class TcpMetricsTestPeer {
+ public:
+  static bool initialized(const android::sp<TcpMetrics>& metrics);
+  static bool pending(const android::sp<TcpMetrics>& metrics);
 };
 
 // The statistics singleton's series, without its report thread: tests switch

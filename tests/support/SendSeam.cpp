@@ -1,7 +1,12 @@
 #include "tests/support/SendSeam.h"
 
 #include <errno.h>
+#include <pthread.h>
 #include <string.h>
+
+#include <algorithm>
+
+#include <utils/testing/TestState.h>
 
 #include "media/SendMmsg.h"
 
@@ -26,9 +31,20 @@ void SendSeam::sendOnlyNext(unsigned count) {
   mActions.push_back({false, 0, count});
 }
 
+void SendSeam::replyNext(const Reply& reply) {
+  std::lock_guard<std::mutex> l(mLock);
+  Action action = {false, 0, 0};
+  action.scripted = true;
+  action.reply = reply;
+  mActions.push_back(action);
+}
+
 int SendSeam::send(int fd, struct mmsghdr* messages, unsigned int count, int flags) {
   Call call;
   call.fd = fd;
+  char name[16] = {};
+  pthread_getname_np(pthread_self(), name, sizeof(name));
+  call.thread = name;
   for (unsigned i = 0; i < count; i++) {
     const struct msghdr& header = messages[i].msg_hdr;
     size_t length = 0;
@@ -58,6 +74,24 @@ int SendSeam::send(int fd, struct mmsghdr* messages, unsigned int count, int fla
   if (scripted && action.fail) {
     result = -1;
     error = action.error;
+  } else if (scripted && action.scripted) {
+    const Reply& reply = action.reply;
+    const unsigned passing =
+        reply.result > 0 ? std::min(unsigned(reply.result), count) : 0u;
+    if (mMode == kDiscard) {
+      for (unsigned i = 0; i < passing; i++) messages[i].msg_len = unsigned(call.lengths[i]);
+    } else if (passing > 0) {
+      ::sendmmsg(fd, messages, passing, flags);
+    }
+    for (unsigned i = 0; i < count; i++) {
+      if (i < reply.sentLengths.size()) {
+        messages[i].msg_len = unsigned(reply.sentLengths[i]);
+      } else {
+        messages[i].msg_len = i < passing ? unsigned(call.lengths[i]) : 0u;
+      }
+    }
+    result = reply.result;
+    error = reply.error;
   } else {
     const unsigned sending = action.count < count ? action.count : count;
     if (mMode == kDiscard) {
@@ -70,6 +104,8 @@ int SendSeam::send(int fd, struct mmsghdr* messages, unsigned int count, int fla
   }
   call.result = result;
   call.error = error;
+  for (unsigned i = 0; i < count; i++) call.sentLengths.push_back(messages[i].msg_len);
+  call.sequence = android::testing::nextEventSequence();
 
   {
     std::lock_guard<std::mutex> l(mLock);

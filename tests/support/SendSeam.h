@@ -9,13 +9,15 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace qast_test {
 
 // Stands in for the media engine's sendmmsg while it lives: records every
 // call and passes it on to the libc call, unless told to fail it, to send
-// only part of it, or to discard everything. One at a time.
+// only part of it, to answer as scripted, or to discard everything. One at a
+// time.
 class SendSeam {
  public:
   enum Mode {
@@ -28,7 +30,21 @@ class SendSeam {
     std::vector<size_t> lengths;  // of each message
     std::vector<sockaddr_in> destinations;
     int result;
-    int error;  // errno, for a negative result
+    int error;  // errno, for a negative result, or as scripted
+    std::vector<unsigned> sentLengths;  // msg_len of each message after the call
+    std::string thread;  // the calling thread's name
+    uint64_t sequence;   // from android::testing::nextEventSequence()
+  };
+
+  // A scripted answer. The first max(result, 0) messages are passed on (or
+  // count as sent when discarding); then the call returns result, leaves
+  // errno at error whatever the result, and reports sentLengths[i] as the
+  // sent length of message i. Without an entry a message of the first
+  // result counts as sent in full, any other as not sent.
+  struct Reply {
+    int result;
+    int error;
+    std::vector<int> sentLengths;
   };
 
   explicit SendSeam(Mode mode = kForward);
@@ -42,6 +58,8 @@ class SendSeam {
   // The next call, after those already scripted, sends its first count
   // messages only.
   void sendOnlyNext(unsigned count);
+  // The next call, after those already scripted, answers so.
+  void replyNext(const Reply& reply);
 
   std::vector<Call> calls() const;
   size_t callCount() const;
@@ -56,6 +74,8 @@ class SendSeam {
     bool fail;
     int error;
     unsigned count;
+    bool scripted = false;  // a Reply: result and lengths below
+    Reply reply = {0, 0, {}};
   };
 
   int send(int fd, struct mmsghdr* messages, unsigned int count, int flags);

@@ -194,10 +194,12 @@ class Run {
   void lookForWriter();
   int finish(const std::vector<std::string>& failures, int code);
   std::string countsText() const;
+  size_t dqLogLines() const;
 
   const DemoOptions mOptions;
   const Clock::time_point mStart;
   std::unique_ptr<qast_test::TempDir> mTempRoot;
+  std::string mRoot;
   SinkReceiver mReceiver;
   sp<ScriptedFrameServer> mFrameServer;
   sp<LoopbackRtspBackend> mRtsp;
@@ -219,6 +221,7 @@ bool Run::prepareSystem(std::string* error) {
     mTempRoot.reset(new qast_test::TempDir);
     root = mTempRoot->path();
   }
+  mRoot = root;
   setenv("QAST_SYSROOT", root.c_str(), 1);
   if (!writeFile(root + "/etc/qast/qast.conf",
                  "AudioBitRate=" + std::to_string(mOptions.aacBitrate) + "\n", error)) {
@@ -235,8 +238,31 @@ bool Run::prepareSystem(std::string* error) {
     if (!parsePropsText(text, &props, error)) return false;
   }
   props.insert(props.end(), mOptions.props.begin(), mOptions.props.end());
-  for (const auto& p : props) android::testing::setProperty(p.first, p.second);
+  bool dqLogging = false;
+  for (const auto& p : props) {
+    android::testing::setProperty(p.first, p.second);
+    if (p.first == "qast.dqlogging.enable") dqLogging = p.second == "true";
+  }
+  // The platform provides the send queue's log folder; the queue never
+  // creates it.
+  if (dqLogging) {
+    std::error_code ignored;
+    std::filesystem::create_directories(root + "/logs", ignored);
+  }
   return true;
+}
+
+size_t Run::dqLogLines() const {
+  size_t lines = 0;
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator(mRoot + "/logs", failed)) {
+    if (entry.path().filename().string().rfind("dq-0-", 0) != 0) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    // The first line is the header.
+    for (size_t n = 0; std::getline(in, line); n++) lines += n > 0;
+  }
+  return lines;
 }
 
 void Run::runEvent(const DemoEvent& event) {
@@ -278,14 +304,15 @@ std::string Run::countsText() const {
            "connected=%zu disconnected=%zu errors=%zu rtp_packets=%llu rtp_bytes=%llu "
            "seq_gaps=%llu ts_packets=%llu cc_errors=%llu pat=%llu pmt=%llu pcr=%llu "
            "max_pcr_gap_ms=%.1f video_pes=%llu audio_pes=%llu rtcp_sr=%llu frames_taken=%zu "
-           "frames_refused=%zu duration_s=%.1f",
+           "frames_refused=%zu dq_log_lines=%zu duration_s=%.1f",
            mClient->count(DisplayEvent::kConnected), mClient->count(DisplayEvent::kDisconnected),
            mClient->count(DisplayEvent::kError), (unsigned long long)c.rtpPackets,
            (unsigned long long)c.rtpBytes, (unsigned long long)c.sequenceGaps,
            (unsigned long long)c.tsPackets, (unsigned long long)c.ccErrors,
            (unsigned long long)c.pat, (unsigned long long)c.pmt, (unsigned long long)c.pcr,
            c.maxPcrGapMs, (unsigned long long)c.videoPes, (unsigned long long)c.audioPes,
-           (unsigned long long)c.rtcpSenderReports, f.delivered, f.refused, mDuration);
+           (unsigned long long)c.rtcpSenderReports, f.delivered, f.refused, dqLogLines(),
+           mDuration);
   return text;
 }
 
