@@ -38,6 +38,7 @@ using android::testing::LogCapture;
 using android::testing::setProperty;
 using qast_test::RtpReport;
 using SenderPeer = PacketSenderTestPeer;
+using RtcpPeer = RtcpTestPeer;
 using Sender = NorlaMP2TSWriter::PacketSender;
 using Stats = QastStatsTestPeer;
 
@@ -70,7 +71,7 @@ class PacketSenderTest : public ::testing::Test {
   sp<Sender> makeSender(const char* sinkIp = "127.0.0.1", uint16_t localRtcpPort = 0,
                         const sp<QastMediaInterface>& link = nullptr) {
     return new Sender(String8(sinkIp), capture.rtpPort(), android::wp<Rtcp::IRtcpListener>(listener),
-                      link, 6001, localRtcpPort, info);
+                      link, capture.rtcpPort(), localRtcpPort, info);
   }
 
   // A TS packet whose every byte tells its number.
@@ -90,6 +91,8 @@ class PacketSenderTest : public ::testing::Test {
 
   sp<QuietListener> listener = new QuietListener;
   qast_test::TsCapture capture;
+  // The sender's RTCP session binds it for real, so each test takes its own.
+  const uint16_t rtcpPort = qast_test::freeUdpPort();
   LogCapture log;
   NorlaMP2TSWriter::RtpPacketInfo info;
 };
@@ -298,7 +301,7 @@ TEST_F(PacketSenderTest, FailedAndPartialSendsAreLoggedCountedAndNeverRetried) {
     const size_t callsBefore = capture.seam().callCount();
     const uint16_t firstSeq = info.seqNum;
     Stats::enable();
-    sp<Sender> sender = makeSender("127.0.0.1", 6002);
+    sp<Sender> sender = makeSender("127.0.0.1", rtcpPort);
     sp<Rtcp> rtcp = SenderPeer::rtcp(sender);
     ASSERT_NE(rtcp, nullptr);
 
@@ -309,26 +312,26 @@ TEST_F(PacketSenderTest, FailedAndPartialSendsAreLoggedCountedAndNeverRetried) {
                        ", strerror = " + strerror(error);
     EXPECT_EQ(log.count(ANDROID_LOG_ERROR, kTag, line), 1u);
     EXPECT_EQ(Stats::rtpPacketBits().samples, 0);
-    EXPECT_EQ(rtcp->lastStats().packetCount, 0u);
-    EXPECT_EQ(rtcp->lastStats().octetCount, 0u);
-    EXPECT_EQ(rtcp->statsUpdates(), 2);
+    EXPECT_EQ(RtcpPeer::lastStats(rtcp).packetCount, 0u);
+    EXPECT_EQ(RtcpPeer::lastStats(rtcp).octetCount, 0u);
+    EXPECT_EQ(RtcpPeer::statsUpdates(rtcp), 2);
 
     writePackets(sender, 140);
     EXPECT_EQ(log.count(ANDROID_LOG_ERROR, kTag, "Only sent 3 out of 20 messages"), 1u);
     EXPECT_EQ(Stats::rtpPacketBits().total, int64_t(3 * kFullRtp * 8));
-    EXPECT_EQ(rtcp->lastStats().packetCount, 3u);
-    EXPECT_EQ(rtcp->lastStats().octetCount, 3u * 1316);
-    EXPECT_EQ(rtcp->statsUpdates(), 3);
+    EXPECT_EQ(RtcpPeer::lastStats(rtcp).packetCount, 3u);
+    EXPECT_EQ(RtcpPeer::lastStats(rtcp).octetCount, 3u * 1316);
+    EXPECT_EQ(RtcpPeer::statsUpdates(rtcp), 3);
 
     writePackets(sender, 140);
     EXPECT_EQ(Stats::rtpPacketBits().total, int64_t(23 * kFullRtp * 8));
     EXPECT_EQ(Stats::rtpPacketBits().samples, 2);
     EXPECT_EQ(Stats::rtpSendTime().samples, 3);
     EXPECT_EQ(Stats::rtpPaddingBits().total, 0);
-    EXPECT_EQ(rtcp->lastStats().packetCount, 23u);
-    EXPECT_EQ(rtcp->lastStats().octetCount, 23u * 1316);
-    EXPECT_EQ(rtcp->lastStats().ssrc, info.ssrc);
-    EXPECT_EQ(rtcp->statsUpdates(), 4);
+    EXPECT_EQ(RtcpPeer::lastStats(rtcp).packetCount, 23u);
+    EXPECT_EQ(RtcpPeer::lastStats(rtcp).octetCount, 23u * 1316);
+    EXPECT_EQ(RtcpPeer::lastStats(rtcp).ssrc, info.ssrc);
+    EXPECT_EQ(RtcpPeer::statsUpdates(rtcp), 4);
 
     // One call per batch, none again; the dropped numbers stay used.
     EXPECT_EQ(capture.seam().callCount() - callsBefore, 3u);
@@ -350,17 +353,17 @@ TEST_F(PacketSenderTest, RtcpExistsOnlyWithALocalPortAndStopsWithTheSender) {
   }
   sp<Rtcp> rtcp;
   {
-    sp<Sender> sender = makeSender("127.0.0.1", 6002);
+    sp<Sender> sender = makeSender("127.0.0.1", rtcpPort);
     rtcp = SenderPeer::rtcp(sender);
     ASSERT_NE(rtcp, nullptr);
-    EXPECT_EQ(rtcp->sinkIp(), String8("127.0.0.1"));
-    EXPECT_EQ(rtcp->sinkRtcpPort(), 6001);
-    EXPECT_EQ(rtcp->localRtcpPort(), 6002);
-    EXPECT_EQ(rtcp->listener().promote(), listener);
-    EXPECT_TRUE(rtcp->started());
+    EXPECT_EQ(RtcpPeer::sinkIp(rtcp), String8("127.0.0.1"));
+    EXPECT_EQ(RtcpPeer::sinkRtcpPort(rtcp), capture.rtcpPort());
+    EXPECT_EQ(RtcpPeer::localRtcpPort(rtcp), rtcpPort);
+    EXPECT_EQ(RtcpPeer::listener(rtcp).promote(), listener);
+    EXPECT_TRUE(RtcpPeer::started(rtcp));
     // The record as handed over at construction: the SSRC alone.
-    EXPECT_EQ(rtcp->statsUpdates(), 1);
-    RtcpStatistics first = rtcp->lastStats();
+    EXPECT_EQ(RtcpPeer::statsUpdates(rtcp), 1);
+    RtcpStatistics first = RtcpPeer::lastStats(rtcp);
     EXPECT_EQ(first.ssrc, info.ssrc);
     EXPECT_EQ(first.packetCount, 0u);
     EXPECT_EQ(first.octetCount, 0u);
@@ -368,11 +371,11 @@ TEST_F(PacketSenderTest, RtcpExistsOnlyWithALocalPortAndStopsWithTheSender) {
     EXPECT_EQ(first.rtpTime, 0u);
     // A flush with nothing buffered hands nothing on.
     sender->flush(info);
-    EXPECT_EQ(rtcp->statsUpdates(), 1);
+    EXPECT_EQ(RtcpPeer::statsUpdates(rtcp), 1);
     writePackets(sender, 140);
-    EXPECT_EQ(rtcp->statsUpdates(), 2);
+    EXPECT_EQ(RtcpPeer::statsUpdates(rtcp), 2);
   }
-  EXPECT_FALSE(rtcp->started());
+  EXPECT_FALSE(RtcpPeer::started(rtcp));
 }
 
 TEST_F(PacketSenderTest, PacedQueueGetsEveryPacketInOrderAndTheSenderSendsNothing) {
@@ -385,7 +388,7 @@ TEST_F(PacketSenderTest, PacedQueueGetsEveryPacketInOrderAndTheSenderSendsNothin
   sp<Rtcp> rtcp;
   {
     android::testing::freezeMonotonicTime(50000000000000LL);
-    sp<Sender> sender = makeSender("127.0.0.1", 6002, link);
+    sp<Sender> sender = makeSender("127.0.0.1", rtcpPort, link);
     EXPECT_TRUE(SenderPeer::usesQueue(sender));
     queue = SenderPeer::queue(sender);
     rtcp = SenderPeer::rtcp(sender);
@@ -421,8 +424,8 @@ TEST_F(PacketSenderTest, PacedQueueGetsEveryPacketInOrderAndTheSenderSendsNothin
   EXPECT_FALSE(queue->running());
   EXPECT_EQ(queue->mediaInterface(), nullptr);
   // What was handed over counts for RTCP, payload only.
-  EXPECT_EQ(rtcp->lastStats().packetCount, 22u);
-  EXPECT_EQ(rtcp->lastStats().octetCount, 150u * 188);
+  EXPECT_EQ(RtcpPeer::lastStats(rtcp).packetCount, 22u);
+  EXPECT_EQ(RtcpPeer::lastStats(rtcp).octetCount, 150u * 188);
 
   // A link that is not enabled leaves the sender to send itself.
   setProperty("qast.abr.enable", "false");
@@ -440,7 +443,7 @@ TEST_F(PacketSenderTest, InvalidSinkAddressIsLoggedOnceAndNothingIsSent) {
     SCOPED_TRACE(ip);
     log.clear();
     Stats::enable();
-    sp<Sender> sender = makeSender(ip, 6002);
+    sp<Sender> sender = makeSender(ip, rtcpPort);
     writePackets(sender, 140 + 3);
     sender->flush(info);
     writePackets(sender, 3);
@@ -451,7 +454,7 @@ TEST_F(PacketSenderTest, InvalidSinkAddressIsLoggedOnceAndNothingIsSent) {
     EXPECT_EQ(log.count(ANDROID_LOG_ERROR, kTag, line), 1u);
     EXPECT_EQ(capture.seam().callCount(), 0u);
     EXPECT_EQ(Stats::rtpSendTime().samples, 0);
-    EXPECT_EQ(SenderPeer::rtcp(sender)->statsUpdates(), 1);
+    EXPECT_EQ(RtcpPeer::statsUpdates(SenderPeer::rtcp(sender)), 1);
   }
   // The slots still come back zeroed.
   sp<Sender> sender = makeSender("abc");

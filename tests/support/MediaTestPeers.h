@@ -12,6 +12,7 @@
 #include "media/NorlaMP2TSWriter.h"
 #include "media/PacketSender.h"
 #include "media/QastStats.h"
+#include "media/Rtcp.h"
 #include "media/VAH264Encoder.h"
 
 namespace norla {
@@ -73,6 +74,22 @@ class PacketSenderTestPeer {
   static android::sp<DeferredQueue> queue(const android::sp<Sender>& sender);
   static bool usesQueue(const android::sp<Sender>& sender);
   static sockaddr_in sinkAddress(const android::sp<Sender>& sender);
+};
+
+// What the tests may see of the RTCP session.
+class RtcpTestPeer {
+ public:
+  static android::wp<Rtcp::IRtcpListener> listener(const android::sp<Rtcp>& rtcp);
+  static android::String8 sinkIp(const android::sp<Rtcp>& rtcp);
+  static uint16_t sinkRtcpPort(const android::sp<Rtcp>& rtcp);
+  static uint16_t localRtcpPort(const android::sp<Rtcp>& rtcp);
+  static android::String8 cname(const android::sp<Rtcp>& rtcp);
+  static uint64_t intervalMs(const android::sp<Rtcp>& rtcp);
+  // 0 without a session.
+  static int32_t sessionID(const android::sp<Rtcp>& rtcp);
+  static bool started(const android::sp<Rtcp>& rtcp);
+  static RtcpStatistics lastStats(const android::sp<Rtcp>& rtcp);
+  static uint32_t statsUpdates(const android::sp<Rtcp>& rtcp);
 };
 
 // The statistics singleton's series, without its report thread: tests switch
