@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <stdlib.h>
 #include <netinet/in.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -15,6 +16,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -847,6 +850,28 @@ TEST_F(RtcpTest, LastReferenceMayGoInsideTheListenerOrWithoutStop) {
     rtcp.clear();
     EXPECT_EQ(threadsNamed("RtcpLooper"), 0);
     EXPECT_TRUE(portIsFree(port));
+  }
+}
+
+// The fuzz target starts from every datagram of the parse table; its build
+// has no test support, so the seeds are checked in and checked here.
+// QAST_WRITE_FUZZ_SEEDS=1 writes them afresh.
+TEST(RtcpFuzzSeeds, CorpusHoldsEveryDatagramOfTheParseTable) {
+  const std::string folder = "tests/fuzz/corpus/rtcp_parser/";
+  const char* write = getenv("QAST_WRITE_FUZZ_SEEDS");
+  const bool rewrite = write != nullptr && std::string(write) == "1";
+  for (const qast_test::RtcpFixture& f : qast_test::rtcpParseFixtures()) {
+    SCOPED_TRACE(f.name);
+    const std::string path = folder + f.name;
+    if (rewrite) {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(f.bytes.data()), std::streamsize(f.bytes.size()));
+      ASSERT_TRUE(bool(out)) << path;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(bool(in)) << "missing seed " << path;
+    const Bytes seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(seed, f.bytes);
   }
 }
 
