@@ -387,31 +387,44 @@ TEST(SinkReceiverTest, SenderReportsAreDecodedAndTheirFaultsReported) {
   }
 }
 
-TEST(SinkReceiverTest, NoSenderReportWithinTwoIntervalsIsAViolation) {
+TEST(SinkReceiverTest, TwoIntervalsOfPlayingWithoutASenderReportAreAViolation) {
   const int64_t kMs = 1000000;
   SinkReceiver receiver;
   std::string error;
   ASSERT_TRUE(receiver.bind("127.0.0.1", 0, 0, true, &error)) << error;
   receiver.setRtcpPeer("127.0.0.1", 40000, 1000);
+  receiver.notePlay(500 * kMs);
   receiver.checkReports(5000 * kMs);
   EXPECT_TRUE(receiver.violations().empty()) << "the writer has not started";
   receiver.noteWriterStarted(1000 * kMs);
-  receiver.checkReports(2900 * kMs);
-  EXPECT_TRUE(receiver.violations().empty()) << "1.9 intervals";
-  receiver.checkReports(3100 * kMs);
+  const Bytes first = senderReport(0, 0);
+  receiver.onRtcp(first.data(), first.size(), 2000 * kMs);
+  receiver.checkReports(3900 * kMs);
+  EXPECT_TRUE(receiver.violations().empty()) << "1.9 intervals after a report";
+  // A pause holds the reports; the PLAY after it starts the wait again.
+  receiver.notePause(4000 * kMs);
+  receiver.checkReports(9000 * kMs);
+  receiver.notePlay(9000 * kMs);
+  receiver.checkReports(10900 * kMs);
+  EXPECT_TRUE(receiver.violations().empty()) << "1.9 intervals after PLAY";
+  receiver.checkReports(11100 * kMs);
   EXPECT_NE(joined(receiver.violations()).find("no RTCP sender report"), std::string::npos);
 
   // One report in time is enough; without a local RTCP port none is due.
   SinkReceiver reported;
   ASSERT_TRUE(reported.bind("127.0.0.1", 0, 0, true, &error)) << error;
   reported.setRtcpPeer("127.0.0.1", 40000, 1000);
+  reported.notePlay(1000 * kMs);
   reported.noteWriterStarted(1000 * kMs);
-  const Bytes sr = senderReport(0, 0);
-  reported.onRtcp(sr.data(), sr.size());
-  reported.checkReports(9000 * kMs);
+  for (int64_t t = 2000; t <= 9000; t += 1000) {
+    const Bytes sr = senderReport(0, 0);
+    reported.onRtcp(sr.data(), sr.size(), t * kMs);
+    reported.checkReports(t * kMs + 500 * kMs);
+  }
   SinkReceiver silent;
   ASSERT_TRUE(silent.bind("127.0.0.1", 0, 0, true, &error)) << error;
   silent.setRtcpPeer("127.0.0.1", 0, 1000);
+  silent.notePlay(1000 * kMs);
   silent.noteWriterStarted(1000 * kMs);
   silent.checkReports(9000 * kMs);
   for (const SinkReceiver* r : {&reported, &silent}) {

@@ -267,7 +267,7 @@ void SinkReceiver::rtcpFault(const std::string& what) {
   mRtcpFaults.push_back(what);
 }
 
-void SinkReceiver::onRtcp(const uint8_t* data, size_t size) {
+void SinkReceiver::onRtcp(const uint8_t* data, size_t size, int64_t atNs) {
   std::lock_guard<std::mutex> l(mLock);
   qast_test::RtcpDatagramReport read = qast_test::readRtcpDatagram(data, size);
   if (read.malformed()) {
@@ -281,10 +281,12 @@ void SinkReceiver::onRtcp(const uint8_t* data, size_t size) {
     if (mHaveRtpSsrc && memcmp(p.ssrcOctets.data(), mRtpSsrc, 4) != 0) {
       rtcpFault("RTCP SSRC differs from the RTP headers'");
     }
-    if (mHaveSr && (p.packetCount < mLastSrPackets || p.octetCount < mLastSrOctets)) {
+    if (mHaveCounts && (p.packetCount < mLastSrPackets || p.octetCount < mLastSrOctets)) {
       rtcpFault("RTCP sender counts went down");
     }
     mHaveSr = true;
+    mHaveCounts = true;
+    mLastSrNs = atNs;
     mLastSrPackets = p.packetCount;
     mLastSrOctets = p.octetCount;
     answer(p);
@@ -314,9 +316,11 @@ void SinkReceiver::answer(const qast_test::RtcpPacketRecord& sr) {
 
 void SinkReceiver::checkReports(int64_t nowNs) {
   std::lock_guard<std::mutex> l(mLock);
-  if (!mWriterStarted || mEnding || mHaveSr || mSrIntervalNs <= 0) return;
+  if (!mWriterStarted || !mPlaying || mEnding || mSrIntervalNs <= 0) return;
   if (mLocalRtcpPort == 0 || mRtcpPort == 0) return;
-  if (nowNs - mWriterStartNs > 2 * mSrIntervalNs) mNoReport = true;
+  // A pause stops the writer and its reports; the next PLAY starts both.
+  const int64_t since = std::max(mLastSrNs, std::max(mPlayNs, mWriterStartNs));
+  if (nowNs - since > 2 * mSrIntervalNs) mNoReport = true;
 }
 
 void SinkReceiver::notePlay(int64_t nowNs) {
@@ -325,6 +329,7 @@ void SinkReceiver::notePlay(int64_t nowNs) {
     mEarlierTs.push_back(std::move(mTs));
     mTs.reset(new qast_test::TsStreamReader(lightReader()));
   }
+  if (mPaused) mHaveCounts = false;
   mPaused = false;
   mPlaying = true;
   mPlayNs = nowNs;

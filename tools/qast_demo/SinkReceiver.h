@@ -71,10 +71,10 @@ class SinkReceiver {
   // Decodes one RTCP datagram; after a sender report the sink answers
   // with a receiver report and its CNAME, from its RTCP socket to the local
   // RTCP port (when one was given).
-  void onRtcp(const uint8_t* data, size_t size);
+  void onRtcp(const uint8_t* data, size_t size, int64_t atNs = nowNs());
   // The system's local RTCP port, the answers' destination, and the report
-  // interval: once the writer runs, two intervals with both RTCP ports set
-  // and no sender report are a violation.
+  // interval: once the writer runs, two intervals of playing with both RTCP
+  // ports set and no sender report are a violation.
   void setRtcpPeer(const std::string& host, uint16_t localRtcpPort, int64_t intervalMs);
 
   // What the sink and the system did, on any thread. The system's writer
@@ -121,12 +121,15 @@ class SinkReceiver {
   uint8_t mRtpSsrc[4] = {};
   uint64_t mRtpPayloadOctets = 0;
   bool mHaveSr = false;
+  // The counts of the writer since the last PLAY: a new one counts from 0.
+  bool mHaveCounts = false;
   uint32_t mLastSrPackets = 0;
   uint32_t mLastSrOctets = 0;
   std::string mPeerHost;
   uint16_t mLocalRtcpPort = 0;
   int64_t mSrIntervalNs = 0;
   bool mNoReport = false;
+  int64_t mLastSrNs = 0;
   FILE* mCapture = nullptr;
   bool mCaptureFailed = false;
   bool mPaused = false;
