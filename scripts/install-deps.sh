@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libliquid-dev
   ffmpeg libavformat-dev libavutil-dev pkg-config sox
+  tshark libgstreamer-plugins-base1.0-dev
   libmpfr-dev libsleef-dev libfftw3-dev libkissfft-dev
 )
 

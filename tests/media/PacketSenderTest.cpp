@@ -39,6 +39,7 @@ using android::testing::LogCapture;
 using android::testing::setProperty;
 using qast_test::RtpReport;
 using SenderPeer = PacketSenderTestPeer;
+using RtcpPeer = RtcpTestPeer;
 using Sender = NorlaMP2TSWriter::PacketSender;
 using Stats = QastStatsTestPeer;
 
@@ -71,13 +72,8 @@ class PacketSenderTest : public ::testing::Test {
   sp<Sender> makeSender(const char* sinkIp = "127.0.0.1", uint16_t localRtcpPort = 0,
                         const sp<QastMediaInterface>& link = nullptr) {
     return new Sender(String8(sinkIp), capture.rtpPort(), android::wp<Rtcp::IRtcpListener>(listener),
-                      link, sinkRtcp.rtpPort(), localRtcpPort, info);
+                      link, capture.rtcpPort(), localRtcpPort, info);
   }
-
-  // The sink's RTCP port is one this process holds; the local one was free
-  // a moment ago.
-  const qast_test::HeldUdpPortPair sinkRtcp;
-  const uint16_t localRtcp = qast_test::releasedUdpPort();
 
   // A TS packet whose every byte tells its number.
   void writePacket(const sp<Sender>& sender, uint8_t number) {
@@ -96,6 +92,8 @@ class PacketSenderTest : public ::testing::Test {
 
   sp<QuietListener> listener = new QuietListener;
   qast_test::TsCapture capture;
+  // The sender's RTCP session binds it for real, so each test takes its own.
+  const uint16_t rtcpPort = qast_test::releasedUdpPort();
   LogCapture log;
   NorlaMP2TSWriter::RtpPacketInfo info;
 };
@@ -304,7 +302,7 @@ TEST_F(PacketSenderTest, FailedAndPartialSendsAreLoggedCountedAndNeverRetried) {
     const size_t callsBefore = capture.seam().callCount();
     const uint16_t firstSeq = info.seqNum;
     Stats::enable();
-    sp<Sender> sender = makeSender("127.0.0.1", localRtcp);
+    sp<Sender> sender = makeSender("127.0.0.1", rtcpPort);
     sp<Rtcp> rtcp = SenderPeer::rtcp(sender);
     ASSERT_NE(rtcp, nullptr);
 
@@ -315,26 +313,26 @@ TEST_F(PacketSenderTest, FailedAndPartialSendsAreLoggedCountedAndNeverRetried) {
                        ", strerror = " + strerror(error);
     EXPECT_EQ(log.count(ANDROID_LOG_ERROR, kTag, line), 1u);
     EXPECT_EQ(Stats::rtpPacketBits().samples, 0);
-    EXPECT_EQ(rtcp->lastStats().packetCount, 0u);
-    EXPECT_EQ(rtcp->lastStats().octetCount, 0u);
-    EXPECT_EQ(rtcp->statsUpdates(), 2);
+    EXPECT_EQ(RtcpPeer::lastStats(rtcp).packetCount, 0u);
+    EXPECT_EQ(RtcpPeer::lastStats(rtcp).octetCount, 0u);
+    EXPECT_EQ(RtcpPeer::statsUpdates(rtcp), 2);
 
     writePackets(sender, 140);
     EXPECT_EQ(log.count(ANDROID_LOG_ERROR, kTag, "Only sent 3 out of 20 messages"), 1u);
     EXPECT_EQ(Stats::rtpPacketBits().total, int64_t(3 * kFullRtp * 8));
-    EXPECT_EQ(rtcp->lastStats().packetCount, 3u);
-    EXPECT_EQ(rtcp->lastStats().octetCount, 3u * 1316);
-    EXPECT_EQ(rtcp->statsUpdates(), 3);
+    EXPECT_EQ(RtcpPeer::lastStats(rtcp).packetCount, 3u);
+    EXPECT_EQ(RtcpPeer::lastStats(rtcp).octetCount, 3u * 1316);
+    EXPECT_EQ(RtcpPeer::statsUpdates(rtcp), 3);
 
     writePackets(sender, 140);
     EXPECT_EQ(Stats::rtpPacketBits().total, int64_t(23 * kFullRtp * 8));
     EXPECT_EQ(Stats::rtpPacketBits().samples, 2);
     EXPECT_EQ(Stats::rtpSendTime().samples, 3);
     EXPECT_EQ(Stats::rtpPaddingBits().total, 0);
-    EXPECT_EQ(rtcp->lastStats().packetCount, 23u);
-    EXPECT_EQ(rtcp->lastStats().octetCount, 23u * 1316);
-    EXPECT_EQ(rtcp->lastStats().ssrc, info.ssrc);
-    EXPECT_EQ(rtcp->statsUpdates(), 4);
+    EXPECT_EQ(RtcpPeer::lastStats(rtcp).packetCount, 23u);
+    EXPECT_EQ(RtcpPeer::lastStats(rtcp).octetCount, 23u * 1316);
+    EXPECT_EQ(RtcpPeer::lastStats(rtcp).ssrc, info.ssrc);
+    EXPECT_EQ(RtcpPeer::statsUpdates(rtcp), 4);
 
     // One call per batch, none again; the dropped numbers stay used.
     EXPECT_EQ(capture.seam().callCount() - callsBefore, 3u);
@@ -356,17 +354,17 @@ TEST_F(PacketSenderTest, RtcpExistsOnlyWithALocalPortAndStopsWithTheSender) {
   }
   sp<Rtcp> rtcp;
   {
-    sp<Sender> sender = makeSender("127.0.0.1", localRtcp);
+    sp<Sender> sender = makeSender("127.0.0.1", rtcpPort);
     rtcp = SenderPeer::rtcp(sender);
     ASSERT_NE(rtcp, nullptr);
-    EXPECT_EQ(rtcp->sinkIp(), String8("127.0.0.1"));
-    EXPECT_EQ(rtcp->sinkRtcpPort(), sinkRtcp.rtpPort());
-    EXPECT_EQ(rtcp->localRtcpPort(), localRtcp);
-    EXPECT_EQ(rtcp->listener().promote(), listener);
-    EXPECT_TRUE(rtcp->started());
+    EXPECT_EQ(RtcpPeer::sinkIp(rtcp), String8("127.0.0.1"));
+    EXPECT_EQ(RtcpPeer::sinkRtcpPort(rtcp), capture.rtcpPort());
+    EXPECT_EQ(RtcpPeer::localRtcpPort(rtcp), rtcpPort);
+    EXPECT_EQ(RtcpPeer::listener(rtcp).promote(), listener);
+    EXPECT_TRUE(RtcpPeer::started(rtcp));
     // The record as handed over at construction: the SSRC alone.
-    EXPECT_EQ(rtcp->statsUpdates(), 1);
-    RtcpStatistics first = rtcp->lastStats();
+    EXPECT_EQ(RtcpPeer::statsUpdates(rtcp), 1);
+    RtcpStatistics first = RtcpPeer::lastStats(rtcp);
     EXPECT_EQ(first.ssrc, info.ssrc);
     EXPECT_EQ(first.packetCount, 0u);
     EXPECT_EQ(first.octetCount, 0u);
@@ -374,11 +372,11 @@ TEST_F(PacketSenderTest, RtcpExistsOnlyWithALocalPortAndStopsWithTheSender) {
     EXPECT_EQ(first.rtpTime, 0u);
     // A flush with nothing buffered hands nothing on.
     sender->flush(info);
-    EXPECT_EQ(rtcp->statsUpdates(), 1);
+    EXPECT_EQ(RtcpPeer::statsUpdates(rtcp), 1);
     writePackets(sender, 140);
-    EXPECT_EQ(rtcp->statsUpdates(), 2);
+    EXPECT_EQ(RtcpPeer::statsUpdates(rtcp), 2);
   }
-  EXPECT_FALSE(rtcp->started());
+  EXPECT_FALSE(RtcpPeer::started(rtcp));
 }
 
 TEST_F(PacketSenderTest, PacedQueueSendsEveryPacketInOrderFromItsOwnLooper) {
@@ -390,7 +388,7 @@ TEST_F(PacketSenderTest, PacedQueueSendsEveryPacketInOrderFromItsOwnLooper) {
   sp<Rtcp> rtcp;
   {
     android::testing::freezeMonotonicTime(50000000000000LL);
-    sp<Sender> sender = makeSender("127.0.0.1", localRtcp, link);
+    sp<Sender> sender = makeSender("127.0.0.1", rtcpPort, link);
     EXPECT_TRUE(SenderPeer::usesQueue(sender));
     queue = SenderPeer::queue(sender);
     rtcp = SenderPeer::rtcp(sender);
@@ -431,8 +429,8 @@ TEST_F(PacketSenderTest, PacedQueueSendsEveryPacketInOrderFromItsOwnLooper) {
   EXPECT_FALSE(DeferredQueueTestPeer::running(queue));
   EXPECT_EQ(DeferredQueueTestPeer::mediaInterface(queue), nullptr);
   // What was handed over counts for RTCP, payload only.
-  EXPECT_EQ(rtcp->lastStats().packetCount, 22u);
-  EXPECT_EQ(rtcp->lastStats().octetCount, 150u * 188);
+  EXPECT_EQ(RtcpPeer::lastStats(rtcp).packetCount, 22u);
+  EXPECT_EQ(RtcpPeer::lastStats(rtcp).octetCount, 150u * 188);
 
   // A link that is not enabled leaves the sender to send itself.
   setProperty("qast.abr.enable", "false");
@@ -452,7 +450,7 @@ TEST_F(PacketSenderTest, InvalidSinkAddressIsLoggedOnceAndNothingIsSent) {
     SCOPED_TRACE(ip);
     log.clear();
     Stats::enable();
-    sp<Sender> sender = makeSender(ip, localRtcp);
+    sp<Sender> sender = makeSender(ip, rtcpPort);
     writePackets(sender, 140 + 3);
     sender->flush(info);
     writePackets(sender, 3);
@@ -463,7 +461,7 @@ TEST_F(PacketSenderTest, InvalidSinkAddressIsLoggedOnceAndNothingIsSent) {
     EXPECT_EQ(log.count(ANDROID_LOG_ERROR, kTag, line), 1u);
     EXPECT_EQ(capture.seam().callCount(), 0u);
     EXPECT_EQ(Stats::rtpSendTime().samples, 0);
-    EXPECT_EQ(SenderPeer::rtcp(sender)->statsUpdates(), 1);
+    EXPECT_EQ(RtcpPeer::statsUpdates(SenderPeer::rtcp(sender)), 1);
   }
   // The slots still come back zeroed.
   sp<Sender> sender = makeSender("abc");

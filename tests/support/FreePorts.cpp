@@ -11,13 +11,14 @@ namespace qast_test {
 
 namespace {
 
-// A UDP socket bound on 127.0.0.1 at the port (0: the kernel's choice), or -1.
-int boundSocket(uint16_t port, uint16_t* boundPort) {
+// A UDP socket bound on 127.0.0.1, or on every address, at the port (0: the
+// kernel's choice), or -1.
+int boundSocket(uint16_t port, uint16_t* boundPort, uint32_t host = INADDR_LOOPBACK) {
   const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
   if (fd < 0) return -1;
   sockaddr_in address = {};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_addr.s_addr = htonl(host);
   address.sin_port = htons(port);
   socklen_t length = sizeof(address);
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
@@ -64,9 +65,9 @@ const HeldUdpPortPair& sampleSinkPorts() {
 
 uint16_t releasedUdpPort() {
   uint16_t port = 0;
-  const int fd = boundSocket(0, &port);
+  const int fd = boundSocket(0, &port, INADDR_ANY);
   if (fd < 0) {
-    fprintf(stderr, "releasedUdpPort: cannot bind a UDP socket on 127.0.0.1\n");
+    fprintf(stderr, "releasedUdpPort: cannot bind a UDP socket\n");
     abort();
   }
   close(fd);

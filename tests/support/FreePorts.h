@@ -29,8 +29,8 @@ class HeldUdpPortPair {
 // process ends.
 const HeldUdpPortPair& sampleSinkPorts();
 
-// A UDP port on 127.0.0.1 that was free a moment ago: bound at port 0 and
-// released at once, for code under test that binds a port number itself.
+// A UDP port that was free a moment ago on every address: bound at port 0
+// and released at once, for code under test that binds a port number itself.
 uint16_t releasedUdpPort();
 
 }  // namespace qast_test

@@ -68,6 +68,40 @@ sockaddr_in PacketSenderTestPeer::sinkAddress(const sp<Sender>& sender) {
   return sender->mSinkAddress;
 }
 
+android::wp<Rtcp::IRtcpListener> RtcpTestPeer::listener(const sp<Rtcp>& rtcp) {
+  return rtcp->mListener;
+}
+
+android::String8 RtcpTestPeer::sinkIp(const sp<Rtcp>& rtcp) { return rtcp->mSinkIp; }
+
+uint16_t RtcpTestPeer::sinkRtcpPort(const sp<Rtcp>& rtcp) { return rtcp->mSinkRtcpPort; }
+
+uint16_t RtcpTestPeer::localRtcpPort(const sp<Rtcp>& rtcp) { return rtcp->mLocalRtcpPort; }
+
+android::String8 RtcpTestPeer::cname(const sp<Rtcp>& rtcp) { return rtcp->mCname; }
+
+uint64_t RtcpTestPeer::intervalMs(const sp<Rtcp>& rtcp) { return rtcp->mSRIntervalMs; }
+
+int32_t RtcpTestPeer::sessionID(const sp<Rtcp>& rtcp) {
+  Mutex::Autolock l(rtcp->mLock);
+  return rtcp->mSessionID;
+}
+
+bool RtcpTestPeer::started(const sp<Rtcp>& rtcp) {
+  Mutex::Autolock l(rtcp->mLock);
+  return rtcp->mLooper != nullptr;
+}
+
+RtcpStatistics RtcpTestPeer::lastStats(const sp<Rtcp>& rtcp) {
+  Mutex::Autolock l(rtcp->mLock);
+  return rtcp->mStats;
+}
+
+uint32_t RtcpTestPeer::statsUpdates(const sp<Rtcp>& rtcp) {
+  Mutex::Autolock l(rtcp->mLock);
+  return rtcp->mStatsUpdates;
+}
+
 QastStatsTestPeer::Series QastStatsTestPeer::seriesOf(const QastStats::Data& data) {
   return {data.mSamples, data.mMin, data.mMax, data.mTotal};
 }

@@ -17,6 +17,7 @@
 #include "media/PacketSender.h"
 #include "media/QastStats.h"
 #include "media/TcpMetrics.h"
+#include "media/Rtcp.h"
 #include "media/VAH264Encoder.h"
 
 namespace norla {
@@ -132,6 +133,22 @@ class TcpMetricsTestPeer {
  public:
   static bool initialized(const android::sp<TcpMetrics>& metrics);
   static bool pending(const android::sp<TcpMetrics>& metrics);
+};
+
+// What the tests may see of the RTCP session.
+class RtcpTestPeer {
+ public:
+  static android::wp<Rtcp::IRtcpListener> listener(const android::sp<Rtcp>& rtcp);
+  static android::String8 sinkIp(const android::sp<Rtcp>& rtcp);
+  static uint16_t sinkRtcpPort(const android::sp<Rtcp>& rtcp);
+  static uint16_t localRtcpPort(const android::sp<Rtcp>& rtcp);
+  static android::String8 cname(const android::sp<Rtcp>& rtcp);
+  static uint64_t intervalMs(const android::sp<Rtcp>& rtcp);
+  // 0 without a session.
+  static int32_t sessionID(const android::sp<Rtcp>& rtcp);
+  static bool started(const android::sp<Rtcp>& rtcp);
+  static RtcpStatistics lastStats(const android::sp<Rtcp>& rtcp);
+  static uint32_t statsUpdates(const android::sp<Rtcp>& rtcp);
 };
 
 // The statistics singleton's series, without its report thread: tests switch

@@ -29,6 +29,8 @@ android::String8 TsCapture::sinkIp() const { return android::String8("127.0.0.1"
 
 uint16_t TsCapture::rtpPort() const { return mUdp.port(); }
 
+uint16_t TsCapture::rtcpPort() const { return mRtcp.port(); }
+
 void TsCapture::received(const UdpCapture::Datagram& datagram) {
   std::lock_guard<std::mutex> l(mLock);
   mReceivedDatagrams++;
@@ -144,7 +146,7 @@ bool TsCapture::writeFiles(const std::string& pcapPath, const std::string& tsPat
   std::ofstream out(tsPath, std::ios::binary);
   out.write(reinterpret_cast<const char*>(ts.data()), std::streamsize(ts.size()));
   out.close();
-  return mUdp.writePcap(pcapPath) && bool(out);
+  return UdpCapture::writePcap(pcapPath, {&mUdp, &mRtcp}) && bool(out);
 }
 
 }  // namespace qast_test

@@ -22,7 +22,9 @@ namespace qast_test {
 // Collects the RTP stream that a writer sends to 127.0.0.1 while the capture
 // lives, and the transport stream inside it; the writer's tests see the
 // stream only through it. It watches the sender's sendmmsg calls too, which
-// lets it hold the mux thread between two batches. One capture at a time.
+// lets it hold the mux thread between two batches. A second socket on
+// 127.0.0.1 stands for the sink's RTCP port: it keeps what arrives there and
+// sends the sink's reports from there. One capture at a time.
 class TsCapture {
  public:
   TsCapture();
@@ -33,6 +35,7 @@ class TsCapture {
   // Where the writer must send for the capture to see the stream.
   android::String8 sinkIp() const;
   uint16_t rtpPort() const;
+  uint16_t rtcpPort() const;
 
   // What was read below waits first for every datagram sent to the capture
   // before the call.
@@ -53,12 +56,15 @@ class TsCapture {
   RtpReport rtpReport() const;
   std::vector<UdpCapture::Datagram> datagrams() const;
   const UdpCapture& udp() const { return mUdp; }
+  // The sink's RTCP socket: what came to it, and the sends from it.
+  const UdpCapture& rtcp() const { return mRtcp; }
   // Failures and partial sends are scripted here.
   SendSeam& seam() { return mSeam; }
   // Forgets what came so far, once everything sent has come.
   void clear();
 
-  // The datagrams as a pcap file and the bare transport stream.
+  // The datagrams of both sockets as one pcap file, in arrival order, and
+  // the bare transport stream.
   bool writeFiles(const std::string& pcapPath, const std::string& tsPath) const;
 
   // Keeps the writer's mux thread inside the sendmmsg call that brings the
@@ -85,6 +91,7 @@ class TsCapture {
   // The seam goes first, so no call of the sender reaches a capture that is
   // going.
   UdpCapture mUdp;
+  UdpCapture mRtcp;
   SendSeam mSeam;
 };
 

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace qast_test {
@@ -33,9 +34,47 @@ void putBE16(std::string& out, uint16_t v) {
   out.push_back(char(v));
 }
 
+void putAddress(std::string& out, uint32_t address) {
+  putBE16(out, uint16_t(address >> 16));
+  putBE16(out, uint16_t(address));
+}
+
+// The pcap record of one datagram, IPv4 and UDP headers included.
+void putRecord(std::string& out, const UdpCapture::Datagram& d, uint32_t toAddress,
+               uint16_t toPort, uint16_t id) {
+  const size_t udpLength = 8 + d.bytes.size();
+  const size_t ipLength = 20 + udpLength;
+  put32(out, uint32_t(d.arrivalNs / 1000000000));
+  put32(out, uint32_t(d.arrivalNs % 1000000000));
+  put32(out, uint32_t(ipLength));
+  put32(out, uint32_t(ipLength));
+  std::string ip;
+  ip.push_back(char(0x45));
+  ip.push_back(0);
+  putBE16(ip, uint16_t(ipLength));
+  putBE16(ip, id);
+  putBE16(ip, 0x4000);  // don't fragment
+  ip.push_back(64);
+  ip.push_back(17);  // UDP
+  putBE16(ip, 0);    // checksum, below
+  putAddress(ip, d.fromAddress);
+  putAddress(ip, toAddress);
+  uint32_t sum = 0;
+  for (size_t k = 0; k < 20; k += 2) sum += uint32_t(uint8_t(ip[k])) << 8 | uint8_t(ip[k + 1]);
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  ip[10] = char((~sum >> 8) & 0xFF);
+  ip[11] = char(~sum & 0xFF);
+  out += ip;
+  putBE16(out, d.fromPort);
+  putBE16(out, toPort);
+  putBE16(out, uint16_t(udpLength));
+  putBE16(out, 0);  // no UDP checksum
+  out.append(reinterpret_cast<const char*>(d.bytes.data()), d.bytes.size());
+}
+
 }  // namespace
 
-UdpCapture::UdpCapture(Receiver receiver, bool keepDatagrams)
+UdpCapture::UdpCapture(Receiver receiver, bool keepDatagrams, uint16_t port)
     : mReceiver(std::move(receiver)), mKeep(keepDatagrams) {
   mSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
   if (mSocket < 0) throw std::runtime_error("UdpCapture: no socket");
@@ -52,7 +91,7 @@ UdpCapture::UdpCapture(Receiver receiver, bool keepDatagrams)
   sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  address.sin_port = htons(port);
   if (bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
     close(mSocket);
     throw std::runtime_error("UdpCapture: cannot bind");
@@ -77,6 +116,7 @@ void UdpCapture::run() {
   std::vector<iovec> iovecs(kBatch);
   std::vector<mmsghdr> messages(kBatch);
   std::vector<std::vector<uint8_t>> controls(kBatch, std::vector<uint8_t>(CMSG_SPACE(sizeof(uint32_t))));
+  std::vector<sockaddr_in> senders(kBatch);
   pollfd fds[2] = {{mSocket, POLLIN, 0}, {mWake, POLLIN, 0}};
   for (;;) {
     if (poll(fds, 2, -1) < 0) continue;
@@ -84,6 +124,8 @@ void UdpCapture::run() {
     for (unsigned i = 0; i < kBatch; i++) {
       iovecs[i] = {buffers[i].data(), buffers[i].size()};
       messages[i] = {};
+      messages[i].msg_hdr.msg_name = &senders[i];
+      messages[i].msg_hdr.msg_namelen = sizeof(senders[i]);
       messages[i].msg_hdr.msg_iov = &iovecs[i];
       messages[i].msg_hdr.msg_iovlen = 1;
       messages[i].msg_hdr.msg_control = controls[i].data();
@@ -104,11 +146,12 @@ void UdpCapture::run() {
       if (!mKeep && !mReceiver) continue;
       Datagram datagram{std::vector<uint8_t>(buffers[i].begin(),
                                              buffers[i].begin() + long(messages[i].msg_len)),
-                        now};
+                        now, ntohl(senders[i].sin_addr.s_addr), ntohs(senders[i].sin_port)};
       // Listed before the receiver hears of it, so what it counted is there.
       if (mKeep) {
         std::lock_guard<std::mutex> l(mLock);
         mDatagrams.push_back(datagram);
+        mChanged.notify_all();
       }
       if (mReceiver) mReceiver(datagram);
     }
@@ -130,8 +173,35 @@ void UdpCapture::clear() {
   mDatagrams.clear();
 }
 
-bool UdpCapture::writePcap(const std::string& path) const {
-  std::vector<Datagram> all = datagrams();
+bool UdpCapture::waitForCount(size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> l(mLock);
+  return mChanged.wait_for(l, timeout, [&] { return mDatagrams.size() >= count; });
+}
+
+bool UdpCapture::sendTo(uint16_t port, const std::vector<uint8_t>& bytes) const {
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  return sendto(mSocket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address),
+                sizeof(address)) == ssize_t(bytes.size());
+}
+
+bool UdpCapture::writePcap(const std::string& path) const { return writePcap(path, {this}); }
+
+bool UdpCapture::writePcap(const std::string& path,
+                           const std::vector<const UdpCapture*>& captures) {
+  struct Entry {
+    Datagram datagram;
+    uint16_t toPort;
+  };
+  std::vector<Entry> all;
+  for (const UdpCapture* capture : captures) {
+    for (Datagram& d : capture->datagrams()) all.push_back({std::move(d), capture->port()});
+  }
+  std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
+    return a.datagram.arrivalNs < b.datagram.arrivalNs;
+  });
   std::string out;
   // Global header: magic, version 2.4, zone 0, accuracy 0, snap length,
   // link type 101 (raw IP).
@@ -143,40 +213,7 @@ bool UdpCapture::writePcap(const std::string& path) const {
   put32(out, 65535);
   put32(out, 101);
   uint16_t id = 0;
-  for (const Datagram& d : all) {
-    const size_t udpLength = 8 + d.bytes.size();
-    const size_t ipLength = 20 + udpLength;
-    put32(out, uint32_t(d.arrivalNs / 1000000000));
-    put32(out, uint32_t(d.arrivalNs % 1000000000));
-    put32(out, uint32_t(ipLength));
-    put32(out, uint32_t(ipLength));
-    std::string ip;
-    ip.push_back(char(0x45));
-    ip.push_back(0);
-    putBE16(ip, uint16_t(ipLength));
-    putBE16(ip, id++);
-    putBE16(ip, 0x4000);  // don't fragment
-    ip.push_back(64);
-    ip.push_back(17);  // UDP
-    putBE16(ip, 0);    // checksum, below
-    for (int k = 0; k < 2; k++) {
-      ip.push_back(127);
-      ip.push_back(0);
-      ip.push_back(0);
-      ip.push_back(1);
-    }
-    uint32_t sum = 0;
-    for (size_t k = 0; k < 20; k += 2) sum += uint32_t(uint8_t(ip[k])) << 8 | uint8_t(ip[k + 1]);
-    while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
-    ip[10] = char((~sum >> 8) & 0xFF);
-    ip[11] = char(~sum & 0xFF);
-    out += ip;
-    putBE16(out, 0);  // source port unknown
-    putBE16(out, mPort);
-    putBE16(out, uint16_t(udpLength));
-    putBE16(out, 0);  // no UDP checksum
-    out.append(reinterpret_cast<const char*>(d.bytes.data()), d.bytes.size());
-  }
+  for (const Entry& e : all) putRecord(out, e.datagram, INADDR_LOOPBACK, e.toPort, id++);
   FILE* file = fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   const bool ok = fwrite(out.data(), 1, out.size(), file) == out.size();

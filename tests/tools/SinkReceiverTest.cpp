@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "tests/support/ProcessState.h"
+#include "tests/support/RtcpBuilder.h"
+#include "tests/support/RtcpReader.h"
 #include "tests/support/Sysroot.h"
 #include "tests/support/TsReader.h"
 #include "tools/qast_demo/SinkReceiver.h"
@@ -342,19 +344,92 @@ TEST(SinkReceiverTest, AStallCountsOnlyOnceTheWriterRunsWhilePlaying) {
   EXPECT_NE(joined(stalled.violations()).find("stalled"), std::string::npos);
 }
 
-TEST(SinkReceiverTest, CountsSenderReportsInCompoundPacketsAndFlagsBrokenOnes) {
+// A sender report as the system sends it: its SSRC in the octets of the
+// RTP headers, then its CNAME.
+Bytes senderReport(uint32_t packets, uint32_t octets, uint32_t ssrc = 0x78563412) {
+  return qast_test::rtcp_build::compound(
+      {qast_test::rtcp_build::senderReport(ssrc, 0x83AA7E8012345678ULL, 9000, packets, octets),
+       qast_test::rtcp_build::sourceDescription({{ssrc, {{1, "Qast@h"}}}})});
+}
+
+TEST(SinkReceiverTest, SenderReportsAreDecodedAndTheirFaultsReported) {
+  struct Case {
+    const char* label;
+    std::vector<Bytes> rtcp;
+    const char* violation;  // null: none
+  };
+  const Bytes sr = senderReport(2, 100);
+  Bytes cut(sr.begin(), sr.begin() + 20);
+  const Case cases[] = {
+      {"clean", {senderReport(1, 50), sr}, nullptr},
+      {"cut", {cut}, "malformed RTCP (1 datagrams)"},
+      {"no cname", {qast_test::rtcp_build::senderReport(0x78563412, 1, 2, 1, 1)},
+       "RTCP without a CNAME"},
+      {"other ssrc", {senderReport(1, 1, 0x12345678)}, "RTCP SSRC differs from the RTP headers'"},
+      {"counts down", {sr, senderReport(1, 100)}, "RTCP sender counts went down"},
+      {"more than came", {senderReport(6, 1)}, "RTCP sender counts exceed the RTP received"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SinkReceiver receiver;
+    StreamBuilder stream;
+    for (const Bytes& d : stream.datagrams(5)) receiver.onRtp(d.data(), d.size(), 0);
+    for (const Bytes& d : c.rtcp) receiver.onRtcp(d.data(), d.size());
+    const std::string violations = joined(receiver.violations());
+    if (c.violation == nullptr) {
+      EXPECT_TRUE(violations.empty()) << violations;
+      EXPECT_EQ(receiver.counts().rtcpSenderReports, 2u);
+    } else {
+      EXPECT_NE(violations.find(c.violation), std::string::npos) << violations;
+    }
+    // Without a local RTCP port the sink answers nothing.
+    EXPECT_EQ(receiver.counts().rtcpReceiverReports, 0u);
+  }
+}
+
+TEST(SinkReceiverTest, TwoIntervalsOfPlayingWithoutASenderReportAreAViolation) {
+  const int64_t kMs = 1000000;
   SinkReceiver receiver;
-  // A sender report (six words after the header) followed by an SDES of one word.
-  Bytes compound = {0x80, 200, 0x00, 0x06};
-  compound.resize(28, 0);
-  compound.insert(compound.end(), {0x81, 202, 0x00, 0x01, 0, 0, 0, 0});
-  receiver.onRtcp(compound.data(), compound.size());
-  receiver.onRtcp(compound.data(), compound.size());
-  EXPECT_EQ(receiver.counts().rtcpSenderReports, 2u);
-  EXPECT_TRUE(receiver.violations().empty());
-  Bytes cut(compound.begin(), compound.begin() + 20);
-  receiver.onRtcp(cut.data(), cut.size());
-  EXPECT_NE(joined(receiver.violations()).find("malformed RTCP"), std::string::npos);
+  std::string error;
+  ASSERT_TRUE(receiver.bind("127.0.0.1", 0, 0, true, &error)) << error;
+  receiver.setRtcpPeer("127.0.0.1", 40000, 1000);
+  receiver.notePlay(500 * kMs);
+  receiver.checkReports(5000 * kMs);
+  EXPECT_TRUE(receiver.violations().empty()) << "the writer has not started";
+  receiver.noteWriterStarted(1000 * kMs);
+  const Bytes first = senderReport(0, 0);
+  receiver.onRtcp(first.data(), first.size(), 2000 * kMs);
+  receiver.checkReports(3900 * kMs);
+  EXPECT_TRUE(receiver.violations().empty()) << "1.9 intervals after a report";
+  // A pause holds the reports; the PLAY after it starts the wait again.
+  receiver.notePause(4000 * kMs);
+  receiver.checkReports(9000 * kMs);
+  receiver.notePlay(9000 * kMs);
+  receiver.checkReports(10900 * kMs);
+  EXPECT_TRUE(receiver.violations().empty()) << "1.9 intervals after PLAY";
+  receiver.checkReports(11100 * kMs);
+  EXPECT_NE(joined(receiver.violations()).find("no RTCP sender report"), std::string::npos);
+
+  // One report in time is enough; without a local RTCP port none is due.
+  SinkReceiver reported;
+  ASSERT_TRUE(reported.bind("127.0.0.1", 0, 0, true, &error)) << error;
+  reported.setRtcpPeer("127.0.0.1", 40000, 1000);
+  reported.notePlay(1000 * kMs);
+  reported.noteWriterStarted(1000 * kMs);
+  for (int64_t t = 2000; t <= 9000; t += 1000) {
+    const Bytes sr = senderReport(0, 0);
+    reported.onRtcp(sr.data(), sr.size(), t * kMs);
+    reported.checkReports(t * kMs + 500 * kMs);
+  }
+  SinkReceiver silent;
+  ASSERT_TRUE(silent.bind("127.0.0.1", 0, 0, true, &error)) << error;
+  silent.setRtcpPeer("127.0.0.1", 0, 1000);
+  silent.notePlay(1000 * kMs);
+  silent.noteWriterStarted(1000 * kMs);
+  silent.checkReports(9000 * kMs);
+  for (const SinkReceiver* r : {&reported, &silent}) {
+    EXPECT_EQ(joined(r->violations()).find("no RTCP sender report"), std::string::npos);
+  }
 }
 
 TEST(SinkReceiverTest, CaptureHoldsTheTsPacketsOfEveryPayload) {
@@ -392,16 +467,41 @@ TEST(SinkReceiverTest, ReceivesOverLoopbackOnFreePortsWithRtcpBesideRtp) {
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
   };
+  // The system's RTCP socket, where the sink's answers go.
+  int local = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(local, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  socklen_t length = sizeof(address);
+  getsockname(local, reinterpret_cast<sockaddr*>(&address), &length);
+  receiver.setRtcpPeer("127.0.0.1", ntohs(address.sin_port), 1000);
   for (const Bytes& d : StreamBuilder().datagrams(5)) sendTo(receiver.rtpPort(), d);
-  Bytes report = {0x80, 200, 0x00, 0x06};
-  report.resize(28, 0);
-  sendTo(receiver.rtcpPort(), report);
+  EXPECT_TRUE(qast_test::eventually([&] { return receiver.counts().rtpPackets == 5; }));
+  sendTo(receiver.rtcpPort(), senderReport(5, 100));
   EXPECT_TRUE(qast_test::eventually([&] {
     ReceiverCounts c = receiver.counts();
-    return c.rtpPackets == 5 && c.rtcpSenderReports == 1;
+    return c.rtcpSenderReports == 1 && c.rtcpReceiverReports == 1;
   }));
+  Bytes answer(1500);
+  sockaddr_in from = {};
+  length = sizeof(from);
+  ssize_t n = recvfrom(local, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                       &length);
+  ASSERT_GT(n, 0);
+  answer.resize(size_t(n));
+  EXPECT_EQ(ntohs(from.sin_port), receiver.rtcpPort());
+  qast_test::RtcpDatagramReport read = qast_test::readRtcpDatagram(answer);
+  EXPECT_TRUE(read.faults.empty()) << read.faultText();
+  ASSERT_EQ(read.packets.size(), 2u);
+  EXPECT_EQ(read.packets[0].type, 201);
+  ASSERT_EQ(read.packets[0].reports.size(), 1u);
+  EXPECT_EQ(read.packets[0].reports[0].ssrc, 0x78563412u);
+  EXPECT_EQ(read.packets[0].reports[0].lastSr, 0x7E801234u);
+  EXPECT_EQ(read.cname(), "qast-demo-sink");
   receiver.stop();
   close(fd);
+  close(local);
   EXPECT_TRUE(receiver.violations().empty()) << joined(receiver.violations());
 }
 

@@ -27,6 +27,7 @@
 #include <rtsp/QastRtspTypes.h>
 #include <rtsp/testing/LoopbackRtspBackend.h>
 #include <utils/Log.h>
+#include <utils/Properties.h>
 #include <utils/String16.h>
 #include <utils/String8.h>
 #include <utils/testing/LogCapture.h>
@@ -72,6 +73,7 @@ const int16_t kToneAmplitude = 8192;
 // when the first video chain starts it.
 const char kWriterStarted[] = "Writer started...";
 const char kMediaEnabled[] = "media.qast.enabled";
+const char kRtcpInterval[] = "qast.video.udpmetrics.freqms";
 
 typedef std::chrono::steady_clock Clock;
 
@@ -208,6 +210,8 @@ class Run {
   LoopbackSinkConnection mSink;
   // Watches the system's log for the writer's start; dropped once seen.
   std::unique_ptr<android::testing::LogCapture> mLog{new android::testing::LogCapture};
+  // Every RTCP parse error of the whole run.
+  android::testing::LogCapture mRtcpLog;
   std::atomic<int> mState{kConnecting};
   bool mWriterSeen = false;
   double mDuration = 0;
@@ -238,6 +242,10 @@ bool Run::prepareSystem(std::string* error) {
     if (!parsePropsText(text, &props, error)) return false;
   }
   props.insert(props.end(), mOptions.props.begin(), mOptions.props.end());
+  // A report a second, so that a short run sees several.
+  bool intervalSet = false;
+  for (const auto& p : props) intervalSet = intervalSet || p.first == kRtcpInterval;
+  if (!intervalSet) props.insert(props.begin(), {kRtcpInterval, "1000"});
   bool dqLogging = false;
   for (const auto& p : props) {
     android::testing::setProperty(p.first, p.second);
@@ -303,7 +311,7 @@ std::string Run::countsText() const {
   snprintf(text, sizeof(text),
            "connected=%zu disconnected=%zu errors=%zu rtp_packets=%llu rtp_bytes=%llu "
            "seq_gaps=%llu ts_packets=%llu cc_errors=%llu pat=%llu pmt=%llu pcr=%llu "
-           "max_pcr_gap_ms=%.1f video_pes=%llu audio_pes=%llu rtcp_sr=%llu frames_taken=%zu "
+           "max_pcr_gap_ms=%.1f video_pes=%llu audio_pes=%llu rtcp_sr=%llu rtcp_rr=%llu frames_taken=%zu "
            "frames_refused=%zu dq_log_lines=%zu duration_s=%.1f",
            mClient->count(DisplayEvent::kConnected), mClient->count(DisplayEvent::kDisconnected),
            mClient->count(DisplayEvent::kError), (unsigned long long)c.rtpPackets,
@@ -311,8 +319,8 @@ std::string Run::countsText() const {
            (unsigned long long)c.tsPackets, (unsigned long long)c.ccErrors,
            (unsigned long long)c.pat, (unsigned long long)c.pmt, (unsigned long long)c.pcr,
            c.maxPcrGapMs, (unsigned long long)c.videoPes, (unsigned long long)c.audioPes,
-           (unsigned long long)c.rtcpSenderReports, f.delivered, f.refused, dqLogLines(),
-           mDuration);
+           (unsigned long long)c.rtcpSenderReports, (unsigned long long)c.rtcpReceiverReports,
+           f.delivered, f.refused, dqLogLines(), mDuration);
   return text;
 }
 
@@ -323,12 +331,13 @@ void Run::progress() {
   char text[512];
   snprintf(text, sizeof(text),
            "%s rtp=%llu (%.2f MB) seq_gaps=%llu ts=%llu cc_err=%llu pat=%llu pmt=%llu pcr=%llu "
-           "video_pes=%llu audio_pes=%llu rtcp_sr=%llu frames=%zu/%zu cb_err=%zu",
+           "video_pes=%llu audio_pes=%llu rtcp_sr=%llu rtcp_rr=%llu frames=%zu/%zu cb_err=%zu",
            stateName(mState), (unsigned long long)c.rtpPackets, double(c.rtpBytes) / 1e6,
            (unsigned long long)c.sequenceGaps, (unsigned long long)c.tsPackets,
            (unsigned long long)c.ccErrors, (unsigned long long)c.pat, (unsigned long long)c.pmt,
            (unsigned long long)c.pcr, (unsigned long long)c.videoPes,
-           (unsigned long long)c.audioPes, (unsigned long long)c.rtcpSenderReports, f.delivered,
+           (unsigned long long)c.audioPes, (unsigned long long)c.rtcpSenderReports,
+           (unsigned long long)c.rtcpReceiverReports, f.delivered,
            f.refused, mClient->count(DisplayEvent::kError));
   say(text);
 }
@@ -369,6 +378,11 @@ int Run::execute() {
   }
   uint16_t localRtcp = mOptions.localRtcpPort;
   if (mOptions.sinkPort == 0) localRtcp = freeUdpPort(mOptions.sinkHost);
+  {
+    char interval[PROPERTY_VALUE_MAX];
+    android::property_get(kRtcpInterval, interval, "10000");
+    mReceiver.setRtcpPeer(mOptions.sinkHost, localRtcp, atoll(interval));
+  }
   mReceiver.start();
 
   // The frame server: the format at the sink's size and rate, then frames
@@ -560,6 +574,11 @@ int Run::execute() {
       std::chrono::milliseconds(int64_t(kThreadsWaitS * 1000)));
   mReceiver.stop();
   for (const std::string& v : mReceiver.violations()) mFailures.push_back(v);
+  const size_t parseErrors =
+      mRtcpLog.count(android::ANDROID_LOG_ERROR, "Rtcp", "Could not parse RTCP packet");
+  if (parseErrors != 0) {
+    mFailures.push_back("RTCP parse errors (" + std::to_string(parseErrors) + ")");
+  }
   if (!ended) {
     std::string names;
     for (const std::string& n : extra) names += (names.empty() ? "" : ",") + n;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <set>
 
+#include "tests/support/RtcpBuilder.h"
+
 namespace qast_demo {
 
 namespace {
@@ -214,6 +216,7 @@ void SinkReceiver::run() {
       if (fds[i].revents & POLLIN) readSocket(fds[i].fd, fds[i].fd == mRtpSocket);
     }
     checkStall(nowNs());
+    checkReports(nowNs());
   }
 }
 
@@ -234,32 +237,90 @@ void SinkReceiver::readSocket(int fd, bool rtp) {
 void SinkReceiver::onRtp(const uint8_t* data, size_t size, int64_t nowNs) {
   std::lock_guard<std::mutex> l(mLock);
   mLastRtpNs = nowNs;
+  if (!mHaveRtpSsrc && size >= 12) {
+    memcpy(mRtpSsrc, data + 8, 4);
+    mHaveRtpSsrc = true;
+  }
   if (mPaused && nowNs - mPauseNs > kPauseGraceNs) ++mPacketsAfterPause;
   const uint8_t* payload = nullptr;
   size_t payloadSize = 0;
   if (!mRtp.read(data, size, &payload, &payloadSize)) return;
+  mRtpPayloadOctets += payloadSize;
   mTs->feed(payload, payloadSize);
   if (mCapture != nullptr && fwrite(payload, 1, payloadSize, mCapture) != payloadSize) {
     mCaptureFailed = true;
   }
 }
 
-void SinkReceiver::onRtcp(const uint8_t* data, size_t size) {
+void SinkReceiver::setRtcpPeer(const std::string& host, uint16_t localRtcpPort,
+                               int64_t intervalMs) {
   std::lock_guard<std::mutex> l(mLock);
-  // A compound packet: each part gives its length in 32-bit words less one.
-  size_t at = 0;
-  while (at + 4 <= size) {
-    uint8_t version = data[at] >> 6;
-    uint8_t type = data[at + 1];
-    size_t length = (size_t(data[at + 2]) << 8 | data[at + 3]) * 4 + 4;
-    if (version != 2 || at + length > size) {
-      ++mRtcpMalformed;
-      return;
-    }
-    if (type == kRtcpSenderReport) ++mRtcpSenderReports;
-    at += length;
+  mPeerHost = host;
+  mLocalRtcpPort = localRtcpPort;
+  mSrIntervalNs = intervalMs * 1000000;
+}
+
+void SinkReceiver::rtcpFault(const std::string& what) {
+  for (const std::string& f : mRtcpFaults) {
+    if (f == what) return;
   }
-  if (at != size) ++mRtcpMalformed;
+  mRtcpFaults.push_back(what);
+}
+
+void SinkReceiver::onRtcp(const uint8_t* data, size_t size, int64_t atNs) {
+  std::lock_guard<std::mutex> l(mLock);
+  qast_test::RtcpDatagramReport read = qast_test::readRtcpDatagram(data, size);
+  if (read.malformed()) {
+    ++mRtcpMalformed;
+    return;
+  }
+  if (read.has(qast_test::RtcpFaultKind::kMissingCname)) rtcpFault("RTCP without a CNAME");
+  for (const qast_test::RtcpPacketRecord& p : read.packets) {
+    if (p.type != kRtcpSenderReport) continue;
+    ++mRtcpSenderReports;
+    if (mHaveRtpSsrc && memcmp(p.ssrcOctets.data(), mRtpSsrc, 4) != 0) {
+      rtcpFault("RTCP SSRC differs from the RTP headers'");
+    }
+    if (mHaveCounts && (p.packetCount < mLastSrPackets || p.octetCount < mLastSrOctets)) {
+      rtcpFault("RTCP sender counts went down");
+    }
+    mHaveSr = true;
+    mHaveCounts = true;
+    mLastSrNs = atNs;
+    mLastSrPackets = p.packetCount;
+    mLastSrOctets = p.octetCount;
+    answer(p);
+  }
+}
+
+void SinkReceiver::answer(const qast_test::RtcpPacketRecord& sr) {
+  if (mLocalRtcpPort == 0 || mRtcpSocket < 0) return;
+  qast_test::RtcpBlock block;
+  block.ssrc = sr.ssrc;
+  block.extendedHighestSequence = uint32_t(mRtp.packets());
+  // The middle 32 bits of the report's NTP time.
+  block.lastSr = sr.ntpSeconds << 16 | sr.ntpFraction >> 16;
+  const uint32_t own = 0x51534E4B;
+  const qast_test::Bytes datagram = qast_test::rtcp_build::compound(
+      {qast_test::rtcp_build::receiverReport(own, {block}),
+       qast_test::rtcp_build::sourceDescription({{own, {{1, "qast-demo-sink"}}}})});
+  sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(mLocalRtcpPort);
+  if (inet_pton(AF_INET, mPeerHost.c_str(), &to.sin_addr) != 1) return;
+  if (sendto(mRtcpSocket, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to),
+             sizeof(to)) == ssize_t(datagram.size())) {
+    ++mRtcpReceiverReports;
+  }
+}
+
+void SinkReceiver::checkReports(int64_t nowNs) {
+  std::lock_guard<std::mutex> l(mLock);
+  if (!mWriterStarted || !mPlaying || mEnding || mSrIntervalNs <= 0) return;
+  if (mLocalRtcpPort == 0 || mRtcpPort == 0) return;
+  // A pause stops the writer and its reports; the next PLAY starts both.
+  const int64_t since = std::max(mLastSrNs, std::max(mPlayNs, mWriterStartNs));
+  if (nowNs - since > 2 * mSrIntervalNs) mNoReport = true;
 }
 
 void SinkReceiver::notePlay(int64_t nowNs) {
@@ -268,6 +329,7 @@ void SinkReceiver::notePlay(int64_t nowNs) {
     mEarlierTs.push_back(std::move(mTs));
     mTs.reset(new qast_test::TsStreamReader(lightReader()));
   }
+  if (mPaused) mHaveCounts = false;
   mPaused = false;
   mPlaying = true;
   mPlayNs = nowNs;
@@ -308,6 +370,7 @@ ReceiverCounts SinkReceiver::counts() const {
   for (const auto& earlier : mEarlierTs) addTsCounts(earlier->report(), &c);
   addTsCounts(mTs->report(), &c);
   c.rtcpSenderReports = mRtcpSenderReports;
+  c.rtcpReceiverReports = mRtcpReceiverReports;
   return c;
 }
 
@@ -323,6 +386,13 @@ std::vector<std::string> SinkReceiver::violations() const {
   if (mRtcpMalformed != 0) {
     out.push_back("malformed RTCP (" + std::to_string(mRtcpMalformed) + " datagrams)");
   }
+  for (const std::string& f : mRtcpFaults) out.push_back(f);
+  // The sender counts what it sent; the sink can have got no more.
+  if (mHaveSr && (mLastSrPackets > mRtp.packets() || mLastSrOctets > mRtpPayloadOctets)) {
+    out.push_back("RTCP sender counts exceed the RTP received (" + std::to_string(mLastSrPackets) +
+                  " packets, " + std::to_string(mLastSrOctets) + " octets)");
+  }
+  if (mNoReport) out.push_back("no RTCP sender report");
   if (mPacketsAfterPause != 0) {
     out.push_back("packets after PAUSE (" + std::to_string(mPacketsAfterPause) + ")");
   }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/RtcpReader.h"
 #include "tests/support/RtpReader.h"
 #include "tests/support/TsReader.h"
 
@@ -30,6 +31,7 @@ struct ReceiverCounts {
   uint64_t videoPes = 0;
   uint64_t audioPes = 0;
   uint64_t rtcpSenderReports = 0;
+  uint64_t rtcpReceiverReports = 0;  // the sink's answers sent
 };
 
 // The sink's receiving side: RTP on one UDP port and RTCP on another, on
@@ -66,7 +68,14 @@ class SinkReceiver {
 
   // What the receiving thread does with each datagram.
   void onRtp(const uint8_t* data, size_t size, int64_t nowNs);
-  void onRtcp(const uint8_t* data, size_t size);
+  // Decodes one RTCP datagram; after a sender report the sink answers
+  // with a receiver report and its CNAME, from its RTCP socket to the local
+  // RTCP port (when one was given).
+  void onRtcp(const uint8_t* data, size_t size, int64_t atNs = nowNs());
+  // The system's local RTCP port, the answers' destination, and the report
+  // interval: once the writer runs, two intervals of playing with both RTCP
+  // ports set and no sender report are a violation.
+  void setRtcpPeer(const std::string& host, uint16_t localRtcpPort, int64_t intervalMs);
 
   // What the sink and the system did, on any thread. The system's writer
   // starts a new transport stream with the PLAY that ends a pause, so the
@@ -79,6 +88,8 @@ class SinkReceiver {
   // Marks a stall when the writer runs, the sink plays and nothing came for
   // kStallNs; the receiving thread calls it on each wake.
   void checkStall(int64_t nowNs);
+  // Marks a missing sender report; the receiving thread calls it too.
+  void checkReports(int64_t nowNs);
 
   ReceiverCounts counts() const;
   // Every stream violation so far, one text each.
@@ -87,6 +98,8 @@ class SinkReceiver {
  private:
   void run();
   void readSocket(int fd, bool rtp);
+  void rtcpFault(const std::string& what);
+  void answer(const qast_test::RtcpPacketRecord& sr);
 
   int mRtpSocket = -1;
   int mRtcpSocket = -1;
@@ -101,7 +114,22 @@ class SinkReceiver {
   std::unique_ptr<qast_test::TsStreamReader> mTs;
   std::vector<std::unique_ptr<qast_test::TsStreamReader>> mEarlierTs;
   uint64_t mRtcpSenderReports = 0;
+  uint64_t mRtcpReceiverReports = 0;
   uint64_t mRtcpMalformed = 0;
+  std::vector<std::string> mRtcpFaults;  // the first of each kind
+  bool mHaveRtpSsrc = false;
+  uint8_t mRtpSsrc[4] = {};
+  uint64_t mRtpPayloadOctets = 0;
+  bool mHaveSr = false;
+  // The counts of the writer since the last PLAY: a new one counts from 0.
+  bool mHaveCounts = false;
+  uint32_t mLastSrPackets = 0;
+  uint32_t mLastSrOctets = 0;
+  std::string mPeerHost;
+  uint16_t mLocalRtcpPort = 0;
+  int64_t mSrIntervalNs = 0;
+  bool mNoReport = false;
+  int64_t mLastSrNs = 0;
   FILE* mCapture = nullptr;
   bool mCaptureFailed = false;
   bool mPaused = false;
