@@ -183,15 +183,21 @@ TEST_F(RtcpWriterTest, PacedReportsCountWhatWasHandedToTheQueue) {
       PacketSenderTestPeer::queue(NorlaMP2TSWriterTestPeer::packetSender(writer));
   ASSERT_NE(queue, nullptr);
   streamAndEnd(6);
+  // The queue sends what it was handed; once it has all come, the next
+  // report counts every packet handed over, payload only.
+  ASSERT_TRUE(eventually([&] {
+    return int64_t(capture.datagrams().size()) == DeferredQueueTestPeer::packetsIn(queue) &&
+           DeferredQueueTestPeer::packetsIn(queue) > 0;
+  }));
   reportsAfter(1);
   const std::vector<UdpCapture::Datagram> reports = reportsAfter(1);
-  const std::vector<DeferredQueue::Packet> packets = queue->packets();
-  ASSERT_FALSE(packets.empty());
+  const std::vector<UdpCapture::Datagram> rtp = capture.datagrams();
   uint64_t payload = 0;
-  for (const DeferredQueue::Packet& p : packets) payload += p.bytes.size() - 12;
+  for (const UdpCapture::Datagram& d : rtp) payload += d.bytes.size() - 12;
   RtcpDatagramReport last = qast_test::readRtcpDatagram(reports.back().bytes);
   ASSERT_FALSE(last.packets.empty());
-  EXPECT_EQ(last.packets[0].packetCount, packets.size());
+  EXPECT_EQ(int64_t(last.packets[0].packetCount), DeferredQueueTestPeer::packetsIn(queue));
+  EXPECT_EQ(last.packets[0].packetCount, rtp.size());
   EXPECT_EQ(last.packets[0].octetCount, uint32_t(payload));
 }
 
