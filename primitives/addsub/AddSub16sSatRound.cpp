@@ -155,7 +155,7 @@ void ownsSubCRev_16s_I_PosSfs(int16_t val, int16_t* pSrcDst, int len, int scaleF
 nrxStatus nrxsSubCRev_16s_Sfs(const int16_t* pSrc, int16_t val, int16_t* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
   // r = val - src has no neutral constant, so val 0 computes like any other.
-  return byScaleFactor<S16>(
+  return nrx::byScaleFactor<S16>(
       scaleFactor,
       [&] {
         if (val >= 0) {

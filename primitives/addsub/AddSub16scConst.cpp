@@ -113,7 +113,7 @@ void gatheredBlocks(const M& m, const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst,
 template <Form F>
 nrxStatus subtractConstant16sc(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len, int32_t scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  return byScaleFactor<S16>(
+  return nrx::byScaleFactor<S16>(
       scaleFactor,
       [&] {
         deinterleavedBlocks(Plain16<F, true>{}, pSrc, val, pDst, len);

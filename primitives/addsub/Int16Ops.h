@@ -145,7 +145,7 @@ struct Bound16 : Rule16<F> {
   V max = lanes32(0x00007FFF);
   V min = lanes32(0xFFFF8000);
   V low = lanes32(0x0000FFFF);
-  Bound16() : Rule16<F>{S16::kBoundLimit} {}
+  Bound16() : Rule16<F>{-S16::kMinBoundShift} {}
   NRX_ADDSUB_INLINE V big(V a, V b) const {
     const V s = sat16<F>(a, b);
     const V z = _mm_setzero_si128();

@@ -175,7 +175,7 @@ struct Bound8 : Rule8<F> {
   V c255 = lanes32(255);
   V flip = _mm_set1_epi8(static_cast<char>(0x80));
   V gather = placeLowBytes<0>();
-  Bound8() : Rule8<F>{Kind8<F>::kBoundLimit} {}
+  Bound8() : Rule8<F>{-Kind8<F>::kMinBoundShift} {}
 
   NRX_ADDSUB_INLINE V nonzero(V x) const {
     const V z = _mm_setzero_si128();

@@ -27,12 +27,6 @@ namespace nrx {
 namespace mul {
 namespace c16 {
 
-struct Family16sc {
-  using Dst = int16_t;
-  static constexpr int32_t kT = 31;
-  static constexpr int32_t kB = 16;
-};
-
 // ---- Lane values -------------------------------------------------------------
 // x and y hold up to four elements, real part in the low word of each
 // 32-bit lane; kN (4 or 2) says how many, so that work on the upper half

@@ -145,15 +145,15 @@ void ownsMul_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int
 }
 
 nrxStatus nrxsMulC_Low_32f16s(const float* pSrc, float val, int16_t* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMulC_Low_32f16s(pSrc, val, pDst, len); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownsMulC_Low_32f16s(pSrc, val, pDst, len); }, pSrc, pDst);
 }
 
 nrxStatus nrxsMulC_32f16s_Sfs(const float* pSrc, float val, int16_t* pDst, int len, int scaleFactor) {
-  return nrx::mul::frame(len, [&] { ownsMulC_32f16s_Sfs(pSrc, val, pDst, len, scaleFactor); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownsMulC_32f16s_Sfs(pSrc, val, pDst, len, scaleFactor); }, pSrc, pDst);
 }
 
 nrxStatus nrxsMul_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMul_16s32f(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
+  return nrx::callFrame(len, [&] { ownsMul_16s32f(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
 }
 
 }  // extern "C"

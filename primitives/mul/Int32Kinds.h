@@ -22,17 +22,6 @@ namespace nrx {
 namespace mul {
 namespace i32 {
 
-struct Family32s {
-  using Dst = int32_t;
-  static constexpr int32_t kT = 62;
-  static constexpr int32_t kB = 32;
-};
-struct Family32sc {
-  using Dst = int32_t;
-  static constexpr int32_t kT = 63;
-  static constexpr int32_t kB = 32;
-};
-
 // p + q for exact products whose sum lies in [-2^63 + 2^32, 2^63].
 template <bool kReplace>
 inline int64_t imaginarySum(int64_t p, int64_t q) {

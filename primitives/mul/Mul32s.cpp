@@ -131,7 +131,7 @@ void bound(const int32_t* a, const int32_t* b, int32_t* d, int len) {
 template <class... P>
 nrxStatus dispatch(const int32_t* a, const int32_t* b, int32_t* d, int len, int32_t sf, bool inPlace,
                    const P*... ptrs) {
-  return frameWithTrivialCases(
+  return nrx::callFrameWithTrivialCases(
       len,
       [&]() -> Settled {
         if (sf >= 63) return nrxsZero_16sc(reinterpret_cast<nrx16sc*>(d), len);

@@ -20,12 +20,6 @@ namespace {
 
 using namespace nrx::mul;
 
-struct Family8u {
-  using Dst = uint8_t;
-  static constexpr int32_t kT = 16;
-  static constexpr int32_t kB = 8;
-};
-
 // ---- The second factor: bytes from s2, or the constant ----------------------
 
 template <bool kConst>
@@ -414,7 +408,7 @@ nrxStatus nrxsMul_8u_Sfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pD
 }
 
 nrxStatus nrxsMul_8u16u(const uint8_t* pSrc1, const uint8_t* pSrc2, uint16_t* pDst, int len) {
-  return frame(len, [&] { ownsMul_8u16u(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
+  return nrx::callFrame(len, [&] { ownsMul_8u16u(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
 }
 
 }  // extern "C"

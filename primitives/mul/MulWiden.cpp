@@ -24,12 +24,6 @@ using namespace nrx::mul;
 // |p| <= 2^30: no result of scale factor 0 or above needs a clamp, and the
 // rounding sums stay below 2^30 + 2^29.
 
-struct Family16s32s {
-  using Dst = int32_t;
-  static constexpr int32_t kT = 30;
-  static constexpr int32_t kB = 31;
-};
-
 using Exact32 = ExactKind<int32_t>;
 using OneSfs32 = OneSfsKind<int32_t>;
 using PosSfs32 = PosSfsKind<int32_t>;
@@ -111,12 +105,6 @@ struct RowOwnSingles : IntPathRow {
 // ---- 16u by 16s into 16s ------------------------------------------------------------
 // p = u * s lies within (-2^31, 2^31), but p + 2^(sf-1) does not at large
 // scale factors, so the rounding works from halves of p.
-
-struct Family16u16s {
-  using Dst = int16_t;
-  static constexpr int32_t kT = 31;
-  static constexpr int32_t kB = 15;
-};
 
 // The long path's products: with u = 2a + b and s = 2c + d, a multiply-add
 // of the word pairs (a, b) and (s, c) gives q = a*s + b*c = p >> 1 (a is at

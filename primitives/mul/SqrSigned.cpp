@@ -273,16 +273,16 @@ void ownnrxsSqr_16sc(const nrx16sc* pSrc, nrx16sc* pDst, int len, int scaleFacto
 }
 
 nrxStatus nrxsSqr_16s_Sfs(const int16_t* pSrc, int16_t* pDst, int len, int scaleFactor) {
-  return frame(len, [&] { ownnrxsSqr_16s(pSrc, pDst, len, scaleFactor); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_16s(pSrc, pDst, len, scaleFactor); }, pSrc, pDst);
 }
 nrxStatus nrxsSqr_16s_ISfs(int16_t* pSrcDst, int len, int scaleFactor) {
-  return frame(len, [&] { ownnrxsSqr_16s(pSrcDst, pSrcDst, len, scaleFactor); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_16s(pSrcDst, pSrcDst, len, scaleFactor); }, pSrcDst);
 }
 nrxStatus nrxsSqr_16sc_Sfs(const nrx16sc* pSrc, nrx16sc* pDst, int len, int scaleFactor) {
-  return frame(len, [&] { ownnrxsSqr_16sc(pSrc, pDst, len, scaleFactor); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_16sc(pSrc, pDst, len, scaleFactor); }, pSrc, pDst);
 }
 nrxStatus nrxsSqr_16sc_ISfs(nrx16sc* pSrcDst, int len, int scaleFactor) {
-  return frame(len, [&] { ownnrxsSqr_16sc(pSrcDst, pSrcDst, len, scaleFactor); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_16sc(pSrcDst, pSrcDst, len, scaleFactor); }, pSrcDst);
 }
 
 }  // extern "C"
