@@ -81,6 +81,23 @@ function(qast_finish_libraries)
   if(NOT QAST_FUZZ)
     target_link_options(qastmedia PRIVATE -Wl,--no-undefined)
   endif()
+  # The primitives' C++ internals stay out of the dynamic table; the C
+  # functions and the media classes are the library's interface.
+  set(_map ${CMAKE_SOURCE_DIR}/cmake/qastmedia.map)
+  target_link_options(qastmedia PRIVATE "-Wl,--version-script=${_map}")
+  set_property(TARGET qastmedia APPEND PROPERTY LINK_DEPENDS ${_map})
+
+  # Tests and benchmarks of the primitives link the primitives' objects
+  # themselves, so they reach the internals and test seams without the
+  # product exporting them. Their C functions then take the place of the
+  # library's for the whole program, so the seams act on the code that runs.
+  add_library(qast_primitives_objects INTERFACE)
+  foreach(obj IN LISTS _product)
+    if(obj MATCHES "^primitives_")
+      target_sources(qast_primitives_objects INTERFACE $<TARGET_OBJECTS:${obj}>)
+    endif()
+  endforeach()
+  target_link_libraries(qast_primitives_objects INTERFACE ${_product_libs})
 
   # A product source must never see a test control of the stand-ins.
   foreach(obj IN LISTS _product)
@@ -109,6 +126,13 @@ function(qast_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qast_flags qast_test_support ${ARG_LINK_LIBS})
+  # Set by tests/primitives for every folder below it.
+  # The library stays loaded even where the objects resolve every call, so
+  # tests of its dynamic table still look at it.
+  if(QAST_TEST_LINKS_PRIMITIVES)
+    target_link_libraries(${name} PRIVATE qast_primitives_objects)
+    target_link_options(${name} PRIVATE -Wl,--no-as-needed)
+  endif()
   target_include_directories(${name} PRIVATE
     ${QAST_PRODUCT_INCLUDE_DIRS} ${QAST_PLATFORM_TESTING_INCLUDE_DIRS})
   gtest_discover_tests(${name}
@@ -122,7 +146,8 @@ endfunction()
 function(qast_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK_LIBS;COMPILE_OPTIONS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE qast_flags qastmedia benchmark::benchmark ${ARG_LINK_LIBS})
+  target_link_libraries(${name} PRIVATE qast_flags qast_primitives_objects qastmedia benchmark::benchmark
+    ${ARG_LINK_LIBS})
   target_include_directories(${name} PRIVATE
     ${QAST_PRODUCT_INCLUDE_DIRS} ${QAST_PLATFORM_TESTING_INCLUDE_DIRS})
   if(ARG_COMPILE_OPTIONS)
