@@ -241,3 +241,25 @@ function(qast_folder_test name)
     qast_test(${name} SOURCES ${_sources} LINK_LIBS ${ARG_LINK_LIBS} ${_extra})
   endif()
 endfunction()
+
+# qast_primitives_library(name [ROUNDING_MATH] [KEEP_INTERPOSITION] [COMPILE_OPTIONS ...])
+# The object library of one primitives folder. Every folder is built for
+# SSE4.1, and its kernels do their own stores, so no loop may become a
+# library call. ROUNDING_MATH for folders whose arithmetic runs under the
+# caller's rounding mode, so nothing is folded as if round to nearest held;
+# KEEP_INTERPOSITION for folders whose exported names a host may replace.
+function(qast_primitives_library name)
+  cmake_parse_arguments(ARG "ROUNDING_MATH;KEEP_INTERPOSITION" "" "COMPILE_OPTIONS" ${ARGN})
+  set(_options -msse4.1
+    $<$<CXX_COMPILER_ID:GNU>:-fno-tree-loop-distribute-patterns>
+    $<$<CXX_COMPILER_ID:Clang>:-fno-builtin-memcpy>
+    $<$<CXX_COMPILER_ID:Clang>:-fno-builtin-memmove>
+    $<$<CXX_COMPILER_ID:Clang>:-fno-builtin-memset>)
+  if(NOT ARG_KEEP_INTERPOSITION)
+    list(APPEND _options -fno-semantic-interposition)
+  endif()
+  if(ARG_ROUNDING_MATH)
+    list(APPEND _options -frounding-math)
+  endif()
+  qast_folder_object_library(${name} COMPILE_OPTIONS ${_options} ${ARG_COMPILE_OPTIONS})
+endfunction()
