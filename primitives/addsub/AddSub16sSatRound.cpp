@@ -19,10 +19,10 @@ struct OneSidedClamp : Rule16<Form::kSubRev> {
   V bound = lanes32(NonNegative ? 0x00007FFF : 0xFFFF8000);
   V low = lanes32(0x0000FFFF);
   OneSidedClamp() : Rule16<Form::kSubRev>{0} {}
-  NRX_ADDSUB_INLINE V clamp(V r) const {
+  NRX_ALWAYS_INLINE V clamp(V r) const {
     return _mm_and_si128(NonNegative ? _mm_min_epi32(r, bound) : _mm_max_epi32(r, bound), low);
   }
-  NRX_ADDSUB_INLINE V lanes8(V a, V b) const {
+  NRX_ALWAYS_INLINE V lanes8(V a, V b) const {
     const V r0 = exact32<Form::kSubRev>(low32(a), low32(b));
     const V r1 = exact32<Form::kSubRev>(high32(a), high32(b));
     return _mm_packus_epi32(clamp(r0), clamp(r1));

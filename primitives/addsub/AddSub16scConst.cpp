@@ -18,7 +18,7 @@ namespace {
 using Octets = Elem<VecI32, int16_t, 2, 11, true>;
 using Quads = Elem<VecI32, int16_t, 2, 7, true, 16>;
 
-NRX_ADDSUB_INLINE V spread(nrx16sc v) {
+NRX_ALWAYS_INLINE V spread(nrx16sc v) {
   return lanes32(static_cast<uint16_t>(v.re) | static_cast<uint32_t>(static_cast<uint16_t>(v.im)) << 16);
 }
 
@@ -29,17 +29,17 @@ struct OnComplex16 : M {
   V c;
   int16_t part[2];
   OnComplex16(const M& m, nrx16sc k) : M(m), c(spread(k)), part{k.re, k.im} {}
-  NRX_ADDSUB_INLINE V vec(V x) const { return M::big(x, c); }
-  NRX_ADDSUB_INLINE int16_t ref(int16_t x, int p) const { return M::ref(x, part[p]); }
+  NRX_ALWAYS_INLINE V vec(V x) const { return M::big(x, c); }
+  NRX_ALWAYS_INLINE int16_t ref(int16_t x, int p) const { return M::ref(x, part[p]); }
 };
 
 template <class E, class X, class M>
-NRX_ADDSUB_INLINE void outOfPlace16sc(const M& m, const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len) {
+NRX_ALWAYS_INLINE void outOfPlace16sc(const M& m, const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len) {
   walkElements<E, X, -1>(OnComplex16<M>(m, val), bytes(pDst), one(pSrc), len);
 }
 
 template <class E, class X, class M>
-NRX_ADDSUB_INLINE void inPlace16sc(const M& m, nrx16sc val, nrx16sc* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void inPlace16sc(const M& m, nrx16sc val, nrx16sc* pSrcDst, int len) {
   walkElements<E, X, 0>(OnComplex16<M>(m, val), bytes(pSrcDst), one(pSrcDst), len);
 }
 
@@ -48,7 +48,7 @@ NRX_ADDSUB_INLINE void inPlace16sc(const M& m, nrx16sc val, nrx16sc* pSrcDst, in
 // Elements from i on, one at a time, both parts read before either is
 // stored.
 template <class M>
-NRX_ADDSUB_INLINE void singleElements(const M& m, const uint8_t* s, nrx16sc val, uint8_t* d, size_t i, size_t n) {
+NRX_ALWAYS_INLINE void singleElements(const M& m, const uint8_t* s, nrx16sc val, uint8_t* d, size_t i, size_t n) {
   for (; i < n; ++i) {
     const size_t o = 4 * i;
     const int16_t re = m.ref(ld<int16_t>(s + o), val.re);

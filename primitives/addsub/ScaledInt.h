@@ -18,15 +18,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/ScaleRoute.h"
 #include "primitives/core/ScaleRule.h"
 
 namespace nrx {
 namespace addsub {
-
-// Every kernel's peel and tail calls these once per element; they inline
-// there so that a variant's fixed scale factor folds the branches away.
-#define NRX_SCALED_INLINE inline __attribute__((always_inline))
 
 // Unsigned bytes, Add and AddC: r lies in [0, 510].
 struct U8Add : nrx::ScaleLimits<9, 8> {
@@ -50,16 +47,16 @@ struct S32 : nrx::ScaleLimits<32, 31> {
 
 // x clamped to the kind's range.
 template <class K>
-constexpr NRX_SCALED_INLINE typename K::T sat(int64_t x) noexcept {
+constexpr NRX_ALWAYS_INLINE typename K::T sat(int64_t x) noexcept {
   return nrx::saturate<typename K::T>(x);
 }
 
 // r / 2^n rounded to the nearest integer, ties to even; n from 1 to 63.
-constexpr NRX_SCALED_INLINE int64_t roundShift(int64_t r, int32_t n) noexcept { return nrx::roundShift(r, n); }
+constexpr NRX_ALWAYS_INLINE int64_t roundShift(int64_t r, int32_t n) noexcept { return nrx::roundShift(r, n); }
 
 // The kind's maximum for r > 0, its minimum for r < 0, 0 for r = 0.
 template <class K>
-constexpr NRX_SCALED_INLINE typename K::T signBound(int64_t r) noexcept {
+constexpr NRX_ALWAYS_INLINE typename K::T signBound(int64_t r) noexcept {
   using T = typename K::T;
   return r > 0 ? std::numeric_limits<T>::max() : (r < 0 ? std::numeric_limits<T>::min() : T{0});
 }
@@ -67,7 +64,7 @@ constexpr NRX_SCALED_INLINE typename K::T signBound(int64_t r) noexcept {
 // The element value for the exact result r at scale factor sf; every
 // int32_t sf is defined.
 template <class K>
-constexpr NRX_SCALED_INLINE typename K::T scaled(int64_t r, int32_t sf) noexcept {
+constexpr NRX_ALWAYS_INLINE typename K::T scaled(int64_t r, int32_t sf) noexcept {
   using T = typename K::T;
   if (sf == 0) return sat<K>(r);
   if (sf > K::kMaxRightShift) return T{0};

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 #include "primitives/core/DotProdKernels.h"
 #include "primitives/core/ScaleRule.h"
@@ -22,7 +23,7 @@
 namespace {
 
 using nrx::stats::addLow2;
-using nrx::stats::aligned;
+using nrx::isAligned;
 using nrx::stats::ld4;
 using nrx::stats::ldPair;
 using nrx::stats::load;
@@ -104,21 +105,21 @@ float shifted32f(__m128 v0, const float* a, const float* b, int n) {
 
 float dot32f(const float* a, const float* b, int len) {
   if (len <= kShort32f) return pairSums32f(a, b, len, true);
-  if (!aligned(a, 4) || !aligned(b, 4)) return pairSums32f(a, b, len, false);
-  if (aligned(a, 16) && aligned(b, 16)) return aligned32f(_mm_setzero_ps(), a, b, len);
-  if (aligned(a, 16)) std::swap(a, b);
+  if (!isAligned(a, 4) || !isAligned(b, 4)) return pairSums32f(a, b, len, false);
+  if (isAligned(a, 16) && isAligned(b, 16)) return aligned32f(_mm_setzero_ps(), a, b, len);
+  if (isAligned(a, 16)) std::swap(a, b);
   // Single products into lane 0 until b reaches its boundary.
   float lane0 = 0.0f;
   int n = len;
-  for (; !aligned(b, 16); ++a, ++b, --n) lane0 += load(a) * load(b);
+  for (; !isAligned(b, 16); ++a, ++b, --n) lane0 += load(a) * load(b);
   const __m128 v0 = _mm_set_ss(lane0);
-  if (aligned(a, 16)) return aligned32f(v0, a, b, n);
+  if (isAligned(a, 16)) return aligned32f(v0, a, b, n);
   return shifted32f(v0, a, b, n);
 }
 
 // ---- 64f ----------------------------------------------------------------------
 
-NRX_STATS_INLINE __m128d prod1(const double* a, const double* b) { return _mm_set_sd(load(a) * load(b)); }
+NRX_ALWAYS_INLINE __m128d prod1(const double* a, const double* b) { return _mm_set_sd(load(a) * load(b)); }
 
 double finish64f(__m128d v0, __m128d v1, __m128d v2, __m128d v3) {
   const __m128d t = _mm_add_pd(_mm_add_pd(v0, v1), _mm_add_pd(v2, v3));
@@ -143,14 +144,14 @@ double aligned64f(__m128d v0, const double* a, const double* b, int n) {
 }
 
 double dot64f(const double* a, const double* b, int len) {
-  if (aligned(a, 16) && aligned(b, 16)) return aligned64f(_mm_setzero_pd(), a, b, len);
+  if (isAligned(a, 16) && isAligned(b, 16)) return aligned64f(_mm_setzero_pd(), a, b, len);
   // b becomes the operand that is brought to a 16-byte boundary.
-  if (aligned(a, 8) && !aligned(b, 8)) std::swap(a, b);
+  if (isAligned(a, 8) && !isAligned(b, 8)) std::swap(a, b);
   double lane0 = 0.0;
   int n = len;
-  for (; n > 0 && !aligned(b, 16); --n, ++a, ++b) lane0 += load(a) * load(b);
+  for (; n > 0 && !isAligned(b, 16); --n, ++a, ++b) lane0 += load(a) * load(b);
   __m128d v0 = _mm_set_sd(lane0);
-  if (aligned(a, 16)) return aligned64f(v0, a, b, n);
+  if (isAligned(a, 16)) return aligned64f(v0, a, b, n);
   __m128d v1 = _mm_setzero_pd();
   __m128d v2 = _mm_setzero_pd();
   for (; n >= 6; n -= 6, a += 6, b += 6) {
@@ -164,22 +165,22 @@ double dot64f(const double* a, const double* b, int len) {
 
 // ---- 16-bit exact sums ------------------------------------------------------------
 
-NRX_STATS_INLINE __m128i ldu(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+NRX_ALWAYS_INLINE __m128i ldu(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
 // The pair sums of one multiply-add, less one each, widened: lanes 0 and 2
 // go to acc64 lane 0, lanes 1 and 3 to lane 1.
-NRX_STATS_INLINE __m128i addPairSums(__m128i acc64, __m128i pairSums) {
+NRX_ALWAYS_INLINE __m128i addPairSums(__m128i acc64, __m128i pairSums) {
   const __m128i v = _mm_sub_epi32(pairSums, _mm_set1_epi32(1));
   const __m128i sign = _mm_srai_epi32(v, 31);
   acc64 = _mm_add_epi64(acc64, _mm_unpacklo_epi32(v, sign));
   return _mm_add_epi64(acc64, _mm_unpackhi_epi32(v, sign));
 }
 
-NRX_STATS_INLINE int64_t lane64(__m128i v, int l) { return l == 0 ? _mm_cvtsi128_si64(v) : _mm_extract_epi64(v, 1); }
+NRX_ALWAYS_INLINE int64_t lane64(__m128i v, int l) { return l == 0 ? _mm_cvtsi128_si64(v) : _mm_extract_epi64(v, 1); }
 
 // Regroups (re, im) word pairs as re0 re1 im0 im1 per four words, so a
 // multiply-add sums products of one kind.
-NRX_STATS_INLINE __m128i groupParts(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xD8), 0xD8); }
+NRX_ALWAYS_INLINE __m128i groupParts(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xD8), 0xD8); }
 
 struct ComplexSums {
   int64_t rr;  // sum of a.re * b.re
@@ -273,13 +274,13 @@ std::pair<int64_t, int64_t> exact16s16sc(const int16_t* a, const nrx16sc* b, siz
 // below 2^62 in magnitude, so rounding there is still exact and anything
 // larger gives 0 as well. Negative factors clamp at -15, where every
 // nonzero sum already saturates.
-NRX_STATS_INLINE int16_t scaleDot(int64_t r, int scaleFactor) {
+NRX_ALWAYS_INLINE int16_t scaleDot(int64_t r, int scaleFactor) {
   const int32_t sf = scaleFactor > 62 ? 62 : (scaleFactor < -15 ? -15 : scaleFactor);
   return nrx::scaleSaturate<int16_t>(r, sf);
 }
 
 template <typename Fn>
-NRX_STATS_INLINE nrxStatus checkedDot(const void* pSrc1, const void* pSrc2, int len, const void* pDp, Fn&& work) {
+NRX_ALWAYS_INLINE nrxStatus checkedDot(const void* pSrc1, const void* pSrc2, int len, const void* pDp, Fn&& work) {
   if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc1, pSrc2, pDp)) return st;
   work();
   return nrxStatusOk;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 #include "primitives/core/SortKernels.h"
 #include "primitives/core/StatsAccess.h"
@@ -21,8 +22,8 @@
 namespace {
 
 using nrx::stats::load;
-using nrx::stats::misalign16;
 using nrx::stats::store;
+using nrx::misalignment;
 
 constexpr int kSelectionMax = 9;
 constexpr int kStackPairs = 32;
@@ -222,7 +223,7 @@ void quickSort(T* keys, int32_t* idx, int len) {
 // c copies of value from p: head bytes up to a 16-byte boundary, aligned
 // 16-byte stores, then the rest, once the run is long enough for that.
 void writeRun(uint8_t* p, uint8_t value, size_t c) {
-  const size_t head = (16 - misalign16(p)) & 15;
+  const size_t head = (16 - misalignment(p, 16)) & 15;
   size_t k = 0;
   if (c >= 16 + head) {
     for (; k < head; ++k) p[k] = value;

@@ -18,19 +18,20 @@
 #include <limits>
 #include <type_traits>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 #include "primitives/core/StatsAccess.h"
 #include "primitives/core/StatsExtremaKernels.h"
 
 namespace {
 
-using nrx::stats::address;
-using nrx::stats::aligned;
+using nrx::address;
+using nrx::isAligned;
 using nrx::stats::ld4;
 using nrx::stats::leadTo16;
 using nrx::stats::load;
-using nrx::stats::misalign16;
 using nrx::stats::store;
+using nrx::misalignment;
 
 constexpr int kShortIndx32f = 34;
 constexpr int kShortIndx64f = 32;
@@ -84,10 +85,10 @@ struct MaxDir {
   static __m128i vu32(__m128i a, __m128i b) { return _mm_max_epu32(a, b); }
 };
 
-NRX_STATS_INLINE __m128i ldu(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+NRX_ALWAYS_INLINE __m128i ldu(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
 template <bool kAligned>
-NRX_STATS_INLINE __m128i ldi(const void* p) {
+NRX_ALWAYS_INLINE __m128i ldi(const void* p) {
   if constexpr (kAligned) {
     return _mm_load_si128(static_cast<const __m128i*>(p));
   } else {
@@ -99,7 +100,7 @@ NRX_STATS_INLINE __m128i ldi(const void* p) {
 
 // Vector operation of the element type: signed or unsigned, 16 or 32 bits.
 template <typename T, class D>
-NRX_STATS_INLINE __m128i vop(__m128i a, __m128i b) {
+NRX_ALWAYS_INLINE __m128i vop(__m128i a, __m128i b) {
   if constexpr (sizeof(T) == 2 && static_cast<T>(-1) < 0) {
     return D::v16(a, b);
   } else if constexpr (sizeof(T) == 2) {
@@ -115,7 +116,7 @@ NRX_STATS_INLINE __m128i vop(__m128i a, __m128i b) {
 // unsigned horizontal minimum (phminposuw) after a flip that maps the
 // wanted order onto the unsigned one; 32-bit lanes fold halves.
 template <typename T, class D>
-NRX_STATS_INLINE T reduceLanes(__m128i v) {
+NRX_ALWAYS_INLINE T reduceLanes(__m128i v) {
   if constexpr (sizeof(T) == 2) {
     constexpr bool kSigned = static_cast<T>(-1) < 0;
     constexpr bool kMin = std::is_same_v<D, MinDir>;
@@ -133,7 +134,7 @@ NRX_STATS_INLINE T reduceLanes(__m128i v) {
 // a scalar form of the same map). Vectors shorter than one register go one
 // by one, so nothing past the last element is read.
 template <typename T, class D, class Map>
-NRX_STATS_INLINE T intExtreme(const T* x, size_t n, Map f) {
+NRX_ALWAYS_INLINE T intExtreme(const T* x, size_t n, Map f) {
   constexpr size_t kL = 16 / sizeof(T);
   if (n < kL) {
     T r = f(load(x));
@@ -180,7 +181,7 @@ struct UAbs32 {
 };
 
 template <typename T>
-NRX_STATS_INLINE T satAbs(T v) {
+NRX_ALWAYS_INLINE T satAbs(T v) {
   if (v == std::numeric_limits<T>::min()) return std::numeric_limits<T>::max();
   return v < 0 ? static_cast<T>(-v) : v;
 }
@@ -262,7 +263,7 @@ size_t firstEqualBits(const T* x, size_t n, T value) {
 // t0 = keep(m0, m2), t1 = keep(m1, m3), v = keep(t0, t1), then the
 // remaining elements one by one.
 template <class D>
-NRX_STATS_INLINE float foldThenTail(__m128 m, const float* x, int n) {
+NRX_ALWAYS_INLINE float foldThenTail(__m128 m, const float* x, int n) {
   const __m128 t = D::keep(m, _mm_movehl_ps(m, m));
   __m128 v = D::keepLow(t, _mm_shuffle_ps(t, t, 1));
   for (int k = 0; k < n; ++k) v = D::keepLow(v, _mm_set_ss(load(x + k)));
@@ -274,12 +275,12 @@ float extreme32f(const float* p, int len) {
   const float* x = p;
   int n = len;
   __m128 m = _mm_set1_ps(load(p));
-  if (!aligned(p, 4)) {
+  if (!isAligned(p, 4)) {
     for (; n >= 4; n -= 4, x += 4) m = D::keep(m, _mm_loadu_ps(x));
     return foldThenTail<D>(m, x, n);
   }
   // Element 0 meets its own copies here too.
-  for (; n > 0 && misalign16(x) != 0; --n, ++x) m = D::keepLow(m, _mm_set_ss(load(x)));
+  for (; n > 0 && misalignment(x, 16) != 0; --n, ++x) m = D::keepLow(m, _mm_set_ss(load(x)));
   if (n == 0) return _mm_cvtss_f32(m);
   if (address(x) & 16) {
     if (n < 4) {
@@ -357,7 +358,7 @@ struct Running {
 };
 
 template <class D, typename F>
-NRX_STATS_INLINE void strictStep(Running<F>& r, const F* p, int k) {
+NRX_ALWAYS_INLINE void strictStep(Running<F>& r, const F* p, int k) {
   const F x = load(p + k);
   if (D::better(x, r.value)) {
     r.value = x;
@@ -366,7 +367,7 @@ NRX_STATS_INLINE void strictStep(Running<F>& r, const F* p, int k) {
 }
 
 template <class D, typename F>
-NRX_STATS_INLINE void strictRange(Running<F>& r, const F* p, int from, int to) {
+NRX_ALWAYS_INLINE void strictRange(Running<F>& r, const F* p, int from, int to) {
   for (int k = from; k < to; ++k) strictStep<D>(r, p, k);
 }
 
@@ -440,8 +441,8 @@ Running<F> shortIndx(const F* p, int len) {
   if (len == 1) return r;
   const F* e1 = p + 1;
   const int n = len - 1;
-  const int a = aligned(e1, sizeof(F)) ? leadTo16(e1, sizeof(F)) : 0;
-  if (n < 8 || !aligned(e1, sizeof(F)) || n < a + 8) {
+  const int a = isAligned(e1, sizeof(F)) ? leadTo16(e1, sizeof(F)) : 0;
+  if (n < 8 || !isAligned(e1, sizeof(F)) || n < a + 8) {
     strictRange<D>(r, p, 1, len);
     return r;
   }
@@ -501,12 +502,12 @@ Running<float> indx32fAll(const float* p, int len) {
   if (len < kShortIndx32f) return shortIndx<D>(p, len);
   Running<float> r{load(p), 0};
   int lead = 0;
-  if (aligned(p, 4)) {
+  if (isAligned(p, 4)) {
     lead = leadTo16(p, 4);
     strictRange<D>(r, p, 1, lead);
   }
   const int count = (len - lead) / 8 * 8;
-  if (aligned(p, 4)) {
+  if (isAligned(p, 4)) {
     blocks32f<D, true>(r, p, lead, count);
   } else {
     blocks32f<D, false>(r, p, lead, count);
@@ -540,7 +541,7 @@ Running<double> twoPass64f(const double* p, int len) {
 
 template <class D>
 Running<double> indx64fAll(const double* p, int len) {
-  if (aligned(p, 8) && len >= kShortIndx64f) return twoPass64f<D>(p, len);
+  if (isAligned(p, 8) && len >= kShortIndx64f) return twoPass64f<D>(p, len);
   return shortIndx<D>(p, len);
 }
 
@@ -578,12 +579,12 @@ Running<int16_t> indx16sAll(const int16_t* p, int len) {
     return r;
   }
   int lead = 0;
-  if (aligned(p, 2)) {
+  if (isAligned(p, 2)) {
     lead = leadTo16(p, 2);
     strictRange<D>(r, p, 1, lead);
   }
   const int count = (len - lead) / 16 * 16;
-  if (aligned(p, 2)) {
+  if (isAligned(p, 2)) {
     blocks16s<D, true>(r, p, lead, count);
   } else {
     blocks16s<D, false>(r, p, lead, count);
@@ -607,7 +608,7 @@ Running<T> absIndx(const T* p, int len) {
 }
 
 template <typename T>
-NRX_STATS_INLINE void writeRunning(const Running<T>& r, T* pValue, int* pIndx) {
+NRX_ALWAYS_INLINE void writeRunning(const Running<T>& r, T* pValue, int* pIndx) {
   store(pValue, r.value);
   store(pIndx, r.index);
 }

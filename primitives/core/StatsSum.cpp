@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 #include "primitives/core/ScaleRule.h"
 #include "primitives/core/StatsAccess.h"
@@ -24,8 +25,8 @@ namespace {
 
 using nrx::stats::addLow1;
 using nrx::stats::addLow2;
-using nrx::stats::address;
-using nrx::stats::aligned;
+using nrx::address;
+using nrx::isAligned;
 using nrx::stats::leadTo16;
 using nrx::stats::ld4;
 using nrx::stats::ldPair;
@@ -42,24 +43,24 @@ constexpr int kInt16Chunk = 65536;
 // in registers.
 
 template <int R, size_t... J>
-NRX_STATS_INLINE void accurBlock(long double (&p)[8], const float* x, std::index_sequence<J...>) {
+NRX_ALWAYS_INLINE void accurBlock(long double (&p)[8], const float* x, std::index_sequence<J...>) {
   ((p[(static_cast<int>(J) - R) & 7] += static_cast<long double>(load(x + J))), ...);
 }
 
 template <int R>
-NRX_STATS_INLINE void accurBlock(long double (&p)[8], const float* x) {
+NRX_ALWAYS_INLINE void accurBlock(long double (&p)[8], const float* x) {
   accurBlock<R>(p, x, std::make_index_sequence<8>{});
 }
 
 template <size_t... R>
-NRX_STATS_INLINE void accurEightBlocks(long double (&p)[8], const float* x, std::index_sequence<R...>) {
+NRX_ALWAYS_INLINE void accurEightBlocks(long double (&p)[8], const float* x, std::index_sequence<R...>) {
   (accurBlock<static_cast<int>(R)>(p, x + 8 * R), ...);
 }
 
 // With M = (number of full blocks) mod 8, q(i) = p[(i - M) mod 8]: the
 // remainder goes to q(0), then the fixed tree.
 template <int M>
-NRX_STATS_INLINE long double accurFinish(long double (&p)[8], const float* x, int rem) {
+NRX_ALWAYS_INLINE long double accurFinish(long double (&p)[8], const float* x, int rem) {
   auto q = [&p](int i) -> long double& { return p[(i - M) & 7]; };
   for (int k = 0; k < rem; ++k) q(0) += static_cast<long double>(load(x + k));
   return ((q(6) + q(2)) + (q(4) + q(0))) + ((q(7) + q(3)) + (q(5) + q(1)));
@@ -67,7 +68,7 @@ NRX_STATS_INLINE long double accurFinish(long double (&p)[8], const float* x, in
 
 // Blocks 0 .. M-1 of the last, partial round of eight, then the finish.
 template <int M>
-NRX_STATS_INLINE long double accurTail(long double (&p)[8], const float* x, int rem) {
+NRX_ALWAYS_INLINE long double accurTail(long double (&p)[8], const float* x, int rem) {
   accurEightBlocks(p, x, std::make_index_sequence<M>{});
   return accurFinish<M>(p, x + 8 * M, rem);
 }
@@ -75,7 +76,7 @@ NRX_STATS_INLINE long double accurTail(long double (&p)[8], const float* x, int 
 // ---- Fast float sum core --------------------------------------------------
 
 template <bool kAligned>
-NRX_STATS_INLINE const float* sumBlock(const float* x, int len, float* laneSums) {
+NRX_ALWAYS_INLINE const float* sumBlock(const float* x, int len, float* laneSums) {
   __m128 r0 = _mm_setzero_ps();
   __m128 r1 = _mm_setzero_ps();
   __m128 r2 = _mm_setzero_ps();
@@ -110,7 +111,7 @@ NRX_STATS_INLINE const float* sumBlock(const float* x, int len, float* laneSums)
 
 // The one-pass variance (n Q - S^2) / (n (n - 1)) in extended format; +0
 // when its double rounding has the sign bit set, else the square root.
-NRX_STATS_INLINE long double stdDevExtended(long double s, long double q, int len) {
+NRX_ALWAYS_INLINE long double stdDevExtended(long double s, long double q, int len) {
   const long double n = static_cast<long double>(len);
   const long double nq = n * q;
   const long double nm1 = n - 1.0L;
@@ -122,7 +123,7 @@ NRX_STATS_INLINE long double stdDevExtended(long double s, long double q, int le
 }
 
 template <bool kAligned>
-NRX_STATS_INLINE void stdDevChunk(const float* x, int len, long double& s, long double& q) {
+NRX_ALWAYS_INLINE void stdDevChunk(const float* x, int len, long double& s, long double& q) {
   __m128 vs = _mm_setzero_ps();
   __m128 vq = _mm_setzero_ps();
   int n = len;
@@ -166,21 +167,21 @@ NRX_STATS_INLINE void stdDevChunk(const float* x, int len, long double& s, long 
 
 // ---- 16-bit exact sums --------------------------------------------------------
 
-NRX_STATS_INLINE __m128i ldu128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+NRX_ALWAYS_INLINE __m128i ldu128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
 // The four 32-bit lanes of v widened and added to the two 64-bit lanes of acc.
-NRX_STATS_INLINE __m128i addWidened(__m128i acc, __m128i v) {
+NRX_ALWAYS_INLINE __m128i addWidened(__m128i acc, __m128i v) {
   const __m128i sign = _mm_srai_epi32(v, 31);
   acc = _mm_add_epi64(acc, _mm_unpacklo_epi32(v, sign));
   return _mm_add_epi64(acc, _mm_unpackhi_epi32(v, sign));
 }
 
-NRX_STATS_INLINE int64_t lanesTotal(__m128i acc64) {
+NRX_ALWAYS_INLINE int64_t lanesTotal(__m128i acc64) {
   return _mm_cvtsi128_si64(acc64) + _mm_extract_epi64(acc64, 1);
 }
 
 // Sums of the 16-bit lanes selected by the multiply-add weights w, exact.
-NRX_STATS_INLINE int64_t sum16(const int16_t* x, size_t n, __m128i w, int64_t* second = nullptr,
+NRX_ALWAYS_INLINE int64_t sum16(const int16_t* x, size_t n, __m128i w, int64_t* second = nullptr,
                                __m128i w2 = _mm_setzero_si128()) {
   __m128i acc = _mm_setzero_si128();
   __m128i acc2 = _mm_setzero_si128();
@@ -227,7 +228,7 @@ NRX_STATS_INLINE int64_t sum16(const int16_t* x, size_t n, __m128i w, int64_t* s
 
 // Exact sum of squares: pair sums of squares reach 2^31, so they are taken
 // as unsigned and split into 16-bit halves that are summed apart.
-NRX_STATS_INLINE uint64_t sumSquares16(const int16_t* x, size_t n) {
+NRX_ALWAYS_INLINE uint64_t sumSquares16(const int16_t* x, size_t n) {
   uint64_t total = 0;
   size_t i = 0;
   const __m128i low = _mm_set1_epi32(0xFFFF);
@@ -256,7 +257,7 @@ NRX_STATS_INLINE uint64_t sumSquares16(const int16_t* x, size_t n) {
 
 // 2^-scaleFactor by repeated halving or doubling, limited to 2^31 - 1 and
 // converted under MXCSR.
-NRX_STATS_INLINE int32_t scaleSum(double v, int scaleFactor) {
+NRX_ALWAYS_INLINE int32_t scaleSum(double v, int scaleFactor) {
   v = nrx::stats::scaleByFactor(v, scaleFactor);
   if (v > 2147483647.0) v = 2147483647.0;
   return nrx::stats::sseToInt32(v);
@@ -306,7 +307,7 @@ long double ownnrxsSum_32f_Fast(const float* pSrc, int len) {
   long double total = 0.0L;
   const float* x = pSrc;
   int n = len;
-  const bool elementAligned = aligned(x, 4);
+  const bool elementAligned = isAligned(x, 4);
   if (elementAligned) {
     const int lead = leadTo16(x, 4) < n ? leadTo16(x, 4) : n;
     for (int k = 0; k < lead; ++k) total += static_cast<long double>(load(x + k));
@@ -360,7 +361,7 @@ void ownnrxsSum_32fc_Fast(const nrx32fc* pSrc, int len, double* pDst) {
   long double total[2] = {0.0L, 0.0L};
   size_t n = 2 * static_cast<size_t>(len);
   int part = 0;  // the component of the next float
-  const bool elementAligned = aligned(x, 4);
+  const bool elementAligned = isAligned(x, 4);
   if (elementAligned) {
     const size_t lead = static_cast<size_t>(leadTo16(x, 4)) < n ? static_cast<size_t>(leadTo16(x, 4)) : n;
     for (size_t k = 0; k < lead; ++k, part ^= 1) total[part] += static_cast<long double>(load(x + k));
@@ -433,7 +434,7 @@ void ownnrxsSum_64fc(const nrx64fc* pSrc, int len, nrx64fc* pSum) {
     ++d;
     --pairs;
   }
-  if (aligned(d, 16)) {
+  if (isAligned(d, 16)) {
     __m128d r1 = _mm_setzero_pd();
     __m128d r2 = _mm_setzero_pd();
     __m128d r3 = _mm_setzero_pd();
@@ -521,7 +522,7 @@ void ownnrxsStdDev_32f_Fast(const float* pSrc, int len, float* pStdDev) {
   long double q = 0.0L;
   const float* x = pSrc;
   int n = len;
-  const bool elementAligned = aligned(x, 4);
+  const bool elementAligned = isAligned(x, 4);
   const int lead = len <= 8 ? len : (elementAligned ? leadTo16(x, 4) : 0);
   for (int k = 0; k < lead; ++k, ++x) {
     const long double v = load(x);

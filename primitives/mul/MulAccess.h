@@ -18,12 +18,18 @@
 #include <type_traits>
 #include <utility>
 
+#include "primitives/core/Access.h"
+
 namespace nrx {
 namespace mul {
 
-inline uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
-inline bool aligned16(const void* p) { return (addr(p) & 15) == 0; }
-inline bool aligned8(const void* p) { return (addr(p) & 7) == 0; }
+// The core's access layer, for the sources that use this namespace.
+using nrx::address;
+using nrx::isAligned;
+using nrx::loadUnaligned;
+using nrx::misalignment;
+using nrx::storeUnaligned;
+
 
 inline const uint8_t* bytes(const void* p) { return static_cast<const uint8_t*>(p); }
 inline uint8_t* bytes(void* p) { return static_cast<uint8_t*>(p); }
@@ -31,18 +37,13 @@ inline uint8_t* bytes(void* p) { return static_cast<uint8_t*>(p); }
 // ---- Scalars at any address ---------------------------------------------
 
 template <typename T>
-struct Unaligned {
-  typedef T type __attribute__((aligned(1), may_alias));
-};
-
-template <typename T>
 inline T ld(const uint8_t* p) {
-  return *reinterpret_cast<const typename Unaligned<T>::type*>(p);
+  return loadUnaligned<T>(p);
 }
 
 template <typename T>
 inline void st(uint8_t* p, T v) {
-  *reinterpret_cast<typename Unaligned<T>::type*>(p) = v;
+  storeUnaligned(p, v);
 }
 
 // ---- 16-byte vectors ------------------------------------------------------
