@@ -51,10 +51,10 @@ template <class M>
 NRX_ALWAYS_INLINE void singleElements(const M& m, const uint8_t* s, nrx16sc val, uint8_t* d, size_t i, size_t n) {
   for (; i < n; ++i) {
     const size_t o = 4 * i;
-    const int16_t re = m.ref(ld<int16_t>(s + o), val.re);
-    const int16_t im = m.ref(ld<int16_t>(s + o + 2), val.im);
-    st(d + o, re);
-    st(d + o + 2, im);
+    const int16_t re = m.ref(loadUnaligned<int16_t>(s + o), val.re);
+    const int16_t im = m.ref(loadUnaligned<int16_t>(s + o + 2), val.im);
+    storeUnaligned(d + o, re);
+    storeUnaligned(d + o + 2, im);
   }
 }
 
@@ -97,12 +97,12 @@ void gatheredBlocks(const M& m, const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst,
     for (int part = 1; part >= 0; --part) {
       const size_t o = 4 * i + 2 * static_cast<size_t>(part);
       const V x =
-          _mm_setr_epi32(ld<int16_t>(s + o), ld<int16_t>(s + o + 4), ld<int16_t>(s + o + 8), ld<int16_t>(s + o + 12));
+          _mm_setr_epi32(loadUnaligned<int16_t>(s + o), loadUnaligned<int16_t>(s + o + 4), loadUnaligned<int16_t>(s + o + 8), loadUnaligned<int16_t>(s + o + 12));
       const V v = m.from32(exact32<F>(x, c[part]));
-      st(d + o, static_cast<int16_t>(_mm_cvtsi128_si32(v)));
-      st(d + o + 4, static_cast<int16_t>(_mm_extract_epi32(v, 1)));
-      st(d + o + 8, static_cast<int16_t>(_mm_extract_epi32(v, 2)));
-      st(d + o + 12, static_cast<int16_t>(_mm_extract_epi32(v, 3)));
+      storeUnaligned(d + o, static_cast<int16_t>(_mm_cvtsi128_si32(v)));
+      storeUnaligned(d + o + 4, static_cast<int16_t>(_mm_extract_epi32(v, 1)));
+      storeUnaligned(d + o + 8, static_cast<int16_t>(_mm_extract_epi32(v, 2)));
+      storeUnaligned(d + o + 12, static_cast<int16_t>(_mm_extract_epi32(v, 3)));
     }
   }
   singleElements(m, s, val, d, i, n);

@@ -36,9 +36,9 @@ struct VectorOperand {
   // The values at o0 and o1 (part j of two complex elements).
   NRX_ALWAYS_INLINE V spread(size_t o0, size_t o1, int) const {
     return _mm_cvtepi32_epi64(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(ld<int32_t>(p + o0)), _mm_cvtsi32_si128(ld<int32_t>(p + o1))));
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(loadUnaligned<int32_t>(p + o0)), _mm_cvtsi32_si128(loadUnaligned<int32_t>(p + o1))));
   }
-  NRX_ALWAYS_INLINE int32_t at(size_t off, int) const { return ld<int32_t>(p + off); }
+  NRX_ALWAYS_INLINE int32_t at(size_t off, int) const { return loadUnaligned<int32_t>(p + off); }
 };
 
 struct ConstantOperand {
@@ -83,8 +83,8 @@ void signBoundLoop(A a, B b, void* dst, int len) {
         const size_t o0 = e + 4 * static_cast<size_t>(j);
         const size_t o1 = o0 + kBytes;
         const V r = signBounds<K>(a.spread(o0, o1, j), b.spread(o0, o1, j));
-        st(d + o0, _mm_cvtsi128_si32(r));
-        st(d + o1, _mm_extract_epi32(r, 2));
+        storeUnaligned(d + o0, _mm_cvtsi128_si32(r));
+        storeUnaligned(d + o1, _mm_extract_epi32(r, 2));
       }
     }
   }
@@ -95,7 +95,7 @@ void signBoundLoop(A a, B b, void* dst, int len) {
       const size_t o = e + 4 * static_cast<size_t>(j);
       r[j] = signBound<S32>(exact<K>(a.at(o, j), b.at(o, j)));
     }
-    for (int j = 0; j < Parts; ++j) st(d + e + 4 * static_cast<size_t>(j), r[j]);
+    for (int j = 0; j < Parts; ++j) storeUnaligned(d + e + 4 * static_cast<size_t>(j), r[j]);
   }
 }
 

@@ -64,7 +64,7 @@ struct SaturatingSum16u {
   static constexpr size_t kStep = 16;
   static constexpr size_t kSrcBytes = 2;
   NRX_ALWAYS_INLINE static uint16_t ref(const uint8_t* a, const uint8_t* b, size_t i) {
-    const uint32_t s = uint32_t{ld<uint16_t>(a + 2 * i)} + ld<uint16_t>(b + 2 * i);
+    const uint32_t s = uint32_t{loadUnaligned<uint16_t>(a + 2 * i)} + loadUnaligned<uint16_t>(b + 2 * i);
     return static_cast<uint16_t>(s >= 65535 ? 65535 : s);
   }
   template <class AA, class BA, class DA>
@@ -81,7 +81,7 @@ struct SaturatingSum16u {
 
 template <class M>
 NRX_ALWAYS_INLINE void singles16u(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) st(d + 2 * i, M::ref(a, b, i));
+  for (size_t i = 0; i < n; ++i) storeUnaligned(d + 2 * i, M::ref(a, b, i));
 }
 
 template <class M, class AA, class BA, class DA>
@@ -168,15 +168,15 @@ void walk16u(uint16_t* pDst, const void* pSrc1, const void* pSrc2, int len) {
 // ---- 16s into 32s accumulators -------------------------------------------
 
 NRX_ALWAYS_INLINE int32_t accumulate(const uint8_t* s, const uint8_t* d, size_t i) {
-  return sat<S32>(int64_t{ld<int32_t>(d + 4 * i)} + ld<int16_t>(s + 2 * i));
+  return sat<S32>(int64_t{loadUnaligned<int32_t>(d + 4 * i)} + loadUnaligned<int16_t>(s + 2 * i));
 }
 
 // i and i + 1, both read before either is stored.
 NRX_ALWAYS_INLINE void accumulatePair(const uint8_t* s, uint8_t* d, size_t i) {
   const int32_t r0 = accumulate(s, d, i);
   const int32_t r1 = accumulate(s, d, i + 1);
-  st(d + 4 * i, r0);
-  st(d + 4 * i + 4, r1);
+  storeUnaligned(d + 4 * i, r0);
+  storeUnaligned(d + 4 * i + 4, r1);
 }
 
 // Groups of four, then a pair, then a single element.
@@ -190,7 +190,7 @@ NRX_ALWAYS_INLINE void accumulateTail(const uint8_t* s, uint8_t* d, size_t n, V 
     s += 4;
     d += 8;
   }
-  if (n & 1) st(d, accumulate(s, d, 0));
+  if (n & 1) storeUnaligned(d, accumulate(s, d, 0));
 }
 
 template <class SA, class DA>
@@ -208,15 +208,15 @@ void accumulateBlocks(const uint8_t* s, uint8_t* d, size_t nb, V sign) {
 
 template <bool Sum>
 NRX_ALWAYS_INLINE float exactFloat(const uint8_t* a, const uint8_t* b, size_t i) {
-  const int32_t x = ld<int16_t>(a + 2 * i);
-  const int32_t y = ld<int16_t>(b + 2 * i);
+  const int32_t x = loadUnaligned<int16_t>(a + 2 * i);
+  const int32_t y = loadUnaligned<int16_t>(b + 2 * i);
   // |r| <= 65536 < 2^24: the conversion is exact in every rounding mode.
   return static_cast<float>(Sum ? x + y : y - x);
 }
 
 template <bool Sum>
 NRX_ALWAYS_INLINE void singlesFloat(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) st(d + 4 * i, exactFloat<Sum>(a, b, i));
+  for (size_t i = 0; i < n; ++i) storeUnaligned(d + 4 * i, exactFloat<Sum>(a, b, i));
 }
 
 template <class DA, Mem SM>
@@ -324,7 +324,7 @@ void ownsAdd_16s32s_I(const int16_t* pSrc, int32_t* pSrcDst, int len) {
       d += 8;
     }
     if (k & 1) {
-      st(d, accumulate(s, d, 0));
+      storeUnaligned(d, accumulate(s, d, 0));
       s += 2;
       d += 4;
     }
@@ -372,17 +372,17 @@ nrxStatus nrxsAdd_32u(const uint32_t* pSrc1, const uint32_t* pSrc2, uint32_t* pD
   const size_t n = static_cast<size_t>(len);
   auto sum = [&](size_t i) {
     uint32_t s;
-    const bool carry = __builtin_add_overflow(ld<uint32_t>(a + 4 * i), ld<uint32_t>(b + 4 * i), &s);
+    const bool carry = __builtin_add_overflow(loadUnaligned<uint32_t>(a + 4 * i), loadUnaligned<uint32_t>(b + 4 * i), &s);
     return s | (0u - static_cast<uint32_t>(carry));
   };
   size_t i = 0;
   for (; i + 2 <= n; i += 2) {
     const uint32_t r0 = sum(i);
     const uint32_t r1 = sum(i + 1);
-    st(d + 4 * i, r0);
-    st(d + 4 * i + 4, r1);
+    storeUnaligned(d + 4 * i, r0);
+    storeUnaligned(d + 4 * i + 4, r1);
   }
-  if (i < n) st(d + 4 * i, sum(i));
+  if (i < n) storeUnaligned(d + 4 * i, sum(i));
   return nrxStatusOk;
 }
 

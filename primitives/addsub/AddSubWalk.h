@@ -40,15 +40,6 @@ using nrx::storeUnaligned;
 
 // ---- Scalar access at any address --------------------------------------
 
-template <class S>
-NRX_ALWAYS_INLINE S ld(const uint8_t* p) {
-  return loadUnaligned<S>(p);
-}
-template <class S>
-NRX_ALWAYS_INLINE void st(uint8_t* p, S v) {
-  storeUnaligned(p, v);
-}
-
 // Elements of elemBytes before d reaches a 16-byte boundary: 0 when aligned.
 NRX_ALWAYS_INLINE size_t peelTo16(const void* d, size_t elemBytes) { return ((16 - misalignment(d, 16)) & 15) / elemBytes; }
 
@@ -103,8 +94,8 @@ struct VecF64 {
     _mm_store_pd(reinterpret_cast<double*>(p), v);
   }
   static NRX_ALWAYS_INLINE void store(uint8_t* p, V v, MemTag<Mem::kUnaligned>) {
-    st(p, _mm_cvtsd_f64(v));
-    st(p + 8, _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
+    storeUnaligned(p, _mm_cvtsd_f64(v));
+    storeUnaligned(p + 8, _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
   }
   static NRX_ALWAYS_INLINE void store(uint8_t* p, V v, MemTag<Mem::kStream>) {
     _mm_stream_pd(reinterpret_cast<double*>(p), v);
@@ -245,12 +236,12 @@ NRX_ALWAYS_INLINE void scalars(const Op& op, uint8_t* d, const Sources<Op::kSour
   for (int j = 0; j < C; ++j) {
     const size_t off = sizeof(S) * static_cast<size_t>(j);
     if constexpr (Op::kSources == 1) {
-      r[j] = op.ref(ld<S>(s.p[0] + off), j % E::kParts);
+      r[j] = op.ref(loadUnaligned<S>(s.p[0] + off), j % E::kParts);
     } else {
-      r[j] = op.ref(ld<S>(s.p[0] + off), ld<S>(s.p[1] + off), j % E::kParts);
+      r[j] = op.ref(loadUnaligned<S>(s.p[0] + off), loadUnaligned<S>(s.p[1] + off), j % E::kParts);
     }
   }
-  for (int j = 0; j < C; ++j) st(d + sizeof(S) * static_cast<size_t>(j), r[j]);
+  for (int j = 0; j < C; ++j) storeUnaligned(d + sizeof(S) * static_cast<size_t>(j), r[j]);
 }
 
 // n whole elements one at a time.

@@ -169,7 +169,7 @@ NRX_ALWAYS_INLINE size_t peel16(const uint8_t* d) { return peelTo16(d, 2); }
 template <class Op, class B>
 NRX_ALWAYS_INLINE void singles16(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
   for (size_t o = 0; o < 2 * n; o += 2) {
-    st(d + o, op.ref(a.template at<int16_t>(o), b.template at<int16_t>(o)));
+    storeUnaligned(d + o, op.ref(a.template at<int16_t>(o), b.template at<int16_t>(o)));
   }
 }
 

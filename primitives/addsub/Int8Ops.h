@@ -262,7 +262,7 @@ NRX_ALWAYS_INLINE void blocks16Path(const Op& op, uint8_t* d, Stream a, B b, siz
 template <class Op, class B>
 NRX_ALWAYS_INLINE void groups4Path(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
   for (; n >= 4; n -= 4, d += 4, a.advance(4), b.advance(4)) {
-    st(d, static_cast<int32_t>(_mm_cvtsi128_si32(op.grp4(a.load4(0), b.load4(0)))));
+    storeUnaligned(d, static_cast<int32_t>(_mm_cvtsi128_si32(op.grp4(a.load4(0), b.load4(0)))));
   }
   singles8(op, d, a, b, n);
 }

@@ -67,14 +67,14 @@ struct Stream {
   const uint8_t* p;
   template <class S>
   NRX_ALWAYS_INLINE S at(size_t off) const {
-    return ld<S>(p + off);
+    return loadUnaligned<S>(p + off);
   }
   template <class A>
   NRX_ALWAYS_INLINE V load(size_t off, A a) const {
     return load16(p + off, a);
   }
   NRX_ALWAYS_INLINE V load8(size_t off) const { return _mm_loadl_epi64(reinterpret_cast<const V*>(p + off)); }
-  NRX_ALWAYS_INLINE V load4(size_t off) const { return _mm_cvtsi32_si128(ld<int32_t>(p + off)); }
+  NRX_ALWAYS_INLINE V load4(size_t off) const { return _mm_cvtsi32_si128(loadUnaligned<int32_t>(p + off)); }
   NRX_ALWAYS_INLINE void advance(size_t bytes) { p += bytes; }
   NRX_ALWAYS_INLINE bool aligned() const { return misalignment(p, 16) == 0; }
 };

@@ -37,6 +37,18 @@ NRX_ALWAYS_INLINE void storeUnaligned(void* p, T v) {
   __builtin_memcpy(p, &v, sizeof v);
 }
 
+// The same for a typed element pointer that need not be aligned to its
+// type.
+template <typename T>
+NRX_ALWAYS_INLINE T loadElement(const T* p) {
+  return loadUnaligned<T>(p);
+}
+
+template <typename T>
+NRX_ALWAYS_INLINE void storeElement(T* p, T v) {
+  storeUnaligned(p, v);
+}
+
 }  // namespace nrx
 
 #endif

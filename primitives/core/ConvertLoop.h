@@ -13,18 +13,6 @@
 namespace nrx {
 namespace convert {
 
-// One element at any byte address: callers may pass vectors that are not
-// aligned even to their element size.
-template <typename E>
-inline E loadElement(const E* p) {
-  return loadUnaligned<E>(p);
-}
-
-template <typename E>
-inline void storeElement(E* p, E v) {
-  storeUnaligned(p, v);
-}
-
 // Elements before p reaches a 16-byte boundary, at most len (none when p is
 // misaligned for its element type and so never reaches one).
 template <typename E>

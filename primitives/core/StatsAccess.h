@@ -23,19 +23,9 @@ namespace stats {
 // The core's access layer, for the sources that use this namespace.
 using nrx::address;
 using nrx::isAligned;
-using nrx::loadUnaligned;
+using nrx::loadElement;
 using nrx::misalignment;
-using nrx::storeUnaligned;
-
-template <typename T>
-NRX_ALWAYS_INLINE T load(const T* p) {
-  return loadUnaligned<T>(p);
-}
-
-template <typename T>
-NRX_ALWAYS_INLINE void store(T* p, T v) {
-  storeUnaligned(p, v);
-}
+using nrx::storeElement;
 
 // Elements of size es before the first 16-byte boundary at or after p, for
 // an array aligned to its element size.

@@ -18,8 +18,8 @@ namespace {
 
 using nrx::isAligned;
 using nrx::stats::leadTo16;
-using nrx::stats::load;
-using nrx::stats::store;
+using nrx::loadElement;
+using nrx::storeElement;
 
 // One operation per element type and direction: vec on a register of
 // elements, one on a single element, both with a from the first source.
@@ -57,7 +57,7 @@ NRX_ALWAYS_INLINE void stu(void* p, __m128i v) { _mm_storeu_si128(static_cast<__
 template <class Op>
 NRX_ALWAYS_INLINE void everyOne(const typename Op::Elem* a, const typename Op::Elem* b, typename Op::Elem* d,
                                size_t i) {
-  store(d + i, Op::one(load(a + i), load(b + i)));
+  storeElement(d + i, Op::one(loadElement(a + i), loadElement(b + i)));
 }
 
 // One step of U registers, each stored as soon as it is formed.

@@ -202,10 +202,10 @@ enum class Moves { kLoadAllFirst, kEachInTurn };
 
 template <class K>
 inline void single(const K& kind, const uint8_t* a, const uint8_t* b, uint8_t* d) {
-  const __m128i x = _mm_cvtsi32_si128(ld<int32_t>(a));
+  const __m128i x = _mm_cvtsi32_si128(loadUnaligned<int32_t>(a));
   __m128i y = x;
-  if constexpr (K::kReadsB) y = _mm_cvtsi32_si128(ld<int32_t>(b));
-  st<int32_t>(d, _mm_cvtsi128_si32(kind.template words<1>(x, y)));
+  if constexpr (K::kReadsB) y = _mm_cvtsi32_si128(loadUnaligned<int32_t>(b));
+  storeUnaligned<int32_t>(d, _mm_cvtsi128_si32(kind.template words<1>(x, y)));
 }
 
 template <class K>

@@ -43,8 +43,8 @@ struct ToInt16Product {
     store<S>(d + 16, _mm_packs_epi32(v[2], v[3]));
   }
   void one(const uint8_t* s, const uint8_t*, uint8_t* d) const {
-    const int32_t v = _mm_cvtss_si32(clamp.one(_mm_mul_ss(_mm_set_ss(ld<float>(s)), factor)));
-    st<int16_t>(d, nrx::saturate<int16_t>(v));
+    const int32_t v = _mm_cvtss_si32(clamp.one(_mm_mul_ss(_mm_set_ss(loadUnaligned<float>(s)), factor)));
+    storeUnaligned<int16_t>(d, nrx::saturate<int16_t>(v));
   }
 };
 
@@ -82,8 +82,8 @@ struct WideningProduct {
     store<S>(d + 16, _mm_cvtepi32_ps(hi));
   }
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    const int32_t p = static_cast<int32_t>(ld<int16_t>(s1)) * static_cast<int32_t>(ld<int16_t>(s2));
-    st<float>(d, _mm_cvtss_f32(_mm_cvtsi32_ss(_mm_setzero_ps(), p)));
+    const int32_t p = static_cast<int32_t>(loadUnaligned<int16_t>(s1)) * static_cast<int32_t>(loadUnaligned<int16_t>(s2));
+    storeUnaligned<float>(d, _mm_cvtss_f32(_mm_cvtsi32_ss(_mm_setzero_ps(), p)));
   }
 };
 

@@ -28,10 +28,10 @@ struct Real32 {
   static Factor factor(float v) { return _mm_set1_ps(v); }
   static V product(V x, V y) { return _mm_mul_ps(x, y); }
   static V productBy(V x, Factor f) { return _mm_mul_ps(x, f); }
-  static V loadOne(const uint8_t* p) { return _mm_set_ss(ld<float>(p)); }
+  static V loadOne(const uint8_t* p) { return _mm_set_ss(loadUnaligned<float>(p)); }
   static V productOne(V x, V y) { return _mm_mul_ss(x, y); }
   static V productOneBy(V x, Factor f) { return _mm_mul_ss(x, f); }
-  static void storeOne(uint8_t* p, V v) { st<float>(p, _mm_cvtss_f32(v)); }
+  static void storeOne(uint8_t* p, V v) { storeUnaligned<float>(p, _mm_cvtss_f32(v)); }
 };
 
 struct Real64 {
@@ -41,10 +41,10 @@ struct Real64 {
   static Factor factor(double v) { return _mm_set1_pd(v); }
   static V product(V x, V y) { return _mm_mul_pd(x, y); }
   static V productBy(V x, Factor f) { return _mm_mul_pd(x, f); }
-  static V loadOne(const uint8_t* p) { return _mm_set_sd(ld<double>(p)); }
+  static V loadOne(const uint8_t* p) { return _mm_set_sd(loadUnaligned<double>(p)); }
   static V productOne(V x, V y) { return _mm_mul_sd(x, y); }
   static V productOneBy(V x, Factor f) { return _mm_mul_sd(x, f); }
-  static void storeOne(uint8_t* p, V v) { st<double>(p, _mm_cvtsd_f64(v)); }
+  static void storeOne(uint8_t* p, V v) { storeUnaligned<double>(p, _mm_cvtsd_f64(v)); }
 };
 
 // (a, b)(c, d): one product gives a*c and b*c, the other b*d and a*d; the

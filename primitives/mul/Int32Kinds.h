@@ -90,8 +90,8 @@ struct Bound {
 
 // Elements at any address (the arrays need not be aligned to their
 // element size): the i-th 32-bit value, or part of a complex element.
-inline int64_t at32(const void* p, size_t i) { return ld<int32_t>(bytes(p) + 4 * i); }
-inline void put32(void* p, size_t i, int32_t v) { st<int32_t>(bytes(p) + 4 * i, v); }
+inline int64_t at32(const void* p, size_t i) { return loadUnaligned<int32_t>(bytes(p) + 4 * i); }
+inline void put32(void* p, size_t i, int32_t v) { storeUnaligned<int32_t>(bytes(p) + 4 * i, v); }
 
 // Two elements per pass, then the odd last one: pair(i) for i = 0, 2, ...
 // while two remain, then one(n - 1) when n is odd.

@@ -46,7 +46,7 @@ struct Factor16s {
     if constexpr (kConst) {
       return val;
     } else {
-      return ld<int16_t>(s2);
+      return loadUnaligned<int16_t>(s2);
     }
   }
 };
@@ -136,7 +136,7 @@ struct Product16s {
   }
 
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    st<int16_t>(d, kind.value(static_cast<int32_t>(ld<int16_t>(s1)) * f.one(s2)));
+    storeUnaligned<int16_t>(d, kind.value(static_cast<int32_t>(loadUnaligned<int16_t>(s1)) * f.one(s2)));
   }
 };
 
@@ -182,7 +182,7 @@ struct Bound16s {
   }
 
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    st<int16_t>(d, boundValue<int16_t>(ld<int16_t>(s1), f.one(s2)));
+    storeUnaligned<int16_t>(d, boundValue<int16_t>(loadUnaligned<int16_t>(s1), f.one(s2)));
   }
 };
 

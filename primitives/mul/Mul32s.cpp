@@ -38,7 +38,7 @@ struct Op32s {
     return kTruncate ? _mm_cvttpd_epi32(clampDouble(u)) : _mm_cvtpd_epi32(clampDouble(u));
   }
   void one(const uint8_t* a, const uint8_t* b, uint8_t* d) const {
-    st<int32_t>(d, _mm_cvtsi128_si32(two(_mm_cvtsi32_si128(ld<int32_t>(a)), _mm_cvtsi32_si128(ld<int32_t>(b)))));
+    storeUnaligned<int32_t>(d, _mm_cvtsi128_si32(two(_mm_cvtsi32_si128(loadUnaligned<int32_t>(a)), _mm_cvtsi32_si128(loadUnaligned<int32_t>(b)))));
   }
   template <Load LA, Load LB, Store S>
   void block(const uint8_t* a, const uint8_t* b, uint8_t* d) const {

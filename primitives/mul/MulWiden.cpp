@@ -73,7 +73,7 @@ struct Widen16s32s {
     store<S>(d, kind.lanes(_mm_madd_epi16(x, y)));
   }
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    st<int32_t>(d, kind.value(static_cast<int32_t>(ld<int16_t>(s1)) * ld<int16_t>(s2)));
+    storeUnaligned<int32_t>(d, kind.value(static_cast<int32_t>(loadUnaligned<int16_t>(s1)) * loadUnaligned<int16_t>(s2)));
   }
 };
 
@@ -248,7 +248,7 @@ struct Mixed16u16s {
     }
   }
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    st<int16_t>(d, kind.value(static_cast<int32_t>(ld<uint16_t>(s1)) * ld<int16_t>(s2)));
+    storeUnaligned<int16_t>(d, kind.value(static_cast<int32_t>(loadUnaligned<uint16_t>(s1)) * loadUnaligned<int16_t>(s2)));
   }
 };
 
@@ -291,7 +291,7 @@ struct BoundMixed {
     store<S>(d, _mm_packus_epi32(lo, hi));
   }
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    st<int16_t>(d, boundValue<int16_t>(ld<uint16_t>(s1), ld<int16_t>(s2)));
+    storeUnaligned<int16_t>(d, boundValue<int16_t>(loadUnaligned<uint16_t>(s1), loadUnaligned<int16_t>(s2)));
   }
 };
 
