@@ -127,11 +127,13 @@ function(qast_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qast_flags qast_test_support ${ARG_LINK_LIBS})
   # Set by tests/primitives for every folder below it.
-  # The library stays loaded even where the objects resolve every call, so
-  # tests of its dynamic table still look at it.
+  # The program then holds the only copy of the primitives (the library,
+  # needed for nothing else, is not loaded), and exports their C names as
+  # the library would, for tests that look them up at run time.
   if(QAST_TEST_LINKS_PRIMITIVES)
     target_link_libraries(${name} PRIVATE qast_primitives_objects)
-    target_link_options(${name} PRIVATE -Wl,--no-as-needed)
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+    target_link_options(${name} PRIVATE -Wl,--as-needed)
   endif()
   target_include_directories(${name} PRIVATE
     ${QAST_PRODUCT_INCLUDE_DIRS} ${QAST_PLATFORM_TESTING_INCLUDE_DIRS})

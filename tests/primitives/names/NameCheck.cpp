@@ -85,10 +85,15 @@ std::string outermostNamespace(const std::string& m) {
 std::vector<std::string> unexpectedExports(const std::set<std::string>& exported,
                                            const std::map<std::string, std::string>& listed) {
   std::vector<std::string> problems;
-  for (const std::string& s : exported) {
+  // The address sanitizer exports an indicator beside each global; it
+  // answers to the rules of the global it stands for.
+  static const std::string kOdrIndicator = "__odr_asan.";
+  for (const std::string& symbol : exported) {
+    const bool indicator = symbol.compare(0, kOdrIndicator.size(), kOdrIndicator) == 0;
+    const std::string s = indicator ? symbol.substr(kOdrIndicator.size()) : symbol;
     if (s.compare(0, 2, "_Z") != 0) {
       const bool other = std::find(std::begin(kOtherCNames), std::end(kOtherCNames), s) != std::end(kOtherCNames);
-      if (listed.count(s) == 0 && !other) problems.push_back(s + " is an exported C name in no list");
+      if (listed.count(s) == 0 && !other) problems.push_back(symbol + " is an exported C name in no list");
       continue;
     }
     const std::string ns = outermostNamespace(s);
@@ -97,7 +102,8 @@ std::vector<std::string> unexpectedExports(const std::set<std::string>& exported
     // A standard container of the primitives' types is their internal too.
     if (!declared || s.find("N3nrx") != std::string::npos) {
       const std::string shown = demangledBase(s);
-      problems.push_back(s + (shown.empty() ? "" : " (" + shown + ")") + " is exported outside the C++ interface");
+      problems.push_back(symbol + (shown.empty() ? "" : " (" + shown + ")") +
+                         " is exported outside the C++ interface");
     }
   }
   return problems;

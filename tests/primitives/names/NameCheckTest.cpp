@@ -116,12 +116,13 @@ TEST(LibraryExports, TheOutermostNamespaceLooksThroughSpecialAndLocalNames) {
 
 TEST_F(PlantedNames, AnExportOutsideTheListsAndTheCppInterfaceFails) {
   for (const std::string extra : {
-           "plantedHelper",                              // a C name in no list
-           "_ZN3nrx5cpuid5queryEjj",                     // a primitives internal
-           "_ZTVN3nrx3fft4PlanE",                        // its vtable
-           "_Z11nrxsCopy_8uPKhPhi",                      // a global C++ function
-           "_ZN3foo3barEv",                              // an undeclared namespace
+           "plantedHelper",                             // a C name in no list
+           "_ZN3nrx5cpuid5queryEjj",                    // a primitives internal
+           "_ZTVN3nrx3fft4PlanE",                       // its vtable
+           "_Z11nrxsCopy_8uPKhPhi",                     // a global C++ function
+           "_ZN3foo3barEv",                             // an undeclared namespace
            "_ZNSt6vectorIN3nrx3iir4KindESaIS2_EED1Ev",  // a container of an internal type
+           "__odr_asan._ZN3nrx5vmath13kCosValueRowsE",  // the sanitizer's indicator of one
        }) {
     std::set<std::string> exported = mExported;
     exported.insert(extra);
@@ -136,7 +137,7 @@ TEST_F(PlantedNames, TheCppInterfaceAndListedNamesPass) {
   std::set<std::string> exported = mExported;
   for (const char* ok : {"_ZN5norla4qast3FooC1Ev", "_ZTVN5norla4qast3FooE", "_ZN3KVR7Encoder5startEv",
                          "_ZN7android2spINS_7AStringEED1Ev", "_ZNSt6vectorIiSaIiEED1Ev", "getRemoteDisplay",
-                         "nrxsCopy_8u"}) {
+                         "nrxsCopy_8u", "__odr_asan._ZN5norla4qast11kMp4BitMaskE"}) {
     exported.insert(ok);
   }
   const auto problems = unexpectedExports(exported, mListed);
