@@ -83,6 +83,23 @@ function(qast_finish_libraries)
   if(NOT QAST_FUZZ)
     target_link_options(qastmedia PRIVATE -Wl,--no-undefined)
   endif()
+  # The primitives' C++ internals stay out of the dynamic table; the C
+  # functions and the media classes are the library's interface.
+  set(_map ${CMAKE_SOURCE_DIR}/cmake/qastmedia.map)
+  target_link_options(qastmedia PRIVATE "-Wl,--version-script=${_map}")
+  set_property(TARGET qastmedia APPEND PROPERTY LINK_DEPENDS ${_map})
+
+  # Tests and benchmarks of the primitives link the primitives' objects
+  # themselves, so they reach the internals and test seams without the
+  # product exporting them. Their C functions then take the place of the
+  # library's for the whole program, so the seams act on the code that runs.
+  add_library(qast_primitives_objects INTERFACE)
+  foreach(obj IN LISTS _product)
+    if(obj MATCHES "^primitives_")
+      target_sources(qast_primitives_objects INTERFACE $<TARGET_OBJECTS:${obj}>)
+    endif()
+  endforeach()
+  target_link_libraries(qast_primitives_objects INTERFACE ${_product_libs})
 
   # A product source must never see a test control of the stand-ins.
   foreach(obj IN LISTS _product)
@@ -117,6 +134,15 @@ function(qast_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qast_flags qast_test_support ${ARG_LINK_LIBS})
+  # Set by tests/primitives for every folder below it.
+  # The program then holds the only copy of the primitives (the library,
+  # needed for nothing else, is not loaded), and exports their C names as
+  # the library would, for tests that look them up at run time.
+  if(QAST_TEST_LINKS_PRIMITIVES)
+    target_link_libraries(${name} PRIVATE qast_primitives_objects)
+    set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
+    target_link_options(${name} PRIVATE -Wl,--as-needed)
+  endif()
   target_include_directories(${name} PRIVATE
     ${QAST_PRODUCT_INCLUDE_DIRS} ${QAST_PLATFORM_TESTING_INCLUDE_DIRS})
   set(_fixtures)
@@ -142,7 +168,8 @@ endfunction()
 function(qast_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK_LIBS;COMPILE_OPTIONS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE qast_flags qastmedia benchmark::benchmark ${ARG_LINK_LIBS})
+  target_link_libraries(${name} PRIVATE qast_flags qast_primitives_objects qastmedia benchmark::benchmark
+    ${ARG_LINK_LIBS})
   target_include_directories(${name} PRIVATE
     ${QAST_PRODUCT_INCLUDE_DIRS} ${QAST_PLATFORM_TESTING_INCLUDE_DIRS})
   if(ARG_COMPILE_OPTIONS)
@@ -242,4 +269,26 @@ function(qast_folder_test name)
     endif()
     qast_test(${name} SOURCES ${_sources} LINK_LIBS ${ARG_LINK_LIBS} ${_extra})
   endif()
+endfunction()
+
+# qast_primitives_library(name [ROUNDING_MATH] [KEEP_INTERPOSITION] [COMPILE_OPTIONS ...])
+# The object library of one primitives folder. Every folder is built for
+# SSE4.1, and its kernels do their own stores, so no loop may become a
+# library call. ROUNDING_MATH for folders whose arithmetic runs under the
+# caller's rounding mode, so nothing is folded as if round to nearest held;
+# KEEP_INTERPOSITION for folders whose exported names a host may replace.
+function(qast_primitives_library name)
+  cmake_parse_arguments(ARG "ROUNDING_MATH;KEEP_INTERPOSITION" "" "COMPILE_OPTIONS" ${ARGN})
+  set(_options -msse4.1
+    $<$<CXX_COMPILER_ID:GNU>:-fno-tree-loop-distribute-patterns>
+    $<$<CXX_COMPILER_ID:Clang>:-fno-builtin-memcpy>
+    $<$<CXX_COMPILER_ID:Clang>:-fno-builtin-memmove>
+    $<$<CXX_COMPILER_ID:Clang>:-fno-builtin-memset>)
+  if(NOT ARG_KEEP_INTERPOSITION)
+    list(APPEND _options -fno-semantic-interposition)
+  endif()
+  if(ARG_ROUNDING_MATH)
+    list(APPEND _options -frounding-math)
+  endif()
+  qast_folder_object_library(${name} COMPILE_OPTIONS ${_options} ${ARG_COMPILE_OPTIONS})
 endfunction()

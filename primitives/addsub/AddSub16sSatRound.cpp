@@ -19,10 +19,10 @@ struct OneSidedClamp : Rule16<Form::kSubRev> {
   V bound = lanes32(NonNegative ? 0x00007FFF : 0xFFFF8000);
   V low = lanes32(0x0000FFFF);
   OneSidedClamp() : Rule16<Form::kSubRev>{0} {}
-  NRX_ADDSUB_INLINE V clamp(V r) const {
+  NRX_ALWAYS_INLINE V clamp(V r) const {
     return _mm_and_si128(NonNegative ? _mm_min_epi32(r, bound) : _mm_max_epi32(r, bound), low);
   }
-  NRX_ADDSUB_INLINE V lanes8(V a, V b) const {
+  NRX_ALWAYS_INLINE V lanes8(V a, V b) const {
     const V r0 = exact32<Form::kSubRev>(low32(a), low32(b));
     const V r1 = exact32<Form::kSubRev>(high32(a), high32(b));
     return _mm_packus_epi32(clamp(r0), clamp(r1));
@@ -155,7 +155,7 @@ void ownsSubCRev_16s_I_PosSfs(int16_t val, int16_t* pSrcDst, int len, int scaleF
 nrxStatus nrxsSubCRev_16s_Sfs(const int16_t* pSrc, int16_t val, int16_t* pDst, int len, int scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
   // r = val - src has no neutral constant, so val 0 computes like any other.
-  return byScaleFactor<S16>(
+  return nrx::byScaleFactor<S16>(
       scaleFactor,
       [&] {
         if (val >= 0) {

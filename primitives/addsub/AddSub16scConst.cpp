@@ -18,7 +18,7 @@ namespace {
 using Octets = Elem<VecI32, int16_t, 2, 11, true>;
 using Quads = Elem<VecI32, int16_t, 2, 7, true, 16>;
 
-NRX_ADDSUB_INLINE V spread(nrx16sc v) {
+NRX_ALWAYS_INLINE V spread(nrx16sc v) {
   return lanes32(static_cast<uint16_t>(v.re) | static_cast<uint32_t>(static_cast<uint16_t>(v.im)) << 16);
 }
 
@@ -29,17 +29,17 @@ struct OnComplex16 : M {
   V c;
   int16_t part[2];
   OnComplex16(const M& m, nrx16sc k) : M(m), c(spread(k)), part{k.re, k.im} {}
-  NRX_ADDSUB_INLINE V vec(V x) const { return M::big(x, c); }
-  NRX_ADDSUB_INLINE int16_t ref(int16_t x, int p) const { return M::ref(x, part[p]); }
+  NRX_ALWAYS_INLINE V vec(V x) const { return M::big(x, c); }
+  NRX_ALWAYS_INLINE int16_t ref(int16_t x, int p) const { return M::ref(x, part[p]); }
 };
 
 template <class E, class X, class M>
-NRX_ADDSUB_INLINE void outOfPlace16sc(const M& m, const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len) {
+NRX_ALWAYS_INLINE void outOfPlace16sc(const M& m, const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len) {
   walkElements<E, X, -1>(OnComplex16<M>(m, val), bytes(pDst), one(pSrc), len);
 }
 
 template <class E, class X, class M>
-NRX_ADDSUB_INLINE void inPlace16sc(const M& m, nrx16sc val, nrx16sc* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void inPlace16sc(const M& m, nrx16sc val, nrx16sc* pSrcDst, int len) {
   walkElements<E, X, 0>(OnComplex16<M>(m, val), bytes(pSrcDst), one(pSrcDst), len);
 }
 
@@ -48,13 +48,13 @@ NRX_ADDSUB_INLINE void inPlace16sc(const M& m, nrx16sc val, nrx16sc* pSrcDst, in
 // Elements from i on, one at a time, both parts read before either is
 // stored.
 template <class M>
-NRX_ADDSUB_INLINE void singleElements(const M& m, const uint8_t* s, nrx16sc val, uint8_t* d, size_t i, size_t n) {
+NRX_ALWAYS_INLINE void singleElements(const M& m, const uint8_t* s, nrx16sc val, uint8_t* d, size_t i, size_t n) {
   for (; i < n; ++i) {
     const size_t o = 4 * i;
-    const int16_t re = m.ref(ld<int16_t>(s + o), val.re);
-    const int16_t im = m.ref(ld<int16_t>(s + o + 2), val.im);
-    st(d + o, re);
-    st(d + o + 2, im);
+    const int16_t re = m.ref(loadUnaligned<int16_t>(s + o), val.re);
+    const int16_t im = m.ref(loadUnaligned<int16_t>(s + o + 2), val.im);
+    storeUnaligned(d + o, re);
+    storeUnaligned(d + o + 2, im);
   }
 }
 
@@ -97,12 +97,12 @@ void gatheredBlocks(const M& m, const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst,
     for (int part = 1; part >= 0; --part) {
       const size_t o = 4 * i + 2 * static_cast<size_t>(part);
       const V x =
-          _mm_setr_epi32(ld<int16_t>(s + o), ld<int16_t>(s + o + 4), ld<int16_t>(s + o + 8), ld<int16_t>(s + o + 12));
+          _mm_setr_epi32(loadUnaligned<int16_t>(s + o), loadUnaligned<int16_t>(s + o + 4), loadUnaligned<int16_t>(s + o + 8), loadUnaligned<int16_t>(s + o + 12));
       const V v = m.from32(exact32<F>(x, c[part]));
-      st(d + o, static_cast<int16_t>(_mm_cvtsi128_si32(v)));
-      st(d + o + 4, static_cast<int16_t>(_mm_extract_epi32(v, 1)));
-      st(d + o + 8, static_cast<int16_t>(_mm_extract_epi32(v, 2)));
-      st(d + o + 12, static_cast<int16_t>(_mm_extract_epi32(v, 3)));
+      storeUnaligned(d + o, static_cast<int16_t>(_mm_cvtsi128_si32(v)));
+      storeUnaligned(d + o + 4, static_cast<int16_t>(_mm_extract_epi32(v, 1)));
+      storeUnaligned(d + o + 8, static_cast<int16_t>(_mm_extract_epi32(v, 2)));
+      storeUnaligned(d + o + 12, static_cast<int16_t>(_mm_extract_epi32(v, 3)));
     }
   }
   singleElements(m, s, val, d, i, n);
@@ -113,7 +113,7 @@ void gatheredBlocks(const M& m, const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst,
 template <Form F>
 nrxStatus subtractConstant16sc(const nrx16sc* pSrc, nrx16sc val, nrx16sc* pDst, int len, int32_t scaleFactor) {
   if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  return byScaleFactor<S16>(
+  return nrx::byScaleFactor<S16>(
       scaleFactor,
       [&] {
         deinterleavedBlocks(Plain16<F, true>{}, pSrc, val, pDst, len);

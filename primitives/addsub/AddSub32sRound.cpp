@@ -36,7 +36,7 @@ struct RoundParams {
   // The result from h and the low-bit sum l (sf = 2) or from h and L
   // without its parity term (sf >= 3).
   template <bool Sf2, Side K>
-  NRX_ADDSUB_INLINE V finish(V h, V low) const {
+  NRX_ALWAYS_INLINE V finish(V h, V low) const {
     if constexpr (Sf2) {
       const V p = _mm_and_si128(_mm_add_epi32(h, _mm_srli_epi32(low, 2)), one);
       const V t = _mm_add_epi32(_mm_add_epi32(low, one), p);
@@ -50,7 +50,7 @@ struct RoundParams {
 };
 
 template <Side K>
-NRX_ADDSUB_INLINE V addOrSub(V a, V b) {
+NRX_ALWAYS_INLINE V addOrSub(V a, V b) {
   return K == Side::kAdd ? _mm_add_epi32(a, b) : _mm_sub_epi32(a, b);
 }
 
@@ -60,7 +60,7 @@ struct RoundTwo : Rule<K> {
   static constexpr int kSources = 2;
   RoundParams q;
   explicit RoundTwo(int32_t sf) : Rule<K>{sf}, q(sf) {}
-  NRX_ADDSUB_INLINE V vec(V a, V b) const {
+  NRX_ALWAYS_INLINE V vec(V a, V b) const {
     const V h = addOrSub<K>(_mm_srai_epi32(a, 2), _mm_srai_epi32(b, 2));
     V l = addOrSub<K>(_mm_and_si128(a, q.three), _mm_and_si128(b, q.three));
     if constexpr (!Sf2) l = _mm_add_epi32(l, q.bias);
@@ -87,7 +87,7 @@ struct RoundConst : OnConstant<sideOf(S, Side::kAdd), S == Shape::kSubCRev> {
       low = _mm_add_epi32(v, q.bias);
     }
   }
-  NRX_ADDSUB_INLINE V vec(V x) const {
+  NRX_ALWAYS_INLINE V vec(V x) const {
     const V xh = _mm_srai_epi32(x, 2);
     const V xl = _mm_and_si128(x, q.three);
     if constexpr (S == Shape::kAddC) {

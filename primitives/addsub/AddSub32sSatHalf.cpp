@@ -22,7 +22,7 @@ struct DiffSelect : Rule<Side::kSub> {
   static constexpr int kSources = 2;
   V sign = lanes(kSignBit);
   DiffSelect() : Rule{0} {}
-  NRX_ADDSUB_INLINE V vec(V a, V b) const {
+  NRX_ALWAYS_INLINE V vec(V a, V b) const {
     const V d = _mm_sub_epi32(a, b);
     const V g = _mm_cmpgt_epi32(a, b);  // r > 0
     const V o = _mm_xor_si128(_mm_cmpgt_epi32(d, _mm_setzero_si128()), g);
@@ -36,7 +36,7 @@ struct SumSelect : Rule<Side::kAdd> {
   static constexpr int kSources = 2;
   V sign = lanes(kSignBit);
   SumSelect() : Rule{0} {}
-  NRX_ADDSUB_INLINE V vec(V a, V b) const { return saturatingSum32(a, b, sign); }
+  NRX_ALWAYS_INLINE V vec(V a, V b) const { return saturatingSum32(a, b, sign); }
 };
 
 // RoundShift(a + b, 1): the halves' sum plus one where at least two of the
@@ -45,7 +45,7 @@ struct HalvedSum : Rule<Side::kAdd> {
   static constexpr int kSources = 2;
   V one = lanes(1);
   HalvedSum() : Rule{1} {}
-  NRX_ADDSUB_INLINE V vec(V a, V b) const {
+  NRX_ALWAYS_INLINE V vec(V a, V b) const {
     const V h = _mm_add_epi32(_mm_srai_epi32(a, 1), _mm_srai_epi32(b, 1));
     const V bits = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(a, one), _mm_and_si128(b, one)), _mm_and_si128(h, one));
     return _mm_add_epi32(h, _mm_srli_epi32(bits, 1));
@@ -59,7 +59,7 @@ struct HalvedDiff : Rule<Side::kSub> {
   V one = lanes(1);
   V max = lanes(kMax);
   HalvedDiff() : Rule{1} {}
-  NRX_ADDSUB_INLINE V vec(V a, V b) const {
+  NRX_ALWAYS_INLINE V vec(V a, V b) const {
     const V h = _mm_sub_epi32(_mm_srai_epi32(a, 1), _mm_srai_epi32(b, 1));
     const V h0 = _mm_and_si128(h, one);
     const V up = _mm_and_si128(_mm_andnot_si128(b, a), h0);
@@ -75,7 +75,7 @@ struct HalvedSumByParity : OnConstant<Side::kAdd, false> {
   V one = lanes(1);
   V half;
   explicit HalvedSumByParity(Constant k) : OnConstant{1, k}, half(_mm_srai_epi32(k.v, 1)) {}
-  NRX_ADDSUB_INLINE V vec(V x) const {
+  NRX_ALWAYS_INLINE V vec(V x) const {
     const V h = _mm_add_epi32(_mm_srai_epi32(x, 1), half);
     const V carry = OddVal ? _mm_or_si128(x, h) : _mm_and_si128(x, h);
     return _mm_add_epi32(h, _mm_and_si128(carry, one));
@@ -93,7 +93,7 @@ struct HalvedSubCByClass : OnConstant<Side::kSub, false> {
   V max = lanes(kMax);
   V half;
   explicit HalvedSubCByClass(Constant k) : OnConstant{1, k}, half(_mm_srai_epi32(k.v, 1)) {}
-  NRX_ADDSUB_INLINE V vec(V x) const {
+  NRX_ALWAYS_INLINE V vec(V x) const {
     const V h = _mm_sub_epi32(_mm_srai_epi32(x, 1), half);
     if constexpr (C == ValClass::kOdd) {
       return _mm_sub_epi32(h, _mm_and_si128(_mm_andnot_si128(x, h), one));
@@ -114,7 +114,7 @@ struct HalvedSubCRevByClass : OnConstant<Side::kSub, true> {
   V min = lanes(kSignBit);
   V half;
   explicit HalvedSubCRevByClass(Constant k) : OnConstant{1, k}, half(_mm_srai_epi32(k.v, 1)) {}
-  NRX_ADDSUB_INLINE V vec(V x) const {
+  NRX_ALWAYS_INLINE V vec(V x) const {
     const V h = _mm_sub_epi32(half, _mm_srai_epi32(x, 1));
     if constexpr (C == ValClass::kEven) {
       return _mm_sub_epi32(h, _mm_and_si128(_mm_and_si128(x, h), one));
@@ -136,7 +136,7 @@ struct HalvedSubC32sc : OnConstant<Side::kSub, false> {
   V k;
   explicit HalvedSubC32sc(Constant c)
       : OnConstant{1, c}, half(_mm_srai_epi32(c.v, 1)), k(_mm_or_si128(lanes(kAllButLow), c.v)) {}
-  NRX_ADDSUB_INLINE V vec(V x) const {
+  NRX_ALWAYS_INLINE V vec(V x) const {
     const V h = _mm_sub_epi32(_mm_srai_epi32(x, 1), half);
     const V up = _mm_and_si128(_mm_andnot_si128(k, x), h);
     const V down = _mm_and_si128(_mm_and_si128(_mm_xor_si128(x, k), one), h);
@@ -153,7 +153,7 @@ struct HalvedSubCRev32sc : OnConstant<Side::kSub, true> {
   V low;
   explicit HalvedSubCRev32sc(Constant c)
       : OnConstant{1, c}, half(_mm_srai_epi32(c.v, 1)), low(_mm_and_si128(c.v, one)) {}
-  NRX_ADDSUB_INLINE V vec(V x) const {
+  NRX_ALWAYS_INLINE V vec(V x) const {
     const V h = _mm_sub_epi32(half, _mm_srai_epi32(x, 1));
     const V h0 = _mm_and_si128(h, one);
     const V up = _mm_and_si128(_mm_andnot_si128(x, low), h0);

@@ -20,7 +20,7 @@ struct ShiftParams {
       : count(_mm_cvtsi32_si128(n)), headroom(_mm_sra_epi32(lanes(0x80000000u), _mm_cvtsi32_si128(n))) {}
 
   // signWord has the sign of r in bit 31.
-  NRX_ADDSUB_INLINE V select(V w, V signWord) const {
+  NRX_ALWAYS_INLINE V select(V w, V signWord) const {
     const V s = _mm_srai_epi32(signWord, 31);
     const V fits = _mm_cmpeq_epi32(_mm_and_si128(w, headroom), _mm_and_si128(s, headroom));
     return _mm_or_si128(_mm_and_si128(fits, _mm_sll_epi32(w, count)), _mm_andnot_si128(fits, _mm_xor_si128(s, max)));
@@ -35,7 +35,7 @@ struct ShiftTwo : Rule<K> {
   static constexpr int kSources = 2;
   ShiftParams q;
   explicit ShiftTwo(int32_t n) : Rule<K>{-n}, q(n) {}
-  NRX_ADDSUB_INLINE V vec(V a, V b) const {
+  NRX_ALWAYS_INLINE V vec(V a, V b) const {
     const V x = _mm_xor_si128(a, b);
     if constexpr (K == Side::kAdd) {
       const V w = _mm_add_epi32(a, b);
@@ -54,7 +54,7 @@ template <bool ValNonNegative>
 struct ShiftSubC : OnConstant<Side::kSub, false> {
   ShiftParams q;
   ShiftSubC(int32_t n, Constant k) : OnConstant{-n, k}, q(n) {}
-  NRX_ADDSUB_INLINE V vec(V x) const {
+  NRX_ALWAYS_INLINE V vec(V x) const {
     const V w = _mm_sub_epi32(x, c.v);
     return q.select(w, ValNonNegative ? _mm_or_si128(x, w) : _mm_and_si128(x, w));
   }
@@ -66,7 +66,7 @@ template <bool ValNonNegative>
 struct ShiftSubCRev : OnConstant<Side::kSub, true> {
   ShiftParams q;
   ShiftSubCRev(int32_t n, Constant k) : OnConstant{-n, k}, q(n) {}
-  NRX_ADDSUB_INLINE V vec(V x) const {
+  NRX_ALWAYS_INLINE V vec(V x) const {
     const V w = _mm_sub_epi32(c.v, x);
     const V sign = ValNonNegative ? _mm_andnot_si128(x, w) : _mm_or_si128(_mm_xor_si128(x, _mm_set1_epi32(-1)), w);
     return q.select(w, sign);

@@ -37,7 +37,7 @@ nrxStatus subCRev8u(const uint8_t* x, uint8_t val, uint8_t* d, int len, int32_t 
   // r = -x is never positive: zeros at every scale factor.
   if (val == 0) return nrxsZero_8u(d, len);
   const SubCRev8<InPlace> run{d, x, Broadcast<uint8_t>(val), static_cast<size_t>(len)};
-  return byScaleFactor<U8Sub>(
+  return nrx::byScaleFactor<U8Sub>(
       scaleFactor,
       [&] {
         run.blocks(Plain8<Form::kSubRev>{});

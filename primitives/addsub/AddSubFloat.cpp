@@ -19,83 +19,83 @@ constexpr long kStreamBlocks = 10922;
 // functions, so a public call costs no second call.
 namespace {
 
-NRX_ADDSUB_INLINE void doAdd_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len) {
+NRX_ALWAYS_INLINE void doAdd_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len) {
   walkElements<E32f, StreamAbove<kStreamBlocks>, -1>(FAdd<E32f>{}, bytes(pDst), two(pSrc1, pSrc2), len);
 }
 
-NRX_ADDSUB_INLINE void doAdd_32f_I(const float* pSrc, float* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doAdd_32f_I(const float* pSrc, float* pSrcDst, int len) {
   walkElements<E32f, PrefetchAlways<1, 64>, 0>(FAdd<E32f>{}, bytes(pSrcDst), two<float>(pSrcDst, pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doSub_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len) {
+NRX_ALWAYS_INLINE void doSub_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len) {
   walkElements<E32f, PlainMemory, -1>(FSub<E32f>{}, bytes(pDst), two(pSrc2, pSrc1), len);
 }
 
-NRX_ADDSUB_INLINE void doSub_32f_I(const float* pSrc, float* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doSub_32f_I(const float* pSrc, float* pSrcDst, int len) {
   walkElements<E32f, PrefetchAlways<1, 64>, 0>(FSub<E32f>{}, bytes(pSrcDst), two<float>(pSrcDst, pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doAddC_32f(const float* pSrc, float val, float* pDst, int len) {
+NRX_ALWAYS_INLINE void doAddC_32f(const float* pSrc, float val, float* pDst, int len) {
   walkElements<E32f, PlainMemory, -1>(FAddC<E32f>(val, val), bytes(pDst), one(pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doAddC_32f_I(float val, float* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doAddC_32f_I(float val, float* pSrcDst, int len) {
   walkElements<E32f, PrefetchNtaAbove<0, 262144>, 0>(FAddC<E32f>(val, val), bytes(pSrcDst), one(pSrcDst), len);
 }
 
-NRX_ADDSUB_INLINE void doSubC_32f(const float* pSrc, float val, float* pDst, int len) {
+NRX_ALWAYS_INLINE void doSubC_32f(const float* pSrc, float val, float* pDst, int len) {
   walkElements<E32f, PrefetchWhenAligned<0, 256>, -1>(FSubC<E32f>(val, val), bytes(pDst), one(pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doSubC_32f_I(float val, float* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doSubC_32f_I(float val, float* pSrcDst, int len) {
   walkElements<E32f, PrefetchNtaAbove<0, 262144>, 0>(FSubC<E32f>(val, val), bytes(pSrcDst), one(pSrcDst), len);
 }
 
-NRX_ADDSUB_INLINE void doSubCRev_32f(const float* pSrc, float val, float* pDst, int len) {
+NRX_ALWAYS_INLINE void doSubCRev_32f(const float* pSrc, float val, float* pDst, int len) {
   walkElements<E32f, PlainMemory, -1>(FSubCRev<E32f>(val, val), bytes(pDst), one(pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doSubCRev_32f_I(float val, float* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doSubCRev_32f_I(float val, float* pSrcDst, int len) {
   walkElements<E32f, PrefetchAllThenNta<0, 262144>, 0>(FSubCRev<E32f>(val, val), bytes(pSrcDst), one(pSrcDst), len);
 }
 
-NRX_ADDSUB_INLINE void doAdd_64f(const double* pSrc1, const double* pSrc2, double* pDst, int len) {
+NRX_ALWAYS_INLINE void doAdd_64f(const double* pSrc1, const double* pSrc2, double* pDst, int len) {
   walkElements<E64f, StreamAbove<kStreamBlocks>, -1>(FAdd<E64f>{}, bytes(pDst), two(pSrc1, pSrc2), len);
 }
 
-NRX_ADDSUB_INLINE void doAdd_64f_I(const double* pSrc, double* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doAdd_64f_I(const double* pSrc, double* pSrcDst, int len) {
   walkElements<E64f, PrefetchAlways<1, 64>, 0>(FAdd<E64f>{}, bytes(pSrcDst), two<double>(pSrcDst, pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doSub_64f(const double* pSrc1, const double* pSrc2, double* pDst, int len) {
+NRX_ALWAYS_INLINE void doSub_64f(const double* pSrc1, const double* pSrc2, double* pDst, int len) {
   walkElements<E64f, PlainMemory, -1>(FSub<E64f>{}, bytes(pDst), two(pSrc2, pSrc1), len);
 }
 
-NRX_ADDSUB_INLINE void doSub_64f_I(const double* pSrc, double* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doSub_64f_I(const double* pSrc, double* pSrcDst, int len) {
   walkElements<E64f, PrefetchAlways<1, 64>, 0>(FSub<E64f>{}, bytes(pSrcDst), two<double>(pSrcDst, pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doAddC_64f(const double* pSrc, double val, double* pDst, int len) {
+NRX_ALWAYS_INLINE void doAddC_64f(const double* pSrc, double val, double* pDst, int len) {
   walkElements<E64f, PlainMemory, -1>(FAddC<E64f>(val, val), bytes(pDst), one(pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doAddC_64f_I(double val, double* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doAddC_64f_I(double val, double* pSrcDst, int len) {
   walkElements<E64f, PrefetchNtaAbove<0, 131072>, 0>(FAddC<E64f>(val, val), bytes(pSrcDst), one(pSrcDst), len);
 }
 
-NRX_ADDSUB_INLINE void doSubC_64f(const double* pSrc, double val, double* pDst, int len) {
+NRX_ALWAYS_INLINE void doSubC_64f(const double* pSrc, double val, double* pDst, int len) {
   walkElements<E64f, PlainMemory, -1>(FSubC<E64f>(val, val), bytes(pDst), one(pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doSubC_64f_I(double val, double* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doSubC_64f_I(double val, double* pSrcDst, int len) {
   walkElements<E64f, PrefetchNtaAbove<0, 131072>, 0>(FSubC<E64f>(val, val), bytes(pSrcDst), one(pSrcDst), len);
 }
 
-NRX_ADDSUB_INLINE void doSubCRev_64f(const double* pSrc, double val, double* pDst, int len) {
+NRX_ALWAYS_INLINE void doSubCRev_64f(const double* pSrc, double val, double* pDst, int len) {
   walkElements<E64f, PlainMemory, -1>(FSubCRev<E64f>(val, val), bytes(pDst), one(pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doSubCRev_64f_I(double val, double* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doSubCRev_64f_I(double val, double* pSrcDst, int len) {
   walkElements<E64f, PrefetchNtaAbove<0, 131072>, 0>(FSubCRev<E64f>(val, val), bytes(pSrcDst), one(pSrcDst), len);
 }
 

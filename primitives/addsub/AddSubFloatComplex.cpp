@@ -14,51 +14,51 @@ using namespace nrx::addsub;
 // functions, so a public call costs no second call.
 namespace {
 
-NRX_ADDSUB_INLINE void doAddC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
+NRX_ALWAYS_INLINE void doAddC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
   walkElements<E32fc, PlainMemory, -1>(FAddC<E32fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doAddC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doAddC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
   walkElements<E32fc, PrefetchNtaAbove<0, 131072>, 0>(FAddC<E32fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
 }
 
-NRX_ADDSUB_INLINE void doSubC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
+NRX_ALWAYS_INLINE void doSubC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
   walkElements<E32fc, PlainMemory, -1>(FSubC<E32fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doSubC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doSubC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
   walkElements<E32fc, PrefetchNtaAbove<0, 131072>, 0>(FSubC<E32fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
 }
 
-NRX_ADDSUB_INLINE void doSubCRev_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
+NRX_ALWAYS_INLINE void doSubCRev_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
   walkElements<E32fc, PlainMemory, -1>(FSubCRev<E32fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doSubCRev_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doSubCRev_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
   walkElements<E32fc, PrefetchNtaAbove<0, 131072>, 0>(FSubCRev<E32fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
 }
 
-NRX_ADDSUB_INLINE void doAddC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
+NRX_ALWAYS_INLINE void doAddC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
   walkElements<E64fc, StreamAbove<16384>, -1>(FAddC<E64fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doAddC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doAddC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
   walkElements<E64fc, PrefetchNtaAbove<0, 65536>, 0>(FAddC<E64fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
 }
 
-NRX_ADDSUB_INLINE void doSubC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
+NRX_ALWAYS_INLINE void doSubC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
   walkElements<E64fc, PlainMemory, -1>(FSubC<E64fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doSubC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doSubC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
   walkElements<E64fc, PrefetchNtaAbove<0, 65536>, 0>(FSubC<E64fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
 }
 
-NRX_ADDSUB_INLINE void doSubCRev_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
+NRX_ALWAYS_INLINE void doSubCRev_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
   walkElements<E64fc, PlainMemory, -1>(FSubCRev<E64fc>(val.re, val.im), bytes(pDst), one(pSrc), len);
 }
 
-NRX_ADDSUB_INLINE void doSubCRev_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void doSubCRev_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
   walkElements<E64fc, PrefetchNtaAbove<0, 65536>, 0>(FSubCRev<E64fc>(val.re, val.im), bytes(pSrcDst), one(pSrcDst), len);
 }
 

@@ -30,15 +30,15 @@ auto zeroFill32sc(nrx32sc* d, int len) {
 struct VectorOperand {
   const uint8_t* p;
   // The 32-bit values at off and off + 4, as two 64-bit lanes.
-  NRX_ADDSUB_INLINE V adjacent(size_t off) const {
+  NRX_ALWAYS_INLINE V adjacent(size_t off) const {
     return _mm_cvtepi32_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + off)));
   }
   // The values at o0 and o1 (part j of two complex elements).
-  NRX_ADDSUB_INLINE V spread(size_t o0, size_t o1, int) const {
+  NRX_ALWAYS_INLINE V spread(size_t o0, size_t o1, int) const {
     return _mm_cvtepi32_epi64(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(ld<int32_t>(p + o0)), _mm_cvtsi32_si128(ld<int32_t>(p + o1))));
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(loadUnaligned<int32_t>(p + o0)), _mm_cvtsi32_si128(loadUnaligned<int32_t>(p + o1))));
   }
-  NRX_ADDSUB_INLINE int32_t at(size_t off, int) const { return ld<int32_t>(p + off); }
+  NRX_ALWAYS_INLINE int32_t at(size_t off, int) const { return loadUnaligned<int32_t>(p + off); }
 };
 
 struct ConstantOperand {
@@ -46,9 +46,9 @@ struct ConstantOperand {
   V wide[2];
   explicit ConstantOperand(int32_t v) : part{v, v}, wide{_mm_set1_epi64x(v), _mm_set1_epi64x(v)} {}
   explicit ConstantOperand(nrx32sc v) : part{v.re, v.im}, wide{_mm_set1_epi64x(v.re), _mm_set1_epi64x(v.im)} {}
-  NRX_ADDSUB_INLINE V adjacent(size_t) const { return wide[0]; }
-  NRX_ADDSUB_INLINE V spread(size_t, size_t, int j) const { return wide[j]; }
-  NRX_ADDSUB_INLINE int32_t at(size_t, int j) const { return part[j]; }
+  NRX_ALWAYS_INLINE V adjacent(size_t) const { return wide[0]; }
+  NRX_ALWAYS_INLINE V spread(size_t, size_t, int j) const { return wide[j]; }
+  NRX_ALWAYS_INLINE int32_t at(size_t, int j) const { return part[j]; }
 };
 
 template <class P>
@@ -59,7 +59,7 @@ VectorOperand vec(const P* p) {
 // Each 64-bit lane of a ± b replaced by MAX, MIN or 0 by its sign; the
 // values sit in the low 32 bits of the lanes.
 template <Side K>
-NRX_ADDSUB_INLINE V signBounds(V a, V b) {
+NRX_ALWAYS_INLINE V signBounds(V a, V b) {
   const V r = K == Side::kAdd ? _mm_add_epi64(a, b) : _mm_sub_epi64(a, b);
   const V negative = _mm_shuffle_epi32(_mm_srai_epi32(r, 31), _MM_SHUFFLE(3, 3, 1, 1));
   const V zero = _mm_cmpeq_epi64(r, _mm_setzero_si128());
@@ -83,8 +83,8 @@ void signBoundLoop(A a, B b, void* dst, int len) {
         const size_t o0 = e + 4 * static_cast<size_t>(j);
         const size_t o1 = o0 + kBytes;
         const V r = signBounds<K>(a.spread(o0, o1, j), b.spread(o0, o1, j));
-        st(d + o0, _mm_cvtsi128_si32(r));
-        st(d + o1, _mm_extract_epi32(r, 2));
+        storeUnaligned(d + o0, _mm_cvtsi128_si32(r));
+        storeUnaligned(d + o1, _mm_extract_epi32(r, 2));
       }
     }
   }
@@ -95,7 +95,7 @@ void signBoundLoop(A a, B b, void* dst, int len) {
       const size_t o = e + 4 * static_cast<size_t>(j);
       r[j] = signBound<S32>(exact<K>(a.at(o, j), b.at(o, j)));
     }
-    for (int j = 0; j < Parts; ++j) st(d + e + 4 * static_cast<size_t>(j), r[j]);
+    for (int j = 0; j < Parts; ++j) storeUnaligned(d + e + 4 * static_cast<size_t>(j), r[j]);
   }
 }
 

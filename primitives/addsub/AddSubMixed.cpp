@@ -9,9 +9,13 @@
 #include "primitives/addsub/NarrowOps.h"
 #include "primitives/addsub/PublicFrame.h"
 #include "primitives/addsub/ScaledInt.h"
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 
 using namespace nrx::addsub;
+using nrx::address;
+using nrx::isAligned;
+using nrx::misalignment;
 
 namespace {
 
@@ -24,7 +28,7 @@ namespace {
 struct Both32 {
   V a0, a1, b0, b1;
   template <class AA, class BA>
-  NRX_ADDSUB_INLINE static Both32 load(const uint8_t* a, const uint8_t* b) {
+  NRX_ALWAYS_INLINE static Both32 load(const uint8_t* a, const uint8_t* b) {
     return Both32{load16(a, AA{}), load16(a + 16, AA{}), load16(b, BA{}), load16(b + 16, BA{})};
   }
 };
@@ -34,11 +38,11 @@ struct WideSum {
   static constexpr size_t kLarge = 39;
   static constexpr size_t kStep = 32;
   static constexpr size_t kSrcBytes = 1;
-  NRX_ADDSUB_INLINE static uint16_t ref(const uint8_t* a, const uint8_t* b, size_t i) {
+  NRX_ALWAYS_INLINE static uint16_t ref(const uint8_t* a, const uint8_t* b, size_t i) {
     return static_cast<uint16_t>(a[i] + b[i]);
   }
   template <class AA, class BA, class DA>
-  NRX_ADDSUB_INLINE static void step(uint8_t* d, const uint8_t* a, const uint8_t* b) {
+  NRX_ALWAYS_INLINE static void step(uint8_t* d, const uint8_t* a, const uint8_t* b) {
     const Both32 x = Both32::load<AA, BA>(a, b);
     const V z = _mm_setzero_si128();
     store16(d, _mm_add_epi16(_mm_unpacklo_epi8(x.a0, z), _mm_unpacklo_epi8(x.b0, z)), DA{});
@@ -47,7 +51,7 @@ struct WideSum {
     store16(d + 48, _mm_add_epi16(_mm_unpackhi_epi8(x.a1, z), _mm_unpackhi_epi8(x.b1, z)), DA{});
   }
   template <class BA>
-  NRX_ADDSUB_INLINE static V eight(const uint8_t* a, const uint8_t* b, BA) {
+  NRX_ALWAYS_INLINE static V eight(const uint8_t* a, const uint8_t* b, BA) {
     const V x = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const V*>(a)));
     const V y = _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const V*>(b)));
     return _mm_add_epi16(x, y);
@@ -59,25 +63,25 @@ struct SaturatingSum16u {
   static constexpr size_t kLarge = 23;
   static constexpr size_t kStep = 16;
   static constexpr size_t kSrcBytes = 2;
-  NRX_ADDSUB_INLINE static uint16_t ref(const uint8_t* a, const uint8_t* b, size_t i) {
-    const uint32_t s = uint32_t{ld<uint16_t>(a + 2 * i)} + ld<uint16_t>(b + 2 * i);
+  NRX_ALWAYS_INLINE static uint16_t ref(const uint8_t* a, const uint8_t* b, size_t i) {
+    const uint32_t s = uint32_t{loadUnaligned<uint16_t>(a + 2 * i)} + loadUnaligned<uint16_t>(b + 2 * i);
     return static_cast<uint16_t>(s >= 65535 ? 65535 : s);
   }
   template <class AA, class BA, class DA>
-  NRX_ADDSUB_INLINE static void step(uint8_t* d, const uint8_t* a, const uint8_t* b) {
+  NRX_ALWAYS_INLINE static void step(uint8_t* d, const uint8_t* a, const uint8_t* b) {
     const Both32 x = Both32::load<AA, BA>(a, b);
     store16(d, _mm_adds_epu16(x.a0, x.b0), DA{});
     store16(d + 16, _mm_adds_epu16(x.a1, x.b1), DA{});
   }
   template <class BA>
-  NRX_ADDSUB_INLINE static V eight(const uint8_t* a, const uint8_t* b, BA) {
+  NRX_ALWAYS_INLINE static V eight(const uint8_t* a, const uint8_t* b, BA) {
     return _mm_adds_epu16(load16(a, Unaligned{}), load16(b, BA{}));
   }
 };
 
 template <class M>
-NRX_ADDSUB_INLINE void singles16u(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) st(d + 2 * i, M::ref(a, b, i));
+NRX_ALWAYS_INLINE void singles16u(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) storeUnaligned(d + 2 * i, M::ref(a, b, i));
 }
 
 template <class M, class AA, class BA, class DA>
@@ -88,8 +92,8 @@ void steps16u(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t steps) {
 
 template <class M>
 void runSteps16u(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t steps, bool da) {
-  const bool aa = aligned16(a);
-  const bool ba = aligned16(b);
+  const bool aa = isAligned(a, 16);
+  const bool ba = isAligned(b, 16);
   auto run = [&](auto dstAligned) {
     using DA = decltype(dstAligned);
     if (aa && ba) return steps16u<M, Aligned, Aligned, DA>(d, a, b, steps);
@@ -105,8 +109,8 @@ void runSteps16u(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t steps, b
 }
 
 // The destination's 2n bytes lie wholly before or after the source's bytes.
-NRX_ADDSUB_INLINE bool clear(const uint8_t* d, const uint8_t* s, size_t dstBytes, size_t srcBytes) {
-  return addr(d) >= addr(s) + srcBytes || addr(s) >= addr(d) + dstBytes;
+NRX_ALWAYS_INLINE bool clear(const uint8_t* d, const uint8_t* s, size_t dstBytes, size_t srcBytes) {
+  return address(d) >= address(s) + srcBytes || address(s) >= address(d) + dstBytes;
 }
 
 template <class M>
@@ -115,7 +119,7 @@ void small16u(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
     return singles16u<M>(d, a, b, n);
   }
   const size_t p = peelTo16(d, 2);
-  if (n < 8 || (addr(d) & 1) != 0 || n < p + 8) return singles16u<M>(d, a, b, n);
+  if (n < 8 || (address(d) & 1) != 0 || n < p + 8) return singles16u<M>(d, a, b, n);
   singles16u<M>(d, a, b, p);
   d += 2 * p;
   a += M::kSrcBytes * p;
@@ -126,7 +130,7 @@ void small16u(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
       _mm_store_si128(reinterpret_cast<V*>(d), M::eight(a, b, bAligned));
     }
   };
-  if (M::kSrcBytes == 2 && aligned16(b)) {
+  if (M::kSrcBytes == 2 && isAligned(b, 16)) {
     vectors(Aligned{});
   } else {
     vectors(Unaligned{});
@@ -142,7 +146,7 @@ void walk16u(uint16_t* pDst, const void* pSrc1, const void* pSrc2, int len) {
   const uint8_t* b = static_cast<const uint8_t*>(pSrc2);
   size_t n = static_cast<size_t>(len);
   if (n >= M::kLarge) {
-    const bool even = (addr(d) & 1) == 0;
+    const bool even = (address(d) & 1) == 0;
     if (even) {
       const size_t p = peelTo16(d, 2);
       singles16u<M>(d, a, b, p);
@@ -163,20 +167,20 @@ void walk16u(uint16_t* pDst, const void* pSrc1, const void* pSrc2, int len) {
 
 // ---- 16s into 32s accumulators -------------------------------------------
 
-NRX_ADDSUB_INLINE int32_t accumulate(const uint8_t* s, const uint8_t* d, size_t i) {
-  return sat<S32>(int64_t{ld<int32_t>(d + 4 * i)} + ld<int16_t>(s + 2 * i));
+NRX_ALWAYS_INLINE int32_t accumulate(const uint8_t* s, const uint8_t* d, size_t i) {
+  return sat<S32>(int64_t{loadUnaligned<int32_t>(d + 4 * i)} + loadUnaligned<int16_t>(s + 2 * i));
 }
 
 // i and i + 1, both read before either is stored.
-NRX_ADDSUB_INLINE void accumulatePair(const uint8_t* s, uint8_t* d, size_t i) {
+NRX_ALWAYS_INLINE void accumulatePair(const uint8_t* s, uint8_t* d, size_t i) {
   const int32_t r0 = accumulate(s, d, i);
   const int32_t r1 = accumulate(s, d, i + 1);
-  st(d + 4 * i, r0);
-  st(d + 4 * i + 4, r1);
+  storeUnaligned(d + 4 * i, r0);
+  storeUnaligned(d + 4 * i + 4, r1);
 }
 
 // Groups of four, then a pair, then a single element.
-NRX_ADDSUB_INLINE void accumulateTail(const uint8_t* s, uint8_t* d, size_t n, V sign) {
+NRX_ALWAYS_INLINE void accumulateTail(const uint8_t* s, uint8_t* d, size_t n, V sign) {
   for (; n >= 4; n -= 4, s += 8, d += 16) {
     const V x = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const V*>(s)));
     store16(d, saturatingSum32(x, load16(d, Unaligned{}), sign), Unaligned{});
@@ -186,7 +190,7 @@ NRX_ADDSUB_INLINE void accumulateTail(const uint8_t* s, uint8_t* d, size_t n, V 
     s += 4;
     d += 8;
   }
-  if (n & 1) st(d, accumulate(s, d, 0));
+  if (n & 1) storeUnaligned(d, accumulate(s, d, 0));
 }
 
 template <class SA, class DA>
@@ -203,20 +207,20 @@ void accumulateBlocks(const uint8_t* s, uint8_t* d, size_t nb, V sign) {
 // ---- 16s into floats -----------------------------------------------------
 
 template <bool Sum>
-NRX_ADDSUB_INLINE float exactFloat(const uint8_t* a, const uint8_t* b, size_t i) {
-  const int32_t x = ld<int16_t>(a + 2 * i);
-  const int32_t y = ld<int16_t>(b + 2 * i);
+NRX_ALWAYS_INLINE float exactFloat(const uint8_t* a, const uint8_t* b, size_t i) {
+  const int32_t x = loadUnaligned<int16_t>(a + 2 * i);
+  const int32_t y = loadUnaligned<int16_t>(b + 2 * i);
   // |r| <= 65536 < 2^24: the conversion is exact in every rounding mode.
   return static_cast<float>(Sum ? x + y : y - x);
 }
 
 template <bool Sum>
-NRX_ADDSUB_INLINE void singlesFloat(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) st(d + 4 * i, exactFloat<Sum>(a, b, i));
+NRX_ALWAYS_INLINE void singlesFloat(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) storeUnaligned(d + 4 * i, exactFloat<Sum>(a, b, i));
 }
 
 template <class DA, Mem SM>
-NRX_ADDSUB_INLINE void storeFloats(uint8_t* d, __m128 v) {
+NRX_ALWAYS_INLINE void storeFloats(uint8_t* d, __m128 v) {
   if constexpr (SM == Mem::kStream) {
     _mm_stream_ps(reinterpret_cast<float*>(d), v);
   } else if constexpr (DA::value) {
@@ -259,7 +263,7 @@ void walkFloats(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int len
   uint8_t* d = bytes(pDst);
   size_t n = static_cast<size_t>(len);
   if (n < 11) return singlesFloat<Sum>(d, a, b, n);
-  const bool da = addr(d) % 4 == 0;
+  const bool da = address(d) % 4 == 0;
   if (da) {
     const size_t p = peelTo16(d, 4);
     singlesFloat<Sum>(d, a, b, p);
@@ -270,8 +274,8 @@ void walkFloats(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int len
   }
   const size_t nb = n / 8;
   const V pairs = Sum ? _mm_set1_epi16(1) : lanes32(0x0001FFFF);
-  const bool aa = aligned16(a);
-  const bool ba = aligned16(b);
+  const bool aa = isAligned(a, 16);
+  const bool ba = isAligned(b, 16);
   if (nb > 0) {
     auto run = [&](auto dstAligned) {
       using DA = decltype(dstAligned);
@@ -310,7 +314,7 @@ void ownsAdd_16s32s_I(const int16_t* pSrc, int32_t* pSrcDst, int len) {
   size_t n = static_cast<size_t>(len);
   const V sign = lanes32(0x80000000u);
   if (n < 11) return accumulateTail(s, d, n, sign);
-  const bool da = addr(d) % 4 == 0;
+  const bool da = address(d) % 4 == 0;
   if (da) {
     // A pair, then a single element, up to 16-byte alignment.
     const size_t k = peelTo16(d, 4);
@@ -320,7 +324,7 @@ void ownsAdd_16s32s_I(const int16_t* pSrc, int32_t* pSrcDst, int len) {
       d += 8;
     }
     if (k & 1) {
-      st(d, accumulate(s, d, 0));
+      storeUnaligned(d, accumulate(s, d, 0));
       s += 2;
       d += 4;
     }
@@ -328,7 +332,7 @@ void ownsAdd_16s32s_I(const int16_t* pSrc, int32_t* pSrcDst, int len) {
   }
   const size_t nb = n / 8;
   if (nb > 0) {
-    const bool sa = aligned16(s);
+    const bool sa = isAligned(s, 16);
     if (da && sa) {
       accumulateBlocks<Aligned, Aligned>(s, d, nb, sign);
     } else if (da) {
@@ -368,17 +372,17 @@ nrxStatus nrxsAdd_32u(const uint32_t* pSrc1, const uint32_t* pSrc2, uint32_t* pD
   const size_t n = static_cast<size_t>(len);
   auto sum = [&](size_t i) {
     uint32_t s;
-    const bool carry = __builtin_add_overflow(ld<uint32_t>(a + 4 * i), ld<uint32_t>(b + 4 * i), &s);
+    const bool carry = __builtin_add_overflow(loadUnaligned<uint32_t>(a + 4 * i), loadUnaligned<uint32_t>(b + 4 * i), &s);
     return s | (0u - static_cast<uint32_t>(carry));
   };
   size_t i = 0;
   for (; i + 2 <= n; i += 2) {
     const uint32_t r0 = sum(i);
     const uint32_t r1 = sum(i + 1);
-    st(d + 4 * i, r0);
-    st(d + 4 * i + 4, r1);
+    storeUnaligned(d + 4 * i, r0);
+    storeUnaligned(d + 4 * i + 4, r1);
   }
-  if (i < n) st(d + 4 * i, sum(i));
+  if (i < n) storeUnaligned(d + 4 * i, sum(i));
   return nrxStatusOk;
 }
 

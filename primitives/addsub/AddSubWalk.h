@@ -26,69 +26,29 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "primitives/core/Access.h"
+
 namespace nrx {
 namespace addsub {
 
-#define NRX_ADDSUB_INLINE inline __attribute__((always_inline))
+// The core's access layer, for the sources that use this namespace.
+using nrx::address;
+using nrx::isAligned;
+using nrx::loadUnaligned;
+using nrx::misalignment;
+using nrx::storeUnaligned;
 
 // ---- Scalar access at any address --------------------------------------
 
-typedef float F32u __attribute__((aligned(1), may_alias));
-typedef double F64u __attribute__((aligned(1), may_alias));
-typedef int32_t I32u __attribute__((aligned(1), may_alias));
-typedef int16_t I16u __attribute__((aligned(1), may_alias));
-typedef uint16_t U16u __attribute__((aligned(1), may_alias));
-typedef uint32_t U32u __attribute__((aligned(1), may_alias));
-
-template <class S>
-S ld(const uint8_t* p);
-template <>
-NRX_ADDSUB_INLINE float ld<float>(const uint8_t* p) {
-  return *reinterpret_cast<const F32u*>(p);
-}
-template <>
-NRX_ADDSUB_INLINE double ld<double>(const uint8_t* p) {
-  return *reinterpret_cast<const F64u*>(p);
-}
-template <>
-NRX_ADDSUB_INLINE int32_t ld<int32_t>(const uint8_t* p) {
-  return *reinterpret_cast<const I32u*>(p);
-}
-template <>
-NRX_ADDSUB_INLINE int16_t ld<int16_t>(const uint8_t* p) {
-  return *reinterpret_cast<const I16u*>(p);
-}
-template <>
-NRX_ADDSUB_INLINE uint16_t ld<uint16_t>(const uint8_t* p) {
-  return *reinterpret_cast<const U16u*>(p);
-}
-template <>
-NRX_ADDSUB_INLINE uint32_t ld<uint32_t>(const uint8_t* p) {
-  return *reinterpret_cast<const U32u*>(p);
-}
-template <>
-NRX_ADDSUB_INLINE uint8_t ld<uint8_t>(const uint8_t* p) {
-  return *p;
-}
-NRX_ADDSUB_INLINE void st(uint8_t* p, float v) { *reinterpret_cast<F32u*>(p) = v; }
-NRX_ADDSUB_INLINE void st(uint8_t* p, double v) { *reinterpret_cast<F64u*>(p) = v; }
-NRX_ADDSUB_INLINE void st(uint8_t* p, int32_t v) { *reinterpret_cast<I32u*>(p) = v; }
-NRX_ADDSUB_INLINE void st(uint8_t* p, int16_t v) { *reinterpret_cast<I16u*>(p) = v; }
-NRX_ADDSUB_INLINE void st(uint8_t* p, uint16_t v) { *reinterpret_cast<U16u*>(p) = v; }
-NRX_ADDSUB_INLINE void st(uint8_t* p, uint32_t v) { *reinterpret_cast<U32u*>(p) = v; }
-NRX_ADDSUB_INLINE void st(uint8_t* p, uint8_t v) { *p = v; }
-
-NRX_ADDSUB_INLINE uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
-NRX_ADDSUB_INLINE uintptr_t mis16(const void* p) { return addr(p) & 15; }
 // Elements of elemBytes before d reaches a 16-byte boundary: 0 when aligned.
-NRX_ADDSUB_INLINE size_t peelTo16(const void* d, size_t elemBytes) { return ((16 - mis16(d)) & 15) / elemBytes; }
+NRX_ALWAYS_INLINE size_t peelTo16(const void* d, size_t elemBytes) { return ((16 - misalignment(d, 16)) & 15) / elemBytes; }
 
 template <class P>
-NRX_ADDSUB_INLINE const uint8_t* bytes(const P* p) {
+NRX_ALWAYS_INLINE const uint8_t* bytes(const P* p) {
   return reinterpret_cast<const uint8_t*>(p);
 }
 template <class P>
-NRX_ADDSUB_INLINE uint8_t* bytes(P* p) {
+NRX_ALWAYS_INLINE uint8_t* bytes(P* p) {
   return reinterpret_cast<uint8_t*>(p);
 }
 
@@ -101,64 +61,64 @@ using MemTag = std::integral_constant<Mem, M>;
 
 struct VecF32 {
   using V = __m128;
-  static NRX_ADDSUB_INLINE V load(const uint8_t* p, std::true_type) {
+  static NRX_ALWAYS_INLINE V load(const uint8_t* p, std::true_type) {
     return _mm_load_ps(reinterpret_cast<const float*>(p));
   }
-  static NRX_ADDSUB_INLINE V load(const uint8_t* p, std::false_type) {
+  static NRX_ALWAYS_INLINE V load(const uint8_t* p, std::false_type) {
     return _mm_loadu_ps(reinterpret_cast<const float*>(p));
   }
-  static NRX_ADDSUB_INLINE void store(uint8_t* p, V v, MemTag<Mem::kAligned>) {
+  static NRX_ALWAYS_INLINE void store(uint8_t* p, V v, MemTag<Mem::kAligned>) {
     _mm_store_ps(reinterpret_cast<float*>(p), v);
   }
-  static NRX_ADDSUB_INLINE void store(uint8_t* p, V v, MemTag<Mem::kUnaligned>) {
+  static NRX_ALWAYS_INLINE void store(uint8_t* p, V v, MemTag<Mem::kUnaligned>) {
     _mm_storeu_ps(reinterpret_cast<float*>(p), v);
   }
-  static NRX_ADDSUB_INLINE void store(uint8_t* p, V v, MemTag<Mem::kStream>) {
+  static NRX_ALWAYS_INLINE void store(uint8_t* p, V v, MemTag<Mem::kStream>) {
     _mm_stream_ps(reinterpret_cast<float*>(p), v);
   }
-  static NRX_ADDSUB_INLINE V add(V a, V b) { return _mm_add_ps(a, b); }
-  static NRX_ADDSUB_INLINE V sub(V a, V b) { return _mm_sub_ps(a, b); }
+  static NRX_ALWAYS_INLINE V add(V a, V b) { return _mm_add_ps(a, b); }
+  static NRX_ALWAYS_INLINE V sub(V a, V b) { return _mm_sub_ps(a, b); }
 };
 
 // Unaligned double vectors move as two 8-byte halves.
 struct VecF64 {
   using V = __m128d;
-  static NRX_ADDSUB_INLINE V load(const uint8_t* p, std::true_type) {
+  static NRX_ALWAYS_INLINE V load(const uint8_t* p, std::true_type) {
     return _mm_load_pd(reinterpret_cast<const double*>(p));
   }
-  static NRX_ADDSUB_INLINE V load(const uint8_t* p, std::false_type) {
+  static NRX_ALWAYS_INLINE V load(const uint8_t* p, std::false_type) {
     const double* q = reinterpret_cast<const double*>(p);
     return _mm_loadh_pd(_mm_loadl_pd(_mm_setzero_pd(), q), q + 1);
   }
-  static NRX_ADDSUB_INLINE void store(uint8_t* p, V v, MemTag<Mem::kAligned>) {
+  static NRX_ALWAYS_INLINE void store(uint8_t* p, V v, MemTag<Mem::kAligned>) {
     _mm_store_pd(reinterpret_cast<double*>(p), v);
   }
-  static NRX_ADDSUB_INLINE void store(uint8_t* p, V v, MemTag<Mem::kUnaligned>) {
-    st(p, _mm_cvtsd_f64(v));
-    st(p + 8, _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
+  static NRX_ALWAYS_INLINE void store(uint8_t* p, V v, MemTag<Mem::kUnaligned>) {
+    storeUnaligned(p, _mm_cvtsd_f64(v));
+    storeUnaligned(p + 8, _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)));
   }
-  static NRX_ADDSUB_INLINE void store(uint8_t* p, V v, MemTag<Mem::kStream>) {
+  static NRX_ALWAYS_INLINE void store(uint8_t* p, V v, MemTag<Mem::kStream>) {
     _mm_stream_pd(reinterpret_cast<double*>(p), v);
   }
-  static NRX_ADDSUB_INLINE V add(V a, V b) { return _mm_add_pd(a, b); }
-  static NRX_ADDSUB_INLINE V sub(V a, V b) { return _mm_sub_pd(a, b); }
+  static NRX_ALWAYS_INLINE V add(V a, V b) { return _mm_add_pd(a, b); }
+  static NRX_ALWAYS_INLINE V sub(V a, V b) { return _mm_sub_pd(a, b); }
 };
 
 struct VecI32 {
   using V = __m128i;
-  static NRX_ADDSUB_INLINE V load(const uint8_t* p, std::true_type) {
+  static NRX_ALWAYS_INLINE V load(const uint8_t* p, std::true_type) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
   }
-  static NRX_ADDSUB_INLINE V load(const uint8_t* p, std::false_type) {
+  static NRX_ALWAYS_INLINE V load(const uint8_t* p, std::false_type) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
-  static NRX_ADDSUB_INLINE void store(uint8_t* p, V v, MemTag<Mem::kAligned>) {
+  static NRX_ALWAYS_INLINE void store(uint8_t* p, V v, MemTag<Mem::kAligned>) {
     _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
   }
-  static NRX_ADDSUB_INLINE void store(uint8_t* p, V v, MemTag<Mem::kUnaligned>) {
+  static NRX_ALWAYS_INLINE void store(uint8_t* p, V v, MemTag<Mem::kUnaligned>) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
   }
-  static NRX_ADDSUB_INLINE void store(uint8_t* p, V v, MemTag<Mem::kStream>) {
+  static NRX_ALWAYS_INLINE void store(uint8_t* p, V v, MemTag<Mem::kStream>) {
     _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
   }
 };
@@ -263,36 +223,36 @@ struct PrefetchNtaWhenAligned : PrefetchAlways<Src, Distance> {
 template <int N>
 struct Sources {
   const uint8_t* p[N];
-  NRX_ADDSUB_INLINE void advance(size_t bytes) {
+  NRX_ALWAYS_INLINE void advance(size_t bytes) {
     for (int i = 0; i < N; ++i) p[i] += bytes;
   }
 };
 
 // C consecutive scalars through ref, all loaded before any is stored.
 template <class E, int C, class Op>
-NRX_ADDSUB_INLINE void scalars(const Op& op, uint8_t* d, const Sources<Op::kSources>& s) {
+NRX_ALWAYS_INLINE void scalars(const Op& op, uint8_t* d, const Sources<Op::kSources>& s) {
   using S = typename E::Scalar;
   S r[C];
   for (int j = 0; j < C; ++j) {
     const size_t off = sizeof(S) * static_cast<size_t>(j);
     if constexpr (Op::kSources == 1) {
-      r[j] = op.ref(ld<S>(s.p[0] + off), j % E::kParts);
+      r[j] = op.ref(loadUnaligned<S>(s.p[0] + off), j % E::kParts);
     } else {
-      r[j] = op.ref(ld<S>(s.p[0] + off), ld<S>(s.p[1] + off), j % E::kParts);
+      r[j] = op.ref(loadUnaligned<S>(s.p[0] + off), loadUnaligned<S>(s.p[1] + off), j % E::kParts);
     }
   }
-  for (int j = 0; j < C; ++j) st(d + sizeof(S) * static_cast<size_t>(j), r[j]);
+  for (int j = 0; j < C; ++j) storeUnaligned(d + sizeof(S) * static_cast<size_t>(j), r[j]);
 }
 
 // n whole elements one at a time.
 template <class E, class Op>
-NRX_ADDSUB_INLINE void singles(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t n) {
+NRX_ALWAYS_INLINE void singles(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t n) {
   for (; n > 0; --n, d += E::kBytes, s.advance(E::kBytes)) scalars<E, E::kParts>(op, d, s);
 }
 
 // One vector of every source at offset off, combined.
 template <class E, bool A0, bool A1, class Op>
-NRX_ADDSUB_INLINE typename E::V vecAt(const Op& op, const Sources<Op::kSources>& s, size_t off) {
+NRX_ALWAYS_INLINE typename E::V vecAt(const Op& op, const Sources<Op::kSources>& s, size_t off) {
   using Vec = typename E::Vec;
   if constexpr (Op::kSources == 1) {
     return op.vec(Vec::load(s.p[0] + off, std::bool_constant<A0>{}));
@@ -302,9 +262,9 @@ NRX_ADDSUB_INLINE typename E::V vecAt(const Op& op, const Sources<Op::kSources>&
   }
 }
 
-NRX_ADDSUB_INLINE void prefetchAt(const uint8_t* p, size_t ahead, Pf hint) {
+NRX_ALWAYS_INLINE void prefetchAt(const uint8_t* p, size_t ahead, Pf hint) {
   // Formed as an address: the prefetched line may lie past the vector.
-  const char* q = reinterpret_cast<const char*>(addr(p) + ahead);
+  const char* q = reinterpret_cast<const char*>(address(p) + ahead);
   if (hint == Pf::kNonTemporal) {
     _mm_prefetch(q, _MM_HINT_NTA);
   } else {
@@ -315,7 +275,7 @@ NRX_ADDSUB_INLINE void prefetchAt(const uint8_t* p, size_t ahead, Pf hint) {
 // nb blocks of one or two vectors each; A0 and A1 are the source
 // alignments, SM the kind of store.
 template <class E, class X, Mem SM, bool A0, bool A1, Pf P, class Op>
-NRX_ADDSUB_INLINE void blocks(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb) {
+NRX_ALWAYS_INLINE void blocks(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb) {
   using Vec = typename E::Vec;
   for (; nb > 0; --nb, d += E::kBlockBytes, s.advance(E::kBlockBytes)) {
     if constexpr (P != Pf::kNone) {
@@ -338,7 +298,7 @@ NRX_ADDSUB_INLINE void blocks(const Op& op, uint8_t* d, Sources<Op::kSources> s,
 
 // The prefetch hint, chosen once, as a loop of its own.
 template <class E, class X, Mem SM, bool A0, bool A1, class Op>
-NRX_ADDSUB_INLINE void blocksWithHint(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb, Pf pf) {
+NRX_ALWAYS_INLINE void blocksWithHint(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb, Pf pf) {
   if constexpr (X::kMayPrefetch) {
     if (pf == Pf::kAllLevels) return blocks<E, X, SM, A0, A1, Pf::kAllLevels>(op, d, s, nb);
     if (pf == Pf::kNonTemporal) return blocks<E, X, SM, A0, A1, Pf::kNonTemporal>(op, d, s, nb);
@@ -350,7 +310,7 @@ NRX_ADDSUB_INLINE void blocksWithHint(const Op& op, uint8_t* d, Sources<Op::kSou
 // Each source's alignment as a loop of its own; the source that is the
 // destination (DstSrc) is aligned exactly when the stores are.
 template <class E, class X, int DstSrc, Mem SM, class Op>
-NRX_ADDSUB_INLINE void blocksWithSources(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb, bool a0,
+NRX_ALWAYS_INLINE void blocksWithSources(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb, bool a0,
                                          bool a1, Pf pf) {
   constexpr bool kDst = SM != Mem::kUnaligned;
   if constexpr (Op::kSources == 1) {
@@ -391,12 +351,12 @@ NRX_ADDSUB_INLINE void blocksWithSources(const Op& op, uint8_t* d, Sources<Op::k
 // Chooses the block loop once: store kind, each source's alignment and the
 // prefetch hint.
 template <class E, class X, int DstSrc, class Op>
-NRX_ADDSUB_INLINE void runBlocks(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb, bool dstAligned) {
+NRX_ALWAYS_INLINE void runBlocks(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t nb, bool dstAligned) {
   if (nb == 0) return;
   constexpr int kN = Op::kSources;
-  const bool a0 = mis16(s.p[0]) == 0;
-  const bool a1 = mis16(s.p[kN - 1]) == 0;
-  const bool pfAligned = mis16(s.p[X::kPfSource < kN ? X::kPfSource : 0]) == 0;
+  const bool a0 = misalignment(s.p[0], 16) == 0;
+  const bool a1 = misalignment(s.p[kN - 1], 16) == 0;
+  const bool pfAligned = misalignment(s.p[X::kPfSource < kN ? X::kPfSource : 0], 16) == 0;
   const Pf pf = X::prefetch(nb, nb * E::kPerBlock, dstAligned, pfAligned);
   if (!dstAligned) {
     blocksWithSources<E, X, DstSrc, Mem::kUnaligned>(op, d, s, nb, a0, a1, pf);
@@ -420,7 +380,7 @@ NRX_ADDSUB_INLINE void runBlocks(const Op& op, uint8_t* d, Sources<Op::kSources>
 // without a peel store aligned exactly when the destination is aligned),
 // then 32-byte blocks, then the tail singly. len 0 writes nothing.
 template <class E, class X, int DstSrc, class Op>
-NRX_ADDSUB_INLINE void walkElements(const Op& op, uint8_t* d, Sources<Op::kSources> s, int len) {
+NRX_ALWAYS_INLINE void walkElements(const Op& op, uint8_t* d, Sources<Op::kSources> s, int len) {
   if (len <= 0) return;
   size_t n = static_cast<size_t>(len);
   if (n < E::kShortLimit) {
@@ -429,7 +389,7 @@ NRX_ADDSUB_INLINE void walkElements(const Op& op, uint8_t* d, Sources<Op::kSourc
   }
   bool dstAligned;
   if constexpr (E::kPeel) {
-    dstAligned = addr(d) % E::kBytes == 0;
+    dstAligned = address(d) % E::kBytes == 0;
     if (dstAligned) {
       const size_t peel = peelTo16(d, E::kBytes);
       singles<E>(op, d, s, peel);
@@ -438,7 +398,7 @@ NRX_ADDSUB_INLINE void walkElements(const Op& op, uint8_t* d, Sources<Op::kSourc
       n -= peel;
     }
   } else {
-    dstAligned = mis16(d) == 0;
+    dstAligned = misalignment(d, 16) == 0;
   }
   const size_t nb = n / E::kPerBlock;
   runBlocks<E, X, DstSrc>(op, d, s, nb, dstAligned);
@@ -450,7 +410,7 @@ NRX_ADDSUB_INLINE void walkElements(const Op& op, uint8_t* d, Sources<Op::kSourc
 // The tail of the 32-bit real walk: groups of four as unaligned vectors
 // while four remain, then a pair, then a single element.
 template <class Op>
-NRX_ADDSUB_INLINE void tail32s(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t n) {
+NRX_ALWAYS_INLINE void tail32s(const Op& op, uint8_t* d, Sources<Op::kSources> s, size_t n) {
   for (; n >= 4; n -= 4, d += 16, s.advance(16)) {
     VecI32::store(d, vecAt<E32s, false, false>(op, s, 0), MemTag<Mem::kUnaligned>{});
   }
@@ -467,14 +427,14 @@ NRX_ADDSUB_INLINE void tail32s(const Op& op, uint8_t* d, Sources<Op::kSources> s
 // bytes by a pair, then a single element; then blocks of eight and the
 // tail. len 0 writes nothing.
 template <class X, int DstSrc, class Op>
-NRX_ADDSUB_INLINE void walk32s(const Op& op, uint8_t* d, Sources<Op::kSources> s, int len) {
+NRX_ALWAYS_INLINE void walk32s(const Op& op, uint8_t* d, Sources<Op::kSources> s, int len) {
   if (len <= 0) return;
   size_t n = static_cast<size_t>(len);
   if (n < E32s::kShortLimit) {
     tail32s(op, d, s, n);
     return;
   }
-  const bool dstAligned = addr(d) % 4 == 0;
+  const bool dstAligned = address(d) % 4 == 0;
   if (dstAligned) {
     const size_t k = peelTo16(d, 4);
     if (k & 2) {
@@ -501,11 +461,11 @@ NRX_ADDSUB_INLINE void walk32s(const Op& op, uint8_t* d, Sources<Op::kSources> s
 // formula order. DstSrc names the source that is also the destination.
 
 template <class P>
-NRX_ADDSUB_INLINE Sources<1> one(const P* a) {
+NRX_ALWAYS_INLINE Sources<1> one(const P* a) {
   return Sources<1>{{bytes(a)}};
 }
 template <class P>
-NRX_ADDSUB_INLINE Sources<2> two(const P* a, const P* b) {
+NRX_ALWAYS_INLINE Sources<2> two(const P* a, const P* b) {
   return Sources<2>{{bytes(a), bytes(b)}};
 }
 

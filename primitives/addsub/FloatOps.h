@@ -19,8 +19,8 @@ namespace nrx {
 namespace addsub {
 
 // (re, im) repeated over one vector; re = im for the real kinds.
-NRX_ADDSUB_INLINE __m128 pattern(VecF32, float re, float im) { return _mm_setr_ps(re, im, re, im); }
-NRX_ADDSUB_INLINE __m128d pattern(VecF64, double re, double im) { return _mm_setr_pd(re, im); }
+NRX_ALWAYS_INLINE __m128 pattern(VecF32, float re, float im) { return _mm_setr_ps(re, im, re, im); }
+NRX_ALWAYS_INLINE __m128d pattern(VecF64, double re, double im) { return _mm_setr_pd(re, im); }
 
 // a + b, the first addend as written in the formula.
 template <class E>
@@ -28,8 +28,8 @@ struct FAdd {
   using V = typename E::V;
   using S = typename E::Scalar;
   static constexpr int kSources = 2;
-  NRX_ADDSUB_INLINE V vec(V a, V b) const { return E::Vec::add(a, b); }
-  NRX_ADDSUB_INLINE S ref(S a, S b, int) const { return a + b; }
+  NRX_ALWAYS_INLINE V vec(V a, V b) const { return E::Vec::add(a, b); }
+  NRX_ALWAYS_INLINE S ref(S a, S b, int) const { return a + b; }
 };
 
 // a - b.
@@ -38,8 +38,8 @@ struct FSub {
   using V = typename E::V;
   using S = typename E::Scalar;
   static constexpr int kSources = 2;
-  NRX_ADDSUB_INLINE V vec(V a, V b) const { return E::Vec::sub(a, b); }
-  NRX_ADDSUB_INLINE S ref(S a, S b, int) const { return a - b; }
+  NRX_ALWAYS_INLINE V vec(V a, V b) const { return E::Vec::sub(a, b); }
+  NRX_ALWAYS_INLINE S ref(S a, S b, int) const { return a - b; }
 };
 
 // A constant, broadcast once per call; part 0 meets real parts and part 1
@@ -57,22 +57,22 @@ struct FConst {
 template <class E>
 struct FAddC : FConst<E> {
   using FConst<E>::FConst;
-  NRX_ADDSUB_INLINE typename E::V vec(typename E::V x) const { return E::Vec::add(x, this->c); }
-  NRX_ADDSUB_INLINE typename E::Scalar ref(typename E::Scalar x, int p) const { return x + this->part[p]; }
+  NRX_ALWAYS_INLINE typename E::V vec(typename E::V x) const { return E::Vec::add(x, this->c); }
+  NRX_ALWAYS_INLINE typename E::Scalar ref(typename E::Scalar x, int p) const { return x + this->part[p]; }
 };
 
 template <class E>
 struct FSubC : FConst<E> {
   using FConst<E>::FConst;
-  NRX_ADDSUB_INLINE typename E::V vec(typename E::V x) const { return E::Vec::sub(x, this->c); }
-  NRX_ADDSUB_INLINE typename E::Scalar ref(typename E::Scalar x, int p) const { return x - this->part[p]; }
+  NRX_ALWAYS_INLINE typename E::V vec(typename E::V x) const { return E::Vec::sub(x, this->c); }
+  NRX_ALWAYS_INLINE typename E::Scalar ref(typename E::Scalar x, int p) const { return x - this->part[p]; }
 };
 
 template <class E>
 struct FSubCRev : FConst<E> {
   using FConst<E>::FConst;
-  NRX_ADDSUB_INLINE typename E::V vec(typename E::V x) const { return E::Vec::sub(this->c, x); }
-  NRX_ADDSUB_INLINE typename E::Scalar ref(typename E::Scalar x, int p) const { return this->part[p] - x; }
+  NRX_ALWAYS_INLINE typename E::V vec(typename E::V x) const { return E::Vec::sub(this->c, x); }
+  NRX_ALWAYS_INLINE typename E::Scalar ref(typename E::Scalar x, int p) const { return this->part[p] - x; }
 };
 
 }  // namespace addsub

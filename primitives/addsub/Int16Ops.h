@@ -17,20 +17,21 @@
 
 #include "primitives/addsub/NarrowOps.h"
 #include "primitives/addsub/ScaledInt.h"
+#include "primitives/core/Access.h"
 
 namespace nrx {
 namespace addsub {
 
 template <Form F>
-NRX_ADDSUB_INLINE V sat16(V a, V b) {
+NRX_ALWAYS_INLINE V sat16(V a, V b) {
   if constexpr (F == Form::kAdd) return _mm_adds_epi16(a, b);
   if constexpr (F == Form::kSub) return _mm_subs_epi16(a, b);
   return _mm_subs_epi16(b, a);
 }
 
 // The low and the high four 16-bit lanes, sign-extended to 32 bits.
-NRX_ADDSUB_INLINE V low32(V x) { return _mm_cvtepi16_epi32(x); }
-NRX_ADDSUB_INLINE V high32(V x) { return _mm_cvtepi16_epi32(_mm_unpackhi_epi64(x, x)); }
+NRX_ALWAYS_INLINE V low32(V x) { return _mm_cvtepi16_epi32(x); }
+NRX_ALWAYS_INLINE V high32(V x) { return _mm_cvtepi16_epi32(_mm_unpackhi_epi64(x, x)); }
 
 // The small path a method's kernels take: every element alone, vectors of
 // eight after a peel to an aligned destination, or groups of four.
@@ -39,7 +40,7 @@ enum class Small16 { kElements, kLanes8, kLanes4 };
 template <Form F>
 struct Rule16 {
   int32_t sf;
-  NRX_ADDSUB_INLINE int16_t ref(int32_t a, int32_t b) const { return scaled<S16>(exactOf<F>(a, b), sf); }
+  NRX_ALWAYS_INLINE int16_t ref(int32_t a, int32_t b) const { return scaled<S16>(exactOf<F>(a, b), sf); }
 };
 
 // Scale factor 0: saturating 16-bit lanes.
@@ -50,8 +51,8 @@ struct Plain16 : Rule16<F> {
   static constexpr Small16 kSmall = Small16::kLanes8;
   static constexpr Small16 kSmallSingle = Small16::kLanes8;
   Plain16() : Rule16<F>{0} {}
-  NRX_ADDSUB_INLINE V big(V a, V b) const { return sat16<F>(a, b); }
-  NRX_ADDSUB_INLINE V lanes8(V a, V b) const { return sat16<F>(a, b); }
+  NRX_ALWAYS_INLINE V big(V a, V b) const { return sat16<F>(a, b); }
+  NRX_ALWAYS_INLINE V lanes8(V a, V b) const { return sat16<F>(a, b); }
 };
 
 // Scale factor 1 (Half) or 2 to 16: r exact in 32-bit lanes, then
@@ -77,11 +78,11 @@ struct Round16 : Rule16<F> {
         count(_mm_cvtsi32_si128(sf)),
         pairs(lanes32(F == Form::kAdd ? 0x00010001u : (F == Form::kSub ? 0xFFFF0001u : 0x0001FFFFu))) {}
 
-  NRX_ADDSUB_INLINE V srl(V r) const { return Half ? _mm_srli_epi32(r, 1) : _mm_srl_epi32(r, count); }
-  NRX_ADDSUB_INLINE V sra(V r) const { return Half ? _mm_srai_epi32(r, 1) : _mm_sra_epi32(r, count); }
-  NRX_ADDSUB_INLINE V biased(V r) const { return Half ? r : _mm_add_epi32(r, bias); }
+  NRX_ALWAYS_INLINE V srl(V r) const { return Half ? _mm_srli_epi32(r, 1) : _mm_srl_epi32(r, count); }
+  NRX_ALWAYS_INLINE V sra(V r) const { return Half ? _mm_srai_epi32(r, 1) : _mm_sra_epi32(r, count); }
+  NRX_ALWAYS_INLINE V biased(V r) const { return Half ? r : _mm_add_epi32(r, bias); }
 
-  NRX_ADDSUB_INLINE V big(V a, V b) const {
+  NRX_ALWAYS_INLINE V big(V a, V b) const {
     V r0;
     V r1;
     if constexpr (BConst) {
@@ -101,12 +102,12 @@ struct Round16 : Rule16<F> {
   }
 
   // The results of exact r in 32-bit lanes, as 32-bit lanes.
-  NRX_ADDSUB_INLINE V from32(V r) const {
+  NRX_ALWAYS_INLINE V from32(V r) const {
     const V v = sra(_mm_add_epi32(biased(r), _mm_and_si128(sra(r), one)));
     return kClamp ? _mm_min_epi32(v, max) : v;
   }
 
-  NRX_ADDSUB_INLINE V lanes4(V a, V b) const {
+  NRX_ALWAYS_INLINE V lanes4(V a, V b) const {
     const V v = _mm_and_si128(from32(exact32<F>(_mm_cvtepi16_epi32(a), _mm_cvtepi16_epi32(b))), low);
     return _mm_packus_epi32(v, v);
   }
@@ -123,11 +124,11 @@ struct Neg16 : Rule16<F> {
   static constexpr Small16 kSmallSingle = Small16::kLanes8;
   V count;
   explicit Neg16(int32_t n) : Rule16<F>{-n}, count(_mm_cvtsi32_si128(n)) {}
-  NRX_ADDSUB_INLINE V big(V a, V b) const {
+  NRX_ALWAYS_INLINE V big(V a, V b) const {
     const V s = sat16<F>(a, b);
     return _mm_packs_epi32(_mm_sll_epi32(low32(s), count), _mm_sll_epi32(high32(s), count));
   }
-  NRX_ADDSUB_INLINE V lanes8(V a, V b) const {
+  NRX_ALWAYS_INLINE V lanes8(V a, V b) const {
     const V r0 = exact32<F>(low32(a), low32(b));
     const V r1 = exact32<F>(high32(a), high32(b));
     return _mm_packs_epi32(_mm_sll_epi32(r0, count), _mm_sll_epi32(r1, count));
@@ -145,17 +146,17 @@ struct Bound16 : Rule16<F> {
   V max = lanes32(0x00007FFF);
   V min = lanes32(0xFFFF8000);
   V low = lanes32(0x0000FFFF);
-  Bound16() : Rule16<F>{S16::kBoundLimit} {}
-  NRX_ADDSUB_INLINE V big(V a, V b) const {
+  Bound16() : Rule16<F>{-S16::kMinBoundShift} {}
+  NRX_ALWAYS_INLINE V big(V a, V b) const {
     const V s = sat16<F>(a, b);
     const V z = _mm_setzero_si128();
     return _mm_packs_epi32(_mm_unpacklo_epi16(z, s), _mm_unpackhi_epi16(z, s));
   }
-  NRX_ADDSUB_INLINE V from32(V r) const {
+  NRX_ALWAYS_INLINE V from32(V r) const {
     const V z = _mm_setzero_si128();
     return _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi32(r, z), max), _mm_and_si128(_mm_cmplt_epi32(r, z), min));
   }
-  NRX_ADDSUB_INLINE V lanes4(V a, V b) const {
+  NRX_ALWAYS_INLINE V lanes4(V a, V b) const {
     const V m = _mm_and_si128(from32(exact32<F>(_mm_cvtepi16_epi32(a), _mm_cvtepi16_epi32(b))), low);
     return _mm_packus_epi32(m, m);
   }
@@ -163,12 +164,12 @@ struct Bound16 : Rule16<F> {
 
 // ---- The walk --------------------------------------------------------------
 
-NRX_ADDSUB_INLINE size_t peel16(const uint8_t* d) { return peelTo16(d, 2); }
+NRX_ALWAYS_INLINE size_t peel16(const uint8_t* d) { return peelTo16(d, 2); }
 
 template <class Op, class B>
-NRX_ADDSUB_INLINE void singles16(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
+NRX_ALWAYS_INLINE void singles16(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
   for (size_t o = 0; o < 2 * n; o += 2) {
-    st(d + o, op.ref(a.template at<int16_t>(o), b.template at<int16_t>(o)));
+    storeUnaligned(d + o, op.ref(a.template at<int16_t>(o), b.template at<int16_t>(o)));
   }
 }
 
@@ -177,8 +178,8 @@ NRX_ADDSUB_INLINE void singles16(const Op& op, uint8_t* d, Stream a, B b, size_t
 // fewer than eight, and (Test) near a separate source. PickLoads reads a
 // aligned when it is; otherwise the loads are unaligned.
 template <class Op, bool InPlace, bool Test, bool PickLoads, class B>
-NRX_ADDSUB_INLINE void lanes8Path(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
-  if (n <= 7 || (addr(d) & 1) != 0) return singles16(op, d, a, b, n);
+NRX_ALWAYS_INLINE void lanes8Path(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
+  if (n <= 7 || (address(d) & 1) != 0) return singles16(op, d, a, b, n);
   if constexpr (Test) {
     if (nearSource<InPlace>(d, a, b, [n](const void* x, const void* y) { return within(x, y, 2 * n); })) {
       return singles16(op, d, a, b, n);
@@ -197,7 +198,7 @@ NRX_ADDSUB_INLINE void lanes8Path(const Op& op, uint8_t* d, Stream a, B b, size_
     }
   };
   if constexpr (PickLoads) {
-    if (aligned16(a.p)) {
+    if (isAligned(a.p, 16)) {
       vectors(Aligned{});
     } else {
       vectors(Unaligned{});
@@ -211,7 +212,7 @@ NRX_ADDSUB_INLINE void lanes8Path(const Op& op, uint8_t* d, Stream a, B b, size_
 // Groups of four from the first element with 8-byte accesses; the element
 // loop below four elements, or (Test) up to six and near a separate source.
 template <class Op, bool InPlace, bool Test, class B>
-NRX_ADDSUB_INLINE void lanes4Path(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
+NRX_ALWAYS_INLINE void lanes4Path(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
   if constexpr (Test) {
     if (n <= 6 || nearSource<InPlace>(d, a, b, [n](const void* x, const void* y) { return within(x, y, 2 * n); })) {
       return singles16(op, d, a, b, n);
@@ -228,7 +229,7 @@ NRX_ADDSUB_INLINE void lanes4Path(const Op& op, uint8_t* d, Stream a, B b, size_
 // The small path of a kernel: the method's kind, with the overlap test
 // unless the kernel reads and writes one array only.
 template <class Op, bool InPlace, class B>
-NRX_ADDSUB_INLINE void small16(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
+NRX_ALWAYS_INLINE void small16(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
   constexpr bool kSingle = InPlace && !B::kIsStream;
   constexpr Small16 kKind = kSingle ? Op::kSmallSingle : Op::kSmall;
   if constexpr (kKind == Small16::kLanes8) {
@@ -243,7 +244,7 @@ NRX_ADDSUB_INLINE void small16(const Op& op, uint8_t* d, Stream a, B b, size_t n
 // steps of kStep elements; DA, AA and BA are the alignments of the
 // destination and the two operands, P the prefetch of the vectors read.
 template <bool DA, bool AA, bool BA, Pf P, class Op, class B>
-NRX_ADDSUB_INLINE void steps16(const Op& op, uint8_t* d, Stream a, B b, size_t steps) {
+NRX_ALWAYS_INLINE void steps16(const Op& op, uint8_t* d, Stream a, B b, size_t steps) {
   constexpr size_t kBytes = 2 * Op::kStep;
   for (; steps > 0; --steps, d += kBytes, a.advance(kBytes), b.advance(kBytes)) {
     if constexpr (P != Pf::kNone) {
@@ -269,7 +270,7 @@ NRX_ADDSUB_INLINE void steps16(const Op& op, uint8_t* d, Stream a, B b, size_t s
 // Picks the step loop once: the prefetching one only where the destination
 // and every vector read are aligned. In place, a is the destination.
 template <class Op, Pf P, bool InPlace, class B>
-NRX_ADDSUB_INLINE void runSteps16(const Op& op, uint8_t* d, Stream a, B b, size_t steps, bool da) {
+NRX_ALWAYS_INLINE void runSteps16(const Op& op, uint8_t* d, Stream a, B b, size_t steps, bool da) {
   if (steps == 0) return;
   constexpr bool kB = B::kIsStream;
   constexpr Pf N = Pf::kNone;
@@ -301,12 +302,12 @@ NRX_ADDSUB_INLINE void runSteps16(const Op& op, uint8_t* d, Stream a, B b, size_
 // 16-byte aligned destination (none when it is odd, and unaligned stores),
 // whole steps, then the rest through the small path. len 0 writes nothing.
 template <Pf P, bool InPlace, class Op, class B>
-NRX_ADDSUB_INLINE void walk16(const Op& op, void* dst, Stream a, B b, int len) {
+NRX_ALWAYS_INLINE void walk16(const Op& op, void* dst, Stream a, B b, int len) {
   if (len <= 0) return;
   uint8_t* d = static_cast<uint8_t*>(dst);
   size_t n = static_cast<size_t>(len);
   if (n >= Op::kLarge) {
-    const bool even = (addr(d) & 1) == 0;
+    const bool even = (address(d) & 1) == 0;
     if (even) {
       const size_t p = peel16(d);
       singles16(op, d, a, b, p);
@@ -329,12 +330,12 @@ NRX_ADDSUB_INLINE void walk16(const Op& op, void* dst, Stream a, B b, int len) {
 // The kernels' argument shapes: two vectors or a vector and a constant,
 // out of place or in place (a is then the destination).
 template <Pf P = Pf::kNone, class Op, class B>
-NRX_ADDSUB_INLINE void outOfPlace16(const Op& op, int16_t* pDst, const int16_t* pA, B b, int len) {
+NRX_ALWAYS_INLINE void outOfPlace16(const Op& op, int16_t* pDst, const int16_t* pA, B b, int len) {
   walk16<P, false>(op, pDst, stream(pA), b, len);
 }
 
 template <Pf P = Pf::kNone, class Op, class B>
-NRX_ADDSUB_INLINE void inPlace16(const Op& op, int16_t* pSrcDst, B b, int len) {
+NRX_ALWAYS_INLINE void inPlace16(const Op& op, int16_t* pSrcDst, B b, int len) {
   walk16<P, true>(op, pSrcDst, stream(pSrcDst), b, len);
 }
 

@@ -21,14 +21,14 @@ namespace addsub {
 
 using V = __m128i;
 
-NRX_ADDSUB_INLINE V lanes(uint32_t x) { return _mm_set1_epi32(static_cast<int32_t>(x)); }
+NRX_ALWAYS_INLINE V lanes(uint32_t x) { return _mm_set1_epi32(static_cast<int32_t>(x)); }
 
 enum class Side { kAdd, kSub };
 
 // Sat(a + b) in 32-bit lanes: a > NOT b exactly when the exact sum is 0 or
 // more; where the wrapped sum's sign disagrees with that, the bound of the
 // exact sum's sign (sign holds 0x80000000 in every lane).
-NRX_ADDSUB_INLINE V saturatingSum32(V a, V b, V sign) {
+NRX_ALWAYS_INLINE V saturatingSum32(V a, V b, V sign) {
   const V s = _mm_add_epi32(a, b);
   const V g = _mm_cmpgt_epi32(a, _mm_xor_si128(b, _mm_set1_epi32(-1)));
   const V k = _mm_xor_si128(_mm_srai_epi32(s, 31), g);  // no overflow
@@ -46,7 +46,7 @@ constexpr int64_t exact(int32_t a, int32_t b) {
 template <Side K>
 struct Rule {
   int32_t sf;
-  NRX_ADDSUB_INLINE int32_t ref(int32_t a, int32_t b, int) const { return scaled<S32>(exact<K>(a, b), sf); }
+  NRX_ALWAYS_INLINE int32_t ref(int32_t a, int32_t b, int) const { return scaled<S32>(exact<K>(a, b), sf); }
 };
 
 // A constant operand: (val, val, val, val) for 32s, (re, im, re, im) for
@@ -66,8 +66,8 @@ struct ConstSecond : M {
   static constexpr int kSources = 1;
   Constant c;
   ConstSecond(const M& m, Constant k) : M(m), c(k) {}
-  NRX_ADDSUB_INLINE V vec(V x) const { return M::vec(x, c.v); }
-  NRX_ADDSUB_INLINE int32_t ref(int32_t x, int p) const { return M::ref(x, c.part[p], p); }
+  NRX_ALWAYS_INLINE V vec(V x) const { return M::vec(x, c.v); }
+  NRX_ALWAYS_INLINE int32_t ref(int32_t x, int p) const { return M::ref(x, c.part[p], p); }
 };
 
 // The constant as the first operand (val - x).
@@ -76,8 +76,8 @@ struct ConstFirst : M {
   static constexpr int kSources = 1;
   Constant c;
   ConstFirst(const M& m, Constant k) : M(m), c(k) {}
-  NRX_ADDSUB_INLINE V vec(V x) const { return M::vec(c.v, x); }
-  NRX_ADDSUB_INLINE int32_t ref(int32_t x, int p) const { return M::ref(c.part[p], x, p); }
+  NRX_ALWAYS_INLINE V vec(V x) const { return M::vec(c.v, x); }
+  NRX_ALWAYS_INLINE int32_t ref(int32_t x, int p) const { return M::ref(c.part[p], x, p); }
 };
 
 // A method written for one constant operand: vec(x) and ref(x, part), with
@@ -87,7 +87,7 @@ struct OnConstant {
   static constexpr int kSources = 1;
   int32_t sf;
   Constant c;
-  NRX_ADDSUB_INLINE int32_t ref(int32_t x, int p) const {
+  NRX_ALWAYS_INLINE int32_t ref(int32_t x, int p) const {
     return ConstIsFirst ? scaled<S32>(exact<K>(c.part[p], x), sf) : scaled<S32>(exact<K>(x, c.part[p]), sf);
   }
 };
@@ -96,14 +96,14 @@ struct OnConstant {
 // ones; DstSrc names the operand that is also the destination.
 struct Walk32s {
   template <int DstSrc, class Op>
-  static NRX_ADDSUB_INLINE void run(const Op& op, void* dst, Sources<Op::kSources> s, int len) {
+  static NRX_ALWAYS_INLINE void run(const Op& op, void* dst, Sources<Op::kSources> s, int len) {
     walk32s<PlainMemory, DstSrc>(op, static_cast<uint8_t*>(dst), s, len);
   }
 };
 
 struct Walk32sc {
   template <int DstSrc, class Op>
-  static NRX_ADDSUB_INLINE void run(const Op& op, void* dst, Sources<Op::kSources> s, int len) {
+  static NRX_ALWAYS_INLINE void run(const Op& op, void* dst, Sources<Op::kSources> s, int len) {
     walkElements<E32sc, PlainMemory, DstSrc>(op, static_cast<uint8_t*>(dst), s, len);
   }
 };

@@ -24,7 +24,7 @@ namespace nrx {
 namespace addsub {
 
 template <Form F>
-NRX_ADDSUB_INLINE V satU8(V a, V b) {
+NRX_ALWAYS_INLINE V satU8(V a, V b) {
   if constexpr (F == Form::kAdd) return _mm_adds_epu8(a, b);
   if constexpr (F == Form::kSub) return _mm_subs_epu8(a, b);
   return _mm_subs_epu8(b, a);
@@ -32,11 +32,11 @@ NRX_ADDSUB_INLINE V satU8(V a, V b) {
 
 // The minuend and the subtrahend of a Sub-side formula.
 template <Form F>
-NRX_ADDSUB_INLINE V minuend(V a, V b) {
+NRX_ALWAYS_INLINE V minuend(V a, V b) {
   return F == Form::kSub ? a : b;
 }
 template <Form F>
-NRX_ADDSUB_INLINE V subtrahend(V a, V b) {
+NRX_ALWAYS_INLINE V subtrahend(V a, V b) {
   return F == Form::kSub ? b : a;
 }
 
@@ -46,12 +46,12 @@ using Kind8 = std::conditional_t<F == Form::kAdd, U8Add, U8Sub>;
 template <Form F>
 struct Rule8 {
   int32_t sf;
-  NRX_ADDSUB_INLINE uint8_t ref(uint32_t a, uint32_t b) const { return scaled<Kind8<F>>(exactOf<F>(a, b), sf); }
+  NRX_ALWAYS_INLINE uint8_t ref(uint32_t a, uint32_t b) const { return scaled<Kind8<F>>(exactOf<F>(a, b), sf); }
 };
 
 // The low byte of each 32-bit lane into bytes 4i to 4i + 3, zeros elsewhere.
 template <int I>
-NRX_ADDSUB_INLINE V placeLowBytes() {
+NRX_ALWAYS_INLINE V placeLowBytes() {
   constexpr char z = static_cast<char>(0x80);
   constexpr char c[16] = {I == 0 ? 0 : z, I == 0 ? 4 : z, I == 0 ? 8 : z, I == 0 ? 12 : z,
                           I == 1 ? 0 : z, I == 1 ? 4 : z, I == 1 ? 8 : z, I == 1 ? 12 : z,
@@ -63,7 +63,7 @@ NRX_ADDSUB_INLINE V placeLowBytes() {
 
 // Bytes 4i to 4i + 3 of x, zero-extended to 32-bit lanes.
 template <int I>
-NRX_ADDSUB_INLINE V group32(V x) {
+NRX_ALWAYS_INLINE V group32(V x) {
   return _mm_cvtepu8_epi32(_mm_srli_si128(x, 4 * I));
 }
 
@@ -71,8 +71,8 @@ NRX_ADDSUB_INLINE V group32(V x) {
 template <Form F>
 struct Plain8 : Rule8<F> {
   Plain8() : Rule8<F>{0} {}
-  NRX_ADDSUB_INLINE V big(V a, V b) const { return satU8<F>(a, b); }
-  NRX_ADDSUB_INLINE V blk16(V a, V b) const { return satU8<F>(a, b); }
+  NRX_ALWAYS_INLINE V big(V a, V b) const { return satU8<F>(a, b); }
+  NRX_ALWAYS_INLINE V blk16(V a, V b) const { return satU8<F>(a, b); }
 };
 
 // Scale factor 1 (Half) or 2 up to the zero-fill limit: the sum, or the
@@ -92,18 +92,18 @@ struct Round8 : Rule8<F> {
         bias32(lanes32((1u << (sf - 1)) - 1)),
         count(_mm_cvtsi32_si128(sf)) {}
 
-  NRX_ADDSUB_INLINE V round16(V s) const {
+  NRX_ALWAYS_INLINE V round16(V s) const {
     if constexpr (Half) return _mm_srli_epi16(_mm_add_epi16(s, _mm_and_si128(_mm_srli_epi16(s, 1), one16)), 1);
     const V p = _mm_and_si128(_mm_srl_epi16(s, count), one16);
     return _mm_srl_epi16(_mm_add_epi16(_mm_add_epi16(s, bias16), p), count);
   }
-  NRX_ADDSUB_INLINE V round32(V s) const {
+  NRX_ALWAYS_INLINE V round32(V s) const {
     if constexpr (Half) return _mm_srli_epi32(_mm_add_epi32(s, _mm_and_si128(_mm_srli_epi32(s, 1), one32)), 1);
     const V p = _mm_and_si128(_mm_srl_epi32(s, count), one32);
     return _mm_srl_epi32(_mm_add_epi32(_mm_add_epi32(s, bias32), p), count);
   }
 
-  NRX_ADDSUB_INLINE V big(V a, V b) const {
+  NRX_ALWAYS_INLINE V big(V a, V b) const {
     const V z = _mm_setzero_si128();
     V s0;
     V s1;
@@ -119,7 +119,7 @@ struct Round8 : Rule8<F> {
     return _mm_packus_epi16(round16(s0), round16(s1));
   }
 
-  NRX_ADDSUB_INLINE V grp4(V a, V b) const {
+  NRX_ALWAYS_INLINE V grp4(V a, V b) const {
     V s;
     if constexpr (F == Form::kAdd) {
       s = _mm_add_epi32(_mm_cvtepu8_epi32(a), _mm_cvtepu8_epi32(b));
@@ -143,7 +143,7 @@ struct Neg8 : Rule8<F> {
   V place3 = placeLowBytes<3>();
   explicit Neg8(int32_t n) : Rule8<F>{-n}, count(_mm_cvtsi32_si128(n)) {}
 
-  NRX_ADDSUB_INLINE V big(V a, V b) const {
+  NRX_ALWAYS_INLINE V big(V a, V b) const {
     const V s = satU8<F>(a, b);
     const V z = _mm_setzero_si128();
     return _mm_packus_epi16(_mm_sll_epi16(_mm_unpacklo_epi8(s, z), count),
@@ -151,7 +151,7 @@ struct Neg8 : Rule8<F> {
   }
 
   template <int I>
-  NRX_ADDSUB_INLINE V part(V a, V b, V place) const {
+  NRX_ALWAYS_INLINE V part(V a, V b, V place) const {
     V v;
     if constexpr (F == Form::kAdd) {
       v = _mm_min_epu32(_mm_sll_epi32(_mm_add_epi32(group32<I>(a), group32<I>(b)), count), c255);
@@ -161,7 +161,7 @@ struct Neg8 : Rule8<F> {
     return _mm_shuffle_epi8(v, place);
   }
 
-  NRX_ADDSUB_INLINE V blk16(V a, V b) const {
+  NRX_ALWAYS_INLINE V blk16(V a, V b) const {
     return _mm_or_si128(_mm_or_si128(part<0>(a, b, place0), part<1>(a, b, place1)),
                         _mm_or_si128(part<2>(a, b, place2), part<3>(a, b, place3)));
   }
@@ -175,16 +175,16 @@ struct Bound8 : Rule8<F> {
   V c255 = lanes32(255);
   V flip = _mm_set1_epi8(static_cast<char>(0x80));
   V gather = placeLowBytes<0>();
-  Bound8() : Rule8<F>{Kind8<F>::kBoundLimit} {}
+  Bound8() : Rule8<F>{-Kind8<F>::kMinBoundShift} {}
 
-  NRX_ADDSUB_INLINE V nonzero(V x) const {
+  NRX_ALWAYS_INLINE V nonzero(V x) const {
     const V z = _mm_setzero_si128();
     return _mm_xor_si128(_mm_cmpeq_epi8(x, z), _mm_cmpeq_epi8(z, z));
   }
-  NRX_ADDSUB_INLINE V big(V a, V b) const { return nonzero(F == Form::kAdd ? _mm_or_si128(a, b) : satU8<F>(a, b)); }
-  NRX_ADDSUB_INLINE V blk16(V a, V b) const { return big(a, b); }
+  NRX_ALWAYS_INLINE V big(V a, V b) const { return nonzero(F == Form::kAdd ? _mm_or_si128(a, b) : satU8<F>(a, b)); }
+  NRX_ALWAYS_INLINE V blk16(V a, V b) const { return big(a, b); }
 
-  NRX_ADDSUB_INLINE V grp4(V a, V b) const {
+  NRX_ALWAYS_INLINE V grp4(V a, V b) const {
     if constexpr (F == Form::kAdd) {
       // 255 blended into the zero-extended lanes that are not 0.
       const V x = _mm_or_si128(a, b);
@@ -211,17 +211,17 @@ struct Frame8 {
   static constexpr bool kClose = Close;
 };
 
-NRX_ADDSUB_INLINE size_t peel8(const uint8_t* d) { return peelTo16(d, 1); }
+NRX_ALWAYS_INLINE size_t peel8(const uint8_t* d) { return peelTo16(d, 1); }
 
 template <class Op, class B>
-NRX_ADDSUB_INLINE void singles8(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
+NRX_ALWAYS_INLINE void singles8(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
   for (size_t i = 0; i < n; ++i) d[i] = op.ref(a.template at<uint8_t>(i), b.template at<uint8_t>(i));
 }
 
 // Two elements a step, each pair read before it is stored, then an odd
 // last one.
 template <class Op, class B>
-NRX_ADDSUB_INLINE void pairs8(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
+NRX_ALWAYS_INLINE void pairs8(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
   size_t i = 0;
   for (; i + 2 <= n; i += 2) {
     const uint8_t r0 = op.ref(a.template at<uint8_t>(i), b.template at<uint8_t>(i));
@@ -237,7 +237,7 @@ NRX_ADDSUB_INLINE void pairs8(const Op& op, uint8_t* d, Stream a, B b, size_t n)
 // operand unaligned. Below 16 elements, or when the peel leaves fewer than
 // 16, one by one.
 template <class Op, bool InPlace, class B>
-NRX_ADDSUB_INLINE void blocks16Path(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
+NRX_ALWAYS_INLINE void blocks16Path(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
   const size_t p = peel8(d);
   if (n < 16 || n < p + 16) return singles8(op, d, a, b, n);
   singles8(op, d, a, b, p);
@@ -260,15 +260,15 @@ NRX_ADDSUB_INLINE void blocks16Path(const Op& op, uint8_t* d, Stream a, B b, siz
 
 // Groups of four with 4-byte accesses at any alignment, then one by one.
 template <class Op, class B>
-NRX_ADDSUB_INLINE void groups4Path(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
+NRX_ALWAYS_INLINE void groups4Path(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
   for (; n >= 4; n -= 4, d += 4, a.advance(4), b.advance(4)) {
-    st(d, static_cast<int32_t>(_mm_cvtsi128_si32(op.grp4(a.load4(0), b.load4(0)))));
+    storeUnaligned(d, static_cast<int32_t>(_mm_cvtsi128_si32(op.grp4(a.load4(0), b.load4(0)))));
   }
   singles8(op, d, a, b, n);
 }
 
 template <class Fr, bool InPlace, class Op, class B>
-NRX_ADDSUB_INLINE void small8(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
+NRX_ALWAYS_INLINE void small8(const Op& op, uint8_t* d, Stream a, B b, size_t n) {
   if (n == 0) return;
   if constexpr (Fr::kClose) {
     if (n <= 6 || nearSource<InPlace>(d, a, b, [n](const void* x, const void* y) { return meets(x, y, n); })) {
@@ -286,7 +286,7 @@ NRX_ADDSUB_INLINE void small8(const Op& op, uint8_t* d, Stream a, B b, size_t n)
 
 // One block of B bytes: every vector of it computed before any is stored.
 template <bool AA, bool BA, class Op, class Bo, size_t... J>
-NRX_ADDSUB_INLINE void block8(const Op& op, uint8_t* d, const Stream& a, const Bo& b, std::index_sequence<J...>) {
+NRX_ALWAYS_INLINE void block8(const Op& op, uint8_t* d, const Stream& a, const Bo& b, std::index_sequence<J...>) {
   const V r[] = {op.big(a.load(16 * J, std::bool_constant<AA>{}), b.load(16 * J, std::bool_constant<BA>{}))...};
   (_mm_store_si128(reinterpret_cast<V*>(d + 16 * J), r[J]), ...);
 }
@@ -294,14 +294,14 @@ NRX_ADDSUB_INLINE void block8(const Op& op, uint8_t* d, const Stream& a, const B
 // nb blocks of B bytes into an aligned destination; AA and BA are the
 // operands' alignments.
 template <size_t B, bool AA, bool BA, class Op, class Bo>
-NRX_ADDSUB_INLINE void blocks8(const Op& op, uint8_t* d, Stream a, Bo b, size_t nb) {
+NRX_ALWAYS_INLINE void blocks8(const Op& op, uint8_t* d, Stream a, Bo b, size_t nb) {
   for (; nb > 0; --nb, d += B, a.advance(B), b.advance(B)) {
     block8<AA, BA>(op, d, a, b, std::make_index_sequence<B / 16>{});
   }
 }
 
 template <class Fr, bool InPlace, class Op, class B>
-NRX_ADDSUB_INLINE void runBlocks8(const Op& op, uint8_t* d, Stream a, B b, size_t nb) {
+NRX_ALWAYS_INLINE void runBlocks8(const Op& op, uint8_t* d, Stream a, B b, size_t nb) {
   if (nb == 0) return;
   constexpr size_t kB = Fr::kBlock;
   [[maybe_unused]] const bool aa = InPlace || a.aligned();
@@ -327,7 +327,7 @@ NRX_ADDSUB_INLINE void runBlocks8(const Op& op, uint8_t* d, Stream a, B b, size_
 // aligned destination, whole blocks with aligned stores, then the rest
 // through the frame's small path. len 0 writes nothing.
 template <class Fr, bool InPlace, class Op, class B>
-NRX_ADDSUB_INLINE void walk8(const Op& op, uint8_t* d, Stream a, B b, int len) {
+NRX_ALWAYS_INLINE void walk8(const Op& op, uint8_t* d, Stream a, B b, int len) {
   if (len <= 0) return;
   size_t n = static_cast<size_t>(len);
   if (n >= Fr::kLarge) {
@@ -348,12 +348,12 @@ NRX_ADDSUB_INLINE void walk8(const Op& op, uint8_t* d, Stream a, B b, int len) {
 }
 
 template <class Fr, class Op, class B>
-NRX_ADDSUB_INLINE void outOfPlace8(const Op& op, uint8_t* pDst, const uint8_t* pA, B b, int len) {
+NRX_ALWAYS_INLINE void outOfPlace8(const Op& op, uint8_t* pDst, const uint8_t* pA, B b, int len) {
   walk8<Fr, false>(op, pDst, stream(pA), b, len);
 }
 
 template <class Fr, class Op, class B>
-NRX_ADDSUB_INLINE void inPlace8(const Op& op, uint8_t* pSrcDst, B b, int len) {
+NRX_ALWAYS_INLINE void inPlace8(const Op& op, uint8_t* pSrcDst, B b, int len) {
   walk8<Fr, true>(op, pSrcDst, stream(pSrcDst), b, len);
 }
 

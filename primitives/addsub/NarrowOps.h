@@ -19,6 +19,7 @@
 #include <type_traits>
 
 #include "primitives/addsub/AddSubWalk.h"
+#include "primitives/core/Access.h"
 
 namespace nrx {
 namespace addsub {
@@ -33,27 +34,26 @@ constexpr int64_t exactOf(int64_t a, int64_t b) {
 }
 
 template <Form F>
-NRX_ADDSUB_INLINE V exact32(V a, V b) {
+NRX_ALWAYS_INLINE V exact32(V a, V b) {
   if constexpr (F == Form::kAdd) return _mm_add_epi32(a, b);
   if constexpr (F == Form::kSub) return _mm_sub_epi32(a, b);
   return _mm_sub_epi32(b, a);
 }
 
-NRX_ADDSUB_INLINE V lanes32(uint32_t x) { return _mm_set1_epi32(static_cast<int32_t>(x)); }
-NRX_ADDSUB_INLINE bool aligned16(const void* p) { return mis16(p) == 0; }
+NRX_ALWAYS_INLINE V lanes32(uint32_t x) { return _mm_set1_epi32(static_cast<int32_t>(x)); }
 
 using Aligned = std::true_type;
 using Unaligned = std::false_type;
 
 // One vector at p, aligned or not as A says.
 template <class A>
-NRX_ADDSUB_INLINE V load16(const uint8_t* p, A) {
+NRX_ALWAYS_INLINE V load16(const uint8_t* p, A) {
   if constexpr (A::value) return _mm_load_si128(reinterpret_cast<const V*>(p));
   return _mm_lddqu_si128(reinterpret_cast<const V*>(p));
 }
 
 template <class A>
-NRX_ADDSUB_INLINE void store16(uint8_t* p, V v, A) {
+NRX_ALWAYS_INLINE void store16(uint8_t* p, V v, A) {
   if constexpr (A::value) {
     _mm_store_si128(reinterpret_cast<V*>(p), v);
   } else {
@@ -66,21 +66,21 @@ struct Stream {
   static constexpr bool kIsStream = true;
   const uint8_t* p;
   template <class S>
-  NRX_ADDSUB_INLINE S at(size_t off) const {
-    return ld<S>(p + off);
+  NRX_ALWAYS_INLINE S at(size_t off) const {
+    return loadUnaligned<S>(p + off);
   }
   template <class A>
-  NRX_ADDSUB_INLINE V load(size_t off, A a) const {
+  NRX_ALWAYS_INLINE V load(size_t off, A a) const {
     return load16(p + off, a);
   }
-  NRX_ADDSUB_INLINE V load8(size_t off) const { return _mm_loadl_epi64(reinterpret_cast<const V*>(p + off)); }
-  NRX_ADDSUB_INLINE V load4(size_t off) const { return _mm_cvtsi32_si128(ld<int32_t>(p + off)); }
-  NRX_ADDSUB_INLINE void advance(size_t bytes) { p += bytes; }
-  NRX_ADDSUB_INLINE bool aligned() const { return mis16(p) == 0; }
+  NRX_ALWAYS_INLINE V load8(size_t off) const { return _mm_loadl_epi64(reinterpret_cast<const V*>(p + off)); }
+  NRX_ALWAYS_INLINE V load4(size_t off) const { return _mm_cvtsi32_si128(loadUnaligned<int32_t>(p + off)); }
+  NRX_ALWAYS_INLINE void advance(size_t bytes) { p += bytes; }
+  NRX_ALWAYS_INLINE bool aligned() const { return misalignment(p, 16) == 0; }
 };
 
 template <class P>
-NRX_ADDSUB_INLINE Stream stream(const P* p) {
+NRX_ALWAYS_INLINE Stream stream(const P* p) {
   return Stream{bytes(p)};
 }
 
@@ -93,38 +93,38 @@ struct Broadcast {
   V v;
   explicit Broadcast(S x) : c(x), v(sizeof(S) == 1 ? _mm_set1_epi8(static_cast<char>(x)) : _mm_set1_epi16(x)) {}
   template <class T>
-  NRX_ADDSUB_INLINE T at(size_t) const {
+  NRX_ALWAYS_INLINE T at(size_t) const {
     return c;
   }
   template <class A>
-  NRX_ADDSUB_INLINE V load(size_t, A) const {
+  NRX_ALWAYS_INLINE V load(size_t, A) const {
     return v;
   }
-  NRX_ADDSUB_INLINE V load8(size_t) const { return v; }
-  NRX_ADDSUB_INLINE V load4(size_t) const { return v; }
-  NRX_ADDSUB_INLINE void advance(size_t) {}
-  NRX_ADDSUB_INLINE bool aligned() const { return true; }
+  NRX_ALWAYS_INLINE V load8(size_t) const { return v; }
+  NRX_ALWAYS_INLINE V load4(size_t) const { return v; }
+  NRX_ALWAYS_INLINE void advance(size_t) {}
+  NRX_ALWAYS_INLINE bool aligned() const { return true; }
 };
 
 // The 16-bit test: d starts less than `bytes` bytes away from s, in either
 // direction or at the same address.
-NRX_ADDSUB_INLINE bool within(const void* d, const void* s, size_t bytes) {
-  const uintptr_t x = addr(d);
-  const uintptr_t y = addr(s);
+NRX_ALWAYS_INLINE bool within(const void* d, const void* s, size_t bytes) {
+  const uintptr_t x = address(d);
+  const uintptr_t y = address(s);
   return (x > y ? x - y : y - x) < bytes;
 }
 
 // The 8-bit test: the ranges [d, d + n) and [s, s + n) share a byte.
-NRX_ADDSUB_INLINE bool meets(const void* d, const void* s, size_t n) {
-  const uintptr_t x = addr(d);
-  const uintptr_t y = addr(s);
+NRX_ALWAYS_INLINE bool meets(const void* d, const void* s, size_t n) {
+  const uintptr_t x = address(d);
+  const uintptr_t y = address(s);
   return x < y + n && y < x + n;
 }
 
 // Whether d lies near one of the operands that is a separate array: a
 // unless the kernel works in place, b when it is a vector.
 template <bool InPlace, class B, class Near>
-NRX_ADDSUB_INLINE bool nearSource(const uint8_t* d, const Stream& a, const B& b, Near near) {
+NRX_ALWAYS_INLINE bool nearSource(const uint8_t* d, const Stream& a, const B& b, Near near) {
   bool r = false;
   if constexpr (!InPlace) r = near(d, a.p);
   if constexpr (B::kIsStream) r = r || near(d, b.p);

@@ -9,16 +9,15 @@
 //   });
 //
 // The scaled integer functions test their arguments, then pick one path by
-// the scale factor through byScaleFactor<Kind>, with the kind's limits:
+// the scale factor through the core's route, with the kind's limits:
 //
-//   return nrx::addsub::byScaleFactor<S32>(sf, plain, half, pos, zeroFill, neg, bound);
+//   return nrx::byScaleFactor<S32>(sf, plain, half, pos, zeroFill, neg, bound);
 //
 // plain(), half() and bound() take nothing, pos(sf) the scale factor and
-// neg(n) the left shift n = -sf, formed only after the bound test so that
-// INT_MIN is never negated; each returns the function's status.
+// neg(n) the left shift n = -sf; each returns the function's status.
 //
 // A function without a scale factor tests its arguments and runs its one
-// kernel through checkedKernel or the helper of its argument shape
+// kernel through the core's call frame, by the helper of its argument shape
 // (twoSources, withConstant, ...), which also take its shortcut for a zero
 // constant where it has one.
 //
@@ -37,6 +36,8 @@
 #include <type_traits>
 
 #include "primitives/core/ArgChecks.h"
+#include "primitives/core/CallFrame.h"
+#include "primitives/core/ScaleRoute.h"
 
 namespace nrx {
 namespace addsub {
@@ -54,23 +55,10 @@ nrxStatus asRealParts(int len, RealCall real) {
   return real(doubledLength(len));
 }
 
-template <class K, class Plain, class Half, class Pos, class ZeroFill, class Neg, class Bound>
-nrxStatus byScaleFactor(int32_t sf, Plain plain, Half half, Pos pos, ZeroFill zeroFill, Neg neg, Bound bound) {
-  if (sf == 0) return plain();
-  if (sf > K::kZeroFillLimit) return zeroFill();
-  if (sf == 1) return half();
-  if (sf > 0) return pos(sf);
-  if (sf > K::kBoundLimit) return neg(-sf);
-  return bound();
-}
-
-// A function that is one kernel: its pointers in argument order and its
-// length tested, then the kernel over the whole vector.
+// A function that is one kernel over its pointers in argument order.
 template <class Kernel, class... P>
 nrxStatus checkedKernel(int len, Kernel kernel, P... ptrs) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, ptrs...)) return st;
-  kernel(ptrs..., len);
-  return nrxStatusOk;
+  return nrx::callFrame(len, [&] { kernel(ptrs..., len); }, ptrs...);
 }
 
 // Functions without a scale factor, by argument shape.
@@ -86,16 +74,12 @@ nrxStatus twoSourcesInPlace(void (*kernel)(const T*, T*, int), const T* pSrc, T*
 
 template <class T, class C>
 nrxStatus withConstant(void (*kernel)(const T*, C, T*, int), const T* pSrc, C val, T* pDst, int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  kernel(pSrc, val, pDst, len);
-  return nrxStatusOk;
+  return nrx::callFrame(len, [&] { kernel(pSrc, val, pDst, len); }, pSrc, pDst);
 }
 
 template <class T, class C>
 nrxStatus withConstantInPlace(void (*kernel)(C, T*, int), C val, T* pSrcDst, int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
-  kernel(val, pSrcDst, len);
-  return nrxStatusOk;
+  return nrx::callFrame(len, [&] { kernel(val, pSrcDst, len); }, pSrcDst);
 }
 
 // A constant that compares equal to 0 (for floats either sign, or a
@@ -105,18 +89,16 @@ nrxStatus withConstantInPlace(void (*kernel)(C, T*, int), C val, T* pSrcDst, int
 template <class T, class Copy>
 nrxStatus withConstantOrCopy(void (*kernel)(const T*, T, T*, int), Copy copy, const T* pSrc, T val, T* pDst,
                              int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  if (val == T{0}) return copy(pSrc, pDst, len);
-  kernel(pSrc, val, pDst, len);
-  return nrxStatusOk;
+  return nrx::callFrameWithTrivialCases(
+      len, [&]() -> nrx::Settled { return val == T{0} ? nrx::Settled{copy(pSrc, pDst, len)} : std::nullopt; },
+      [&] { kernel(pSrc, val, pDst, len); }, pSrc, pDst);
 }
 
 template <class T>
 nrxStatus withConstantInPlaceOrNothing(void (*kernel)(T, T*, int), T val, T* pSrcDst, int len) {
-  if (const nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst)) return st;
-  if (val == T{0}) return nrxStatusOk;
-  kernel(val, pSrcDst, len);
-  return nrxStatusOk;
+  return nrx::callFrameWithTrivialCases(
+      len, [&]() -> nrx::Settled { return val == T{0} ? nrx::Settled{nrxStatusOk} : std::nullopt; },
+      [&] { kernel(val, pSrcDst, len); }, pSrcDst);
 }
 
 // The kernels of one function; A are the kernel arguments before len. The
@@ -149,7 +131,7 @@ inline constexpr BoundKernel kBoundKernel{};
 template <class K, class Shortcut, class ZeroFill, class Bound, class... A>
 nrxStatus runScaled(const Kernels<A...>& k, int32_t sf, Shortcut atZero, ZeroFill zeroFill, Bound bound, int len,
                     A... args) {
-  return byScaleFactor<K>(
+  return nrx::byScaleFactor<K>(
       sf,
       [&]() -> nrxStatus {
         if (const std::optional<nrxStatus> st = atZero()) return *st;

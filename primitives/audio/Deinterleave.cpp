@@ -10,13 +10,12 @@
 #include <cstring>
 
 #include "primitives/audio/DeinterleaveKernels.h"
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 
 namespace nrx::deinterleave {
 namespace {
 
-inline uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
-inline bool alignedTo(const void* p, uintptr_t a) { return (addr(p) & (a - 1)) == 0; }
 
 inline __m128i load(const void* p, bool aligned) {
   return aligned ? _mm_load_si128(static_cast<const __m128i*>(p)) : _mm_loadu_si128(static_cast<const __m128i*>(p));
@@ -39,10 +38,10 @@ template <typename T>
 void oneChannel(const T* src, size_t channels, size_t frames, T* dst) {
   const size_t srcBytes = frames * channels * sizeof(T);
   const size_t dstBytes = frames * sizeof(T);
-  const bool overlap = addr(dst) < addr(src) + srcBytes && addr(src) < addr(dst) + dstBytes;
+  const bool overlap = address(dst) < address(src) + srcBytes && address(src) < address(dst) + dstBytes;
   size_t i = 0;
-  if (!overlap && (addr(dst) & (sizeof(T) - 1)) == 0) {
-    size_t head = ((16 - (addr(dst) & 15)) & 15) / sizeof(T);
+  if (!overlap && (address(dst) & (sizeof(T) - 1)) == 0) {
+    size_t head = ((16 - (address(dst) & 15)) & 15) / sizeof(T);
     head = head < frames ? head : frames;
     for (; i < head; ++i) std::memcpy(dst + i, src + i * channels, sizeof(T));
     for (; i + 8 <= frames; i += 8) {
@@ -122,10 +121,10 @@ nrxStatus run(const T* pSrc, int channelCount, int len, T** ppDst, void (*twoCha
   if (nrxStatus st = nrx::checkPointers(ppDst, pSrc)) return st;
   if (channelCount < 1) return nrxStatusBadChannelCount;
   if (nrxStatus st = nrx::checkLength(len)) return st;
-  bool misaligned = !alignedTo(pSrc, 16);
+  bool misaligned = !isAligned(pSrc, 16);
   for (int c = 0; c < channelCount; ++c) {
     if (ppDst[c] == nullptr) return nrxStatusNullPointer;
-    misaligned = misaligned || !alignedTo(ppDst[c], 16);
+    misaligned = misaligned || !isAligned(ppDst[c], 16);
   }
   if (channelCount == 2) {
     twoChannels(pSrc, ppDst[0], ppDst[1], len);
@@ -141,13 +140,13 @@ nrxStatus run(const T* pSrc, int channelCount, int len, T** ppDst, void (*twoCha
 }  // namespace
 }  // namespace nrx::deinterleave
 
-using nrx::deinterleave::alignedTo;
+using nrx::isAligned;
 
 extern "C" {
 
 void ownnrxsDeinterleave_16s_2(const int16_t* pSrc, int16_t* pDst0, int16_t* pDst1, int len) {
   const size_t frames = static_cast<size_t>(len);
-  const bool aligned = alignedTo(pSrc, 16) && alignedTo(pDst0, 16) && alignedTo(pDst1, 16);
+  const bool aligned = isAligned(pSrc, 16) && isAligned(pDst0, 16) && isAligned(pDst1, 16);
   if (aligned) {
     nrx::deinterleave::twoShortChannels<true>(pSrc, pDst0, pDst1, frames);
   } else {
@@ -157,7 +156,7 @@ void ownnrxsDeinterleave_16s_2(const int16_t* pSrc, int16_t* pDst0, int16_t* pDs
 
 void ownnrxsDeinterleave_32f_2(const float* pSrc, float* pDst0, float* pDst1, int len) {
   const size_t frames = static_cast<size_t>(len);
-  if (alignedTo(pSrc, 32) && alignedTo(pDst0, 32) && alignedTo(pDst1, 32)) {
+  if (isAligned(pSrc, 32) && isAligned(pDst0, 32) && isAligned(pDst1, 32)) {
     nrx::deinterleave::twoFloatChannels<true>(pSrc, pDst0, pDst1, frames);
   } else {
     nrx::deinterleave::twoFloatChannels<false>(pSrc, pDst0, pDst1, frames);

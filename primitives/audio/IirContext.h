@@ -2,9 +2,8 @@
 // that filters through them.
 //
 // A context starts at the caller's buffer rounded up to 32 bytes. Its header
-// keeps the documented field order; on this 64-bit build each pointer field
-// takes 8 bytes at the next multiple of 8 and every other field stays a
-// 32-bit word, so the real kinds' header ends at +84 and the complex kinds'
+// keeps its fields in the order below; pointer fields are 8 bytes, each at
+// the next multiple of 8, and every other field stays a 32-bit word, so the real kinds' header ends at +84 and the complex kinds'
 // (five trailing reserved words) at +100. The regions therefore begin at
 // A + 96 in the real kinds (the next multiple of 16) and at A + 128 in the
 // complex ones (the next multiple of 32, the complex regions' alignment).
@@ -72,7 +71,7 @@ constexpr int64_t stateSize(Kind kind, int64_t n) noexcept {
   return -1;
 }
 
-// Byte offsets from A of every region, in the documented order. A region a
+// Byte offsets from A of every region, in the order regionsOf lays them out. A region a
 // kind does not have has the size 0 (and its offset is not stored).
 struct Regions {
   size_t taps;

@@ -11,9 +11,11 @@
 #include "primitives/audio/IirContexts.h"
 #include "primitives/audio/IirDf1.h"
 #include "primitives/audio/IirRealPasses.h"
+#include "primitives/core/Access.h"
 
 namespace {
 
+using nrx::isAligned;
 using nrx::iir::broadcast;
 using nrx::iir::loadFloat;
 using nrx::iir::storeFloat;
@@ -114,11 +116,10 @@ inline void step2(History& h1, History& h2, const StepTaps& t1, const StepTaps& 
 
 // A float pointer that a few one-sample steps bring to a 16-byte boundary.
 bool offBoundaryByFloats(const float* p) {
-  const uintptr_t a = reinterpret_cast<uintptr_t>(p) & 15;
+  const uintptr_t a = nrx::misalignment(p, 16);
   return a == 4 || a == 8 || a == 12;
 }
 
-bool off16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) != 0; }
 
 template <bool AlignedLoad>
 inline __m128 load4(const float* p) {
@@ -290,9 +291,9 @@ void onwsIIRBQDF1_32f(const float* pSrc, float* pDst, int len, const float* pTab
   if (len > 0) {
     const Rows r = rowsOf(pTable);
     const LaneRows l = laneRowsOf(pTable);
-    if (off16(pDst)) {
+    if (!isAligned(pDst, 16)) {
       blocks<false, false>(h, r, l, pSrc, pDst, len);
-    } else if (off16(pSrc)) {
+    } else if (!isAligned(pSrc, 16)) {
       blocks<false, true>(h, r, l, pSrc, pDst, len);
     } else {
       blocks<true, true>(h, r, l, pSrc, pDst, len);
@@ -313,9 +314,9 @@ void onwsIIRBQDF1_ch2_32f(const float* pSrc1, const float* pSrc2, float* pDst1, 
   if (len > 0) {
     const Rows r1 = rowsOf(pTable1);
     const Rows r2 = rowsOf(pTable2);
-    if (off16(pDst1) || off16(pDst2)) {
+    if (!isAligned(pDst1, 16) || !isAligned(pDst2, 16)) {
       blocks2<false, false>(h1, h2, r1, r2, pSrc1, pSrc2, pDst1, pDst2, len);
-    } else if (off16(pSrc1) || off16(pSrc2)) {
+    } else if (!isAligned(pSrc1, 16) || !isAligned(pSrc2, 16)) {
       blocks2<false, true>(h1, h2, r1, r2, pSrc1, pSrc2, pDst1, pDst2, len);
     } else {
       blocks2<true, true>(h1, h2, r1, r2, pSrc1, pSrc2, pDst1, pDst2, len);

@@ -14,6 +14,7 @@
 #include "primitives/audio/IirDf1.h"
 #include "primitives/audio/IirDirect.h"
 #include "primitives/audio/IirRealPasses.h"
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 
 namespace {
@@ -136,7 +137,7 @@ void ownsIIRAROne_32f(float x, float* pY, nrxsIIRContext_32f* pContext) {
 }
 
 void ownsIIRxAR_32f(const float* pSrc, float* pWork, int len, const float* pMaTable, int order) {
-  const bool offFloatBoundary = (reinterpret_cast<uintptr_t>(pSrc) & 3) != 0;
+  const bool offFloatBoundary = !nrx::isAligned(pSrc, 4);
   nrx::iir::maPass(nrx::iir::FloatSource{pSrc}, pWork, len, pMaTable, order, offFloatBoundary);
 }
 

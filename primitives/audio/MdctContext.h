@@ -4,8 +4,8 @@
 // A context built in caller memory starts at the caller's pointer rounded
 // up to 64: the header, the twiddle table at base + 64 and, for powers of
 // two, the FFT context of N/4 points at the first 64-byte boundary after
-// the table. On this 64-bit build the header's two pointers take 8 bytes
-// each at the next multiple of 8, so it is 40 bytes and still ends before
+// the table. The header's two pointer fields are 8 bytes, each at the next
+// multiple of 8, so it is 40 bytes and still ends before
 // the table.
 #ifndef NRX_AUDIO_MDCTCONTEXT_H
 #define NRX_AUDIO_MDCTCONTEXT_H

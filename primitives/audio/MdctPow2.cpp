@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "primitives/audio/MdctContext.h"
+#include "primitives/core/Access.h"
 
 namespace nrx::mdct {
 namespace {
@@ -25,7 +26,7 @@ struct Run {
 // unaligned ones otherwise, with the same values either way.
 class CallerArray {
  public:
-  explicit CallerArray(const float* p) : mAligned((reinterpret_cast<uintptr_t>(p) & 15) == 0) {}
+  explicit CallerArray(const float* p) : mAligned(nrx::isAligned(p, 16)) {}
 
   Run load(const float* p) const {
     return mAligned ? Run{_mm_load_ps(p), _mm_load_ps(p + 4)} : Run{_mm_loadu_ps(p), _mm_loadu_ps(p + 4)};

@@ -9,6 +9,7 @@
 
 #include "primitives/audio/QuantKernels.h"
 #include "primitives/audio/QuantPow34Tables.h"
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 #include "primitives/core/FpControl.h"
 #include "primitives/core/ScaleRule.h"
@@ -54,11 +55,10 @@ inline __m128i pow34ToInt(__m128 x) {
   return _mm_or_si128(_mm_and_si128(q, _mm_and_si128(normal, notLarge)), _mm_and_si128(large, _mm_set1_epi32(kLargeResult)));
 }
 
-bool aligned(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
 
 // The elements before the source's first 16-byte boundary, at most n.
 size_t headCount(const float* src, size_t n) {
-  const size_t head = ((16 - (reinterpret_cast<uintptr_t>(src) & 15)) & 15) / sizeof(float);
+  const size_t head = ((16 - nrx::misalignment(src, 16)) & 15) / sizeof(float);
   return head < n ? head : n;
 }
 
@@ -151,7 +151,7 @@ class MaskedExceptions {
 };
 
 bool misaligned(const void* a, const void* b) {
-  return ((reinterpret_cast<uintptr_t>(a) | reinterpret_cast<uintptr_t>(b)) & 15) != 0;
+  return !nrx::isAligned(a, 16) || !nrx::isAligned(b, 16);
 }
 
 // Runs a kernel's steps over len elements with every exception masked.
@@ -160,7 +160,7 @@ void runMasked(const float* src, Out* dst, int len) {
   const MaskedExceptions masked;
   const size_t n = static_cast<size_t>(len);
   const size_t head = headCount(src, n);
-  walk(n, head, Step{src, dst, aligned(src + head), aligned(dst + head)});
+  walk(n, head, Step{src, dst, isAligned(src + head, 16), isAligned(dst + head, 16)});
 }
 
 // One element of the fixed-point power: (a 2^inScaleFactor)^(3/4)

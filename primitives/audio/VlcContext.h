@@ -13,8 +13,8 @@
 namespace nrx::vlc {
 
 // Both contexts live at the pointer their functions are given rounded up
-// to 64; on this 64-bit build a header keeps its fields in their
-// documented order, each pointer taking 8 bytes at the next multiple of 8.
+// to 64; a header keeps its fields in the order of the structs below, and
+// pointer fields are 8 bytes, each at the next multiple of 8.
 constexpr uint32_t kEncodeId = 0x434D415F;
 constexpr uint32_t kDecodeId = 0x434D4160;
 constexpr uintptr_t kContextAlign = 64;

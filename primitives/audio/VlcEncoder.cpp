@@ -10,6 +10,7 @@
 
 #include "primitives/audio/VlcContext.h"
 #include "primitives/audio/VlcTables.h"
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 
 namespace nrx::vlc {
@@ -233,7 +234,7 @@ constexpr size_t kStageBytes = 4 + (kStagedValues * 31 + 31) / 32 * 4 + 4;
 nrxStatus encodeBlock(const int16_t* src, int n, uint8_t** ppDst, int* pBitOffset, const CodeTable& t) {
   if (!insideTheTable(src, n, t)) return nrxStatusBadVlcTable;
   uint8_t* p = *ppDst;
-  uint8_t* w = p - (reinterpret_cast<uintptr_t>(p) & 3);
+  uint8_t* w = p - nrx::misalignment(p, 4);
   const int used = static_cast<int>(8 * (p - w)) + *pBitOffset;
   Appended a;
   if (n <= kStagedValues) {

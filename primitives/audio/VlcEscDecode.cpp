@@ -7,6 +7,7 @@
 
 #include "primitives/audio/VlcContext.h"
 #include "primitives/audio/VlcTables.h"
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 
 namespace nrx::vlc {
@@ -22,7 +23,7 @@ class BitReader {
  public:
   BitReader(uint8_t* p, int bitOffset)
       : mStart(p),
-        mWord0(p - (reinterpret_cast<uintptr_t>(p) & 3)),
+        mWord0(p - nrx::misalignment(p, 4)),
         mBegin(8 * (p - mWord0) + bitOffset),
         mPos(mBegin) {}
 

@@ -9,6 +9,7 @@
 
 #include "primitives/audio/VlcContext.h"
 #include "primitives/audio/VlcTables.h"
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 
 namespace nrx::vlc {
@@ -191,7 +192,7 @@ class BitWriter {
       : mOut(p),
         mAcc(bitOffset == 0 ? 0 : p[0] >> (8 - bitOffset)),
         mBits(bitOffset),
-        mLimit(8 * (4 - static_cast<int>(reinterpret_cast<uintptr_t>(p) & 3))) {}
+        mLimit(8 * (4 - static_cast<int>(nrx::misalignment(p, 4)))) {}
 
   // len 0 to 31, bits no wider than len.
   void put(uint32_t bits, int len) {
@@ -318,7 +319,7 @@ nrxStatus encodeAacBlock(const int16_t* src, int pairs, uint8_t** ppDst, int* pB
   // The stage starts at the same place in its word, with the start byte's
   // bits, so it is written exactly as the destination would be.
   alignas(16) uint8_t stage[kStageBytes];
-  uint8_t* s = stage + (reinterpret_cast<uintptr_t>(p) & 3);
+  uint8_t* s = stage + nrx::misalignment(p, 4);
   s[0] = p[0];
   BitWriter out(s, *pBitOffset);
   const uint32_t lengths = encodeAac<true>(src, pairs, out, t);

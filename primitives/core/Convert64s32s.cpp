@@ -16,11 +16,11 @@ void ownsConvert_64s32s_SfPosFin(const int64_t* pSrc, int32_t* pDst, int len, in
   const nrx::int128 increment = (static_cast<nrx::int128>(1) << (s - 1)) - 1;
   const size_t n = static_cast<size_t>(len);
   for (size_t i = 0; i < n; ++i) {
-    const int64_t x = nrx::convert::loadElement(pSrc + i);
+    const int64_t x = nrx::loadElement(pSrc + i);
     const nrx::int128 r = (static_cast<nrx::int128>(x) + increment + (x >= 0 ? 1 : 0)) >> s;
     // Each element saturates on its own, so one out-of-range value never
     // disturbs its neighbours.
-    nrx::convert::storeElement(pDst + i, nrx::saturate<int32_t>(r));
+    nrx::storeElement(pDst + i, nrx::saturate<int32_t>(r));
   }
 }
 

@@ -8,28 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "primitives/core/Access.h"
+
 namespace nrx {
 namespace convert {
-
-// One element at any byte address: callers may pass vectors that are not
-// aligned even to their element size.
-template <typename E>
-inline E loadElement(const E* p) {
-  E v;
-  __builtin_memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <typename E>
-inline void storeElement(E* p, E v) {
-  __builtin_memcpy(p, &v, sizeof v);
-}
 
 // Elements before p reaches a 16-byte boundary, at most len (none when p is
 // misaligned for its element type and so never reaches one).
 template <typename E>
 size_t headCount(const E* p, size_t len) {
-  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t a = address(p);
   if (a % sizeof(E) != 0) return 0;
   const size_t n = ((16 - (a & 15)) & 15) / sizeof(E);
   return n < len ? n : len;

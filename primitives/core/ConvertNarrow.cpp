@@ -125,7 +125,7 @@ template <typename S, typename T>
 void zeroNans(const S* pSrc, T* pDst, size_t n) {
   constexpr size_t kBlock = sizeof(S) == 4 ? kRescanBlock : kRescanBlock / 2;
   auto zeroIfNan = [pSrc, pDst](size_t k) {
-    if (isNan(nrx::convert::loadElement(pSrc + k))) nrx::convert::storeElement(pDst + k, T{0});
+    if (isNan(nrx::loadElement(pSrc + k))) nrx::storeElement(pDst + k, T{0});
   };
   size_t i = 0;
   for (; i + kBlock <= n; i += kBlock) {
@@ -325,9 +325,9 @@ void convert(const typename K::S* pSrc, typename K::T* pDst, size_t n, int32_t s
     return;
   }
   for (size_t i = 0; i < n; ++i) {
-    const Parts p = partsOf(nrx::convert::loadElement(pSrc + i));
+    const Parts p = partsOf(nrx::loadElement(pSrc + i));
     const typename K::T nanValue = R == Rnd::kHalfAway ? K::finNan(p.neg) : 0;
-    nrx::convert::storeElement(pDst + i, exactNarrow<typename K::T>(p, scaleFactor, R, nanValue));
+    nrx::storeElement(pDst + i, exactNarrow<typename K::T>(p, scaleFactor, R, nanValue));
   }
 }
 

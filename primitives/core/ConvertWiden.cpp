@@ -16,8 +16,8 @@ namespace {
 // the vector ones do, so the split never shows.
 template <size_t kStep, typename S, typename D, typename Block>
 void widen(const S* pSrc, D* pDst, int len, Block block) {
-  using nrx::convert::loadElement;
-  using nrx::convert::storeElement;
+  using nrx::loadElement;
+  using nrx::storeElement;
   const size_t n = static_cast<size_t>(len);
   size_t i = nrx::convert::headCount(pDst, n);
   for (size_t k = 0; k < i; ++k) storeElement(pDst + k, static_cast<D>(loadElement(pSrc + k)));

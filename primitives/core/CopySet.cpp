@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 #include "primitives/core/CopySetKernels.h"
 #include "primitives/core/CpuProbes.h"
@@ -16,24 +17,18 @@
 
 namespace {
 
-// The short paths run on every call; keeping them out of line costs more
-// than the copy itself.
-#define NRX_ALWAYS_INLINE inline __attribute__((always_inline))
+using nrx::address;
+using nrx::isAligned;
+using nrx::misalignment;
 
-// ---- Unaligned scalar access -------------------------------------------
-// Typed through may_alias, alignment-1 types, so any address is valid and
-// the stores never fall back to a library call.
+// ---- Scalar access at any address -----------------------------------------
 
-typedef uint16_t U16 __attribute__((aligned(1), may_alias));
-typedef uint32_t U32 __attribute__((aligned(1), may_alias));
-typedef uint64_t U64 __attribute__((aligned(1), may_alias));
-
-inline uint16_t ld16(const uint8_t* p) { return *reinterpret_cast<const U16*>(p); }
-inline uint32_t ld32(const uint8_t* p) { return *reinterpret_cast<const U32*>(p); }
-inline uint64_t ld64(const uint8_t* p) { return *reinterpret_cast<const U64*>(p); }
-inline void st16(uint8_t* p, uint16_t v) { *reinterpret_cast<U16*>(p) = v; }
-inline void st32(uint8_t* p, uint32_t v) { *reinterpret_cast<U32*>(p) = v; }
-inline void st64(uint8_t* p, uint64_t v) { *reinterpret_cast<U64*>(p) = v; }
+inline uint16_t ld16(const uint8_t* p) { return nrx::loadUnaligned<uint16_t>(p); }
+inline uint32_t ld32(const uint8_t* p) { return nrx::loadUnaligned<uint32_t>(p); }
+inline uint64_t ld64(const uint8_t* p) { return nrx::loadUnaligned<uint64_t>(p); }
+inline void st16(uint8_t* p, uint16_t v) { nrx::storeUnaligned(p, v); }
+inline void st32(uint8_t* p, uint32_t v) { nrx::storeUnaligned(p, v); }
+inline void st64(uint8_t* p, uint64_t v) { nrx::storeUnaligned(p, v); }
 
 inline __m128i ldu(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline __m128i lda(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -41,8 +36,6 @@ inline void stu(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m12
 inline void sta(uint8_t* p, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
 inline void stnt(uint8_t* p, __m128i v) { _mm_stream_si128(reinterpret_cast<__m128i*>(p), v); }
 
-inline uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
-inline uintptr_t mis16(const void* p) { return addr(p) & 15; }
 
 // Byte-count kernels probe the cache above this many bytes.
 constexpr size_t kFillProbeBytes = 524288;
@@ -82,8 +75,8 @@ NRX_ALWAYS_INLINE void fillBytesSmall(uint8_t* p, size_t n, const BytePattern& p
 }
 
 __attribute__((noinline)) void fillBytesLong(uint8_t* p, size_t n, const BytePattern& pt) {
-  if (mis16(p) != 0) {
-    const size_t head = 16 - mis16(p);
+  if (misalignment(p, 16) != 0) {
+    const size_t head = 16 - misalignment(p, 16);
     if (head & 1) {
       p[0] = pt.b;
       p += 1;
@@ -193,7 +186,7 @@ NRX_ALWAYS_INLINE void storeElement(uint8_t* p, const WidePattern& pt) {
 template <size_t ES>
 void fillWideAligned(uint8_t* p, size_t len, const WidePattern& pt) {
   if (len > kWideProbeBytes / ES) {
-    for (; mis16(p) != 0; p += ES) {
+    for (; misalignment(p, 16) != 0; p += ES) {
       storeElement<ES>(p, pt);
       --len;
     }
@@ -218,7 +211,7 @@ void fillWideAligned(uint8_t* p, size_t len, const WidePattern& pt) {
   // The start is element-aligned, so the step to the next 16-byte boundary
   // is a whole number of elements and the pattern stays in phase.
   stu(p, pt.v);
-  const size_t step = 16 - mis16(p);
+  const size_t step = 16 - misalignment(p, 16);
   p += step;
   n -= step;
   fillBlocks64(p, n, pt.v);
@@ -257,7 +250,7 @@ uint64_t rotateHalf(uint64_t v) {
 // with the pattern seen from there; any other start element by element.
 template <size_t ES>
 void fillWide(uint8_t* p, uint64_t v, size_t len) {
-  const uintptr_t mis = addr(p) & (ES - 1);
+  const uintptr_t mis = address(p) & (ES - 1);
   if (mis == 0) {
     fillWideAligned<ES>(p, len, widePattern<ES>(v));
   } else if (ES >= 4 && mis == ES / 2) {
@@ -400,7 +393,7 @@ void copyBackwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
 // Chooses the direction whose loads do not alias recent stores in the low
 // twelve address bits.
 void copyAligned(const uint8_t* s, uint8_t* d, size_t n) {
-  const ptrdiff_t delta = static_cast<ptrdiff_t>(addr(s) & 4095) - static_cast<ptrdiff_t>(addr(d) & 4095);
+  const ptrdiff_t delta = static_cast<ptrdiff_t>(address(s) & 4095) - static_cast<ptrdiff_t>(address(d) & 4095);
   if ((delta > 0 && delta <= 160) || delta < -3936) {
     copyForwardAligned(s, d, n);
   } else {
@@ -433,12 +426,12 @@ void copyShifted(const uint8_t* s, uint8_t* d, size_t n) {
 
 // Destination aligned, source not.
 void copySourceUnaligned(const uint8_t* s, uint8_t* d, size_t n) {
-  if ((addr(s) & 3) == 0) {
+  if ((address(s) & 3) == 0) {
     sta(d, ldu(s));
     s += 16;
     d += 16;
     n -= 16;
-    switch (mis16(s)) {
+    switch (misalignment(s, 16)) {
       case 4:
         copyShifted<4>(s, d, n);
         return;
@@ -477,9 +470,9 @@ void copyStreaming(const uint8_t* s, uint8_t* d, size_t n) {
 
 // n >= 64: the head, the probe, then the loops by alignment.
 __attribute__((noinline)) void copyLong(const uint8_t* s, uint8_t* d, size_t n) {
-  if (mis16(d) != 0) {
+  if (misalignment(d, 16) != 0) {
     stu(d, ldu(s));
-    const size_t step = 16 - mis16(d);
+    const size_t step = 16 - misalignment(d, 16);
     s += step;
     d += step;
     n -= step;
@@ -487,7 +480,7 @@ __attribute__((noinline)) void copyLong(const uint8_t* s, uint8_t* d, size_t n) 
       copySmall(s, d, n);
       return;
     }
-    if (mis16(s) == 0) {
+    if (misalignment(s, 16) == 0) {
       copyAligned(s, d, n);
       return;
     }
@@ -499,7 +492,7 @@ __attribute__((noinline)) void copyLong(const uint8_t* s, uint8_t* d, size_t n) 
       return;
     }
   }
-  if (mis16(s) != 0) {
+  if (misalignment(s, 16) != 0) {
     copySourceUnaligned(s, d, n);
   } else {
     copyAligned(s, d, n);
@@ -511,8 +504,8 @@ __attribute__((noinline)) void copyLong(const uint8_t* s, uint8_t* d, size_t n) 
 enum class SourceKind { kAligned16, kAligned4, kOther };
 
 SourceKind sourceKind(const uint8_t* s) {
-  if (mis16(s) == 0) return SourceKind::kAligned16;
-  if ((addr(s) & 7) == 4) return SourceKind::kAligned4;
+  if (misalignment(s, 16) == 0) return SourceKind::kAligned16;
+  if ((address(s) & 7) == 4) return SourceKind::kAligned4;
   return SourceKind::kOther;
 }
 
@@ -532,7 +525,7 @@ inline __m128i loadBy(SourceKind kind, const uint8_t* s) {
 
 // n >= 64, source above the destination, not both aligned.
 void moveForward(const uint8_t* s, uint8_t* d, size_t n) {
-  const size_t head = piecesUp<Wide::kUnaligned, 1, 2, 4, 8>(s, d, (16 - mis16(d)) & 15);
+  const size_t head = piecesUp<Wide::kUnaligned, 1, 2, 4, 8>(s, d, (16 - misalignment(d, 16)) & 15);
   s += head;
   d += head;
   n -= head;
@@ -549,7 +542,7 @@ void moveForward(const uint8_t* s, uint8_t* d, size_t n) {
 // n >= 64, source below the destination, not both aligned.
 void moveBackward(const uint8_t* s, uint8_t* d, size_t n) {
   size_t e = n;
-  piecesDown<Wide::kUnaligned, 1, 2, 4, 8>(s, d, e, mis16(d + n));
+  piecesDown<Wide::kUnaligned, 1, 2, 4, 8>(s, d, e, misalignment(d + n, 16));
   const SourceKind kind = sourceKind(s + e);
   for (; e >= 32; e -= 32) {
     const __m128i b = loadBy(kind, s + e - 16);
@@ -692,7 +685,7 @@ uint8_t* ownsCopy_8u(const uint8_t* pSrc, uint8_t* pDst, size_t len) {
 
 uint8_t* ownsMove_8u(const uint8_t* pSrc, uint8_t* pDst, size_t len) {
   if (pSrc == pDst) return pDst;
-  const bool forward = addr(pSrc) > addr(pDst);
+  const bool forward = address(pSrc) > address(pDst);
   if (len < 64) {
     // Each piece is loaded whole before it is stored, in the direction that
     // reads every byte before it is overwritten.
@@ -702,7 +695,7 @@ uint8_t* ownsMove_8u(const uint8_t* pSrc, uint8_t* pDst, size_t len) {
       size_t e = len;
       piecesDown<Wide::kUnaligned, 1, 2, 4, 8, 16, 32>(pSrc, pDst, e, len);
     }
-  } else if (mis16(pSrc) == 0 && mis16(pDst) == 0) {
+  } else if (misalignment(pSrc, 16) == 0 && misalignment(pDst, 16) == 0) {
     if (forward) {
       copyForwardAligned(pSrc, pDst, len);
     } else {
@@ -743,7 +736,7 @@ int64_t* ownsSet_64s(int64_t val, int64_t* pDst, size_t len) {
 
 int64_t* ownsSet_64sc(int64_t re, int64_t im, int64_t* pDst, size_t len) {
   uint8_t* p = reinterpret_cast<uint8_t*>(pDst);
-  switch (mis16(p)) {
+  switch (misalignment(p, 16)) {
     case 0:
       fillPairsAligned(p, len, _mm_set_epi64x(im, re));
       break;

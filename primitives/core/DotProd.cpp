@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 #include "primitives/core/DotProdKernels.h"
 #include "primitives/core/ScaleRule.h"
@@ -22,11 +23,11 @@
 namespace {
 
 using nrx::stats::addLow2;
-using nrx::stats::aligned;
+using nrx::isAligned;
 using nrx::stats::ld4;
 using nrx::stats::ldPair;
-using nrx::stats::load;
-using nrx::stats::store;
+using nrx::loadElement;
+using nrx::storeElement;
 
 constexpr int kShort32f = 15;
 
@@ -40,11 +41,11 @@ float pairSums32f(const float* a, const float* b, int len, bool lastToOdd) {
   float odd = 0.0f;
   int k = 0;
   for (; len - k >= 2; k += 2) {
-    even += load(a + k) * load(b + k);
-    odd += load(a + k + 1) * load(b + k + 1);
+    even += loadElement(a + k) * loadElement(b + k);
+    odd += loadElement(a + k + 1) * loadElement(b + k + 1);
   }
   if (k < len) {
-    const float last = load(a + k) * load(b + k);
+    const float last = loadElement(a + k) * loadElement(b + k);
     if (lastToOdd) {
       odd += last;
     } else {
@@ -62,7 +63,7 @@ float finish32f(__m128 v0, __m128 v1, __m128 v2, __m128 v3, const float* a, cons
   // keeps lanes 2 and 3 untouched is off the chain of additions.
   __m128 low = v0;
   for (; n >= 2; n -= 2, a += 2, b += 2) low = _mm_add_ps(low, _mm_mul_ps(ldPair(a), ldPair(b)));
-  if (n == 1) low = _mm_add_ss(low, _mm_set_ss(load(a) * load(b)));
+  if (n == 1) low = _mm_add_ss(low, _mm_set_ss(loadElement(a) * loadElement(b)));
   v0 = _mm_blend_ps(v0, low, 0x3);
   const __m128 t = _mm_add_ps(_mm_add_ps(v0, v1), _mm_add_ps(v2, v3));
   const __m128 pairs = _mm_add_ps(t, _mm_movehl_ps(t, t));  // (l0 + l2, l1 + l3)
@@ -104,21 +105,21 @@ float shifted32f(__m128 v0, const float* a, const float* b, int n) {
 
 float dot32f(const float* a, const float* b, int len) {
   if (len <= kShort32f) return pairSums32f(a, b, len, true);
-  if (!aligned(a, 4) || !aligned(b, 4)) return pairSums32f(a, b, len, false);
-  if (aligned(a, 16) && aligned(b, 16)) return aligned32f(_mm_setzero_ps(), a, b, len);
-  if (aligned(a, 16)) std::swap(a, b);
+  if (!isAligned(a, 4) || !isAligned(b, 4)) return pairSums32f(a, b, len, false);
+  if (isAligned(a, 16) && isAligned(b, 16)) return aligned32f(_mm_setzero_ps(), a, b, len);
+  if (isAligned(a, 16)) std::swap(a, b);
   // Single products into lane 0 until b reaches its boundary.
   float lane0 = 0.0f;
   int n = len;
-  for (; !aligned(b, 16); ++a, ++b, --n) lane0 += load(a) * load(b);
+  for (; !isAligned(b, 16); ++a, ++b, --n) lane0 += loadElement(a) * loadElement(b);
   const __m128 v0 = _mm_set_ss(lane0);
-  if (aligned(a, 16)) return aligned32f(v0, a, b, n);
+  if (isAligned(a, 16)) return aligned32f(v0, a, b, n);
   return shifted32f(v0, a, b, n);
 }
 
 // ---- 64f ----------------------------------------------------------------------
 
-NRX_STATS_INLINE __m128d prod1(const double* a, const double* b) { return _mm_set_sd(load(a) * load(b)); }
+NRX_ALWAYS_INLINE __m128d prod1(const double* a, const double* b) { return _mm_set_sd(loadElement(a) * loadElement(b)); }
 
 double finish64f(__m128d v0, __m128d v1, __m128d v2, __m128d v3) {
   const __m128d t = _mm_add_pd(_mm_add_pd(v0, v1), _mm_add_pd(v2, v3));
@@ -143,14 +144,14 @@ double aligned64f(__m128d v0, const double* a, const double* b, int n) {
 }
 
 double dot64f(const double* a, const double* b, int len) {
-  if (aligned(a, 16) && aligned(b, 16)) return aligned64f(_mm_setzero_pd(), a, b, len);
+  if (isAligned(a, 16) && isAligned(b, 16)) return aligned64f(_mm_setzero_pd(), a, b, len);
   // b becomes the operand that is brought to a 16-byte boundary.
-  if (aligned(a, 8) && !aligned(b, 8)) std::swap(a, b);
+  if (isAligned(a, 8) && !isAligned(b, 8)) std::swap(a, b);
   double lane0 = 0.0;
   int n = len;
-  for (; n > 0 && !aligned(b, 16); --n, ++a, ++b) lane0 += load(a) * load(b);
+  for (; n > 0 && !isAligned(b, 16); --n, ++a, ++b) lane0 += loadElement(a) * loadElement(b);
   __m128d v0 = _mm_set_sd(lane0);
-  if (aligned(a, 16)) return aligned64f(v0, a, b, n);
+  if (isAligned(a, 16)) return aligned64f(v0, a, b, n);
   __m128d v1 = _mm_setzero_pd();
   __m128d v2 = _mm_setzero_pd();
   for (; n >= 6; n -= 6, a += 6, b += 6) {
@@ -164,22 +165,22 @@ double dot64f(const double* a, const double* b, int len) {
 
 // ---- 16-bit exact sums ------------------------------------------------------------
 
-NRX_STATS_INLINE __m128i ldu(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+NRX_ALWAYS_INLINE __m128i ldu(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
 // The pair sums of one multiply-add, less one each, widened: lanes 0 and 2
 // go to acc64 lane 0, lanes 1 and 3 to lane 1.
-NRX_STATS_INLINE __m128i addPairSums(__m128i acc64, __m128i pairSums) {
+NRX_ALWAYS_INLINE __m128i addPairSums(__m128i acc64, __m128i pairSums) {
   const __m128i v = _mm_sub_epi32(pairSums, _mm_set1_epi32(1));
   const __m128i sign = _mm_srai_epi32(v, 31);
   acc64 = _mm_add_epi64(acc64, _mm_unpacklo_epi32(v, sign));
   return _mm_add_epi64(acc64, _mm_unpackhi_epi32(v, sign));
 }
 
-NRX_STATS_INLINE int64_t lane64(__m128i v, int l) { return l == 0 ? _mm_cvtsi128_si64(v) : _mm_extract_epi64(v, 1); }
+NRX_ALWAYS_INLINE int64_t lane64(__m128i v, int l) { return l == 0 ? _mm_cvtsi128_si64(v) : _mm_extract_epi64(v, 1); }
 
 // Regroups (re, im) word pairs as re0 re1 im0 im1 per four words, so a
 // multiply-add sums products of one kind.
-NRX_STATS_INLINE __m128i groupParts(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xD8), 0xD8); }
+NRX_ALWAYS_INLINE __m128i groupParts(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xD8), 0xD8); }
 
 struct ComplexSums {
   int64_t rr;  // sum of a.re * b.re
@@ -219,7 +220,7 @@ int64_t exact16s(const int16_t* a, const int16_t* b, size_t n) {
   }
   // i / 2 pair sums each lost one.
   total += static_cast<int64_t>(i / 2);
-  for (; i < n; ++i) total += static_cast<int64_t>(load(a + i)) * load(b + i);
+  for (; i < n; ++i) total += static_cast<int64_t>(loadElement(a + i)) * loadElement(b + i);
   return total;
 }
 
@@ -237,8 +238,8 @@ ComplexSums exact16sc(const nrx16sc* a, const nrx16sc* b, size_t n) {
   const int64_t lost = static_cast<int64_t>(i / 2);
   ComplexSums s{lane64(same, 0) + lost, lane64(same, 1) + lost, lane64(cross, 0) + lost, lane64(cross, 1) + lost};
   for (; i < n; ++i) {
-    const nrx16sc x = load(a + i);
-    const nrx16sc y = load(b + i);
+    const nrx16sc x = loadElement(a + i);
+    const nrx16sc y = loadElement(b + i);
     s.rr += static_cast<int64_t>(x.re) * y.re;
     s.ii += static_cast<int64_t>(x.im) * y.im;
     s.ri += static_cast<int64_t>(x.re) * y.im;
@@ -260,8 +261,8 @@ std::pair<int64_t, int64_t> exact16s16sc(const int16_t* a, const nrx16sc* b, siz
   int64_t re = lane64(acc, 0) + lost;
   int64_t im = lane64(acc, 1) + lost;
   for (; i < n; ++i) {
-    const int64_t x = load(a + i);
-    const nrx16sc y = load(b + i);
+    const int64_t x = loadElement(a + i);
+    const nrx16sc y = loadElement(b + i);
     re += x * y.re;
     im += x * y.im;
   }
@@ -273,13 +274,13 @@ std::pair<int64_t, int64_t> exact16s16sc(const int16_t* a, const nrx16sc* b, siz
 // below 2^62 in magnitude, so rounding there is still exact and anything
 // larger gives 0 as well. Negative factors clamp at -15, where every
 // nonzero sum already saturates.
-NRX_STATS_INLINE int16_t scaleDot(int64_t r, int scaleFactor) {
+NRX_ALWAYS_INLINE int16_t scaleDot(int64_t r, int scaleFactor) {
   const int32_t sf = scaleFactor > 62 ? 62 : (scaleFactor < -15 ? -15 : scaleFactor);
   return nrx::scaleSaturate<int16_t>(r, sf);
 }
 
 template <typename Fn>
-NRX_STATS_INLINE nrxStatus checkedDot(const void* pSrc1, const void* pSrc2, int len, const void* pDp, Fn&& work) {
+NRX_ALWAYS_INLINE nrxStatus checkedDot(const void* pSrc1, const void* pSrc2, int len, const void* pDp, Fn&& work) {
   if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc1, pSrc2, pDp)) return st;
   work();
   return nrxStatusOk;
@@ -292,7 +293,7 @@ extern "C" {
 // ---- Kernels --------------------------------------------------------------------
 
 void DotProd_32f(const float* pSrc1, const float* pSrc2, int len, float* pDp) {
-  store(pDp, dot32f(pSrc1, pSrc2, len));
+  storeElement(pDp, dot32f(pSrc1, pSrc2, len));
 }
 
 // Two accumulators, a.re * (b.re, b.im) and a.im * (b.re, b.im), two
@@ -320,7 +321,7 @@ void DotProd_32fc(const nrx32fc* pSrc1, const nrx32fc* pSrc2, int len, nrx32fc* 
   const __m128 halves = _mm_add_ps(r, _mm_movehl_ps(r, r));
   float out[4];
   _mm_storeu_ps(out, halves);
-  store(pDp, nrx32fc{out[0], out[1]});
+  storeElement(pDp, nrx32fc{out[0], out[1]});
 }
 
 // Each real element in both lanes of a complex pair times the complex
@@ -344,18 +345,18 @@ void DotProd_32f32fc(const float* pSrc1, const nrx32fc* pSrc2, int len, nrx32fc*
     b += 4;
   }
   if (k < len) {
-    const __m128 va = _mm_set1_ps(load(a));
+    const __m128 va = _mm_set1_ps(loadElement(a));
     acc0 = addLow2(acc0, _mm_mul_ps(va, ldPair(b)));
   }
   const __m128 t = _mm_add_ps(acc0, acc1);
   const __m128 halves = _mm_add_ps(t, _mm_movehl_ps(t, t));
   float out[4];
   _mm_storeu_ps(out, halves);
-  store(pDp, nrx32fc{out[0], out[1]});
+  storeElement(pDp, nrx32fc{out[0], out[1]});
 }
 
 void DotProd_64f(const double* pSrc1, const double* pSrc2, int len, double* pDp) {
-  store(pDp, dot64f(pSrc1, pSrc2, len));
+  storeElement(pDp, dot64f(pSrc1, pSrc2, len));
 }
 
 void DotProd_64fc(const nrx64fc* pSrc1, const nrx64fc* pSrc2, int len, nrx64fc* pDp) {
@@ -365,13 +366,13 @@ void DotProd_64fc(const nrx64fc* pSrc1, const nrx64fc* pSrc2, int len, nrx64fc* 
   __m128d im = _mm_setzero_pd();
   for (int k = 0; k < len; ++k, a += 2, b += 2) {
     const __m128d vb = _mm_loadu_pd(b);
-    re = _mm_add_pd(re, _mm_mul_pd(_mm_set1_pd(load(a)), vb));
-    im = _mm_add_pd(im, _mm_mul_pd(_mm_set1_pd(load(a + 1)), vb));
+    re = _mm_add_pd(re, _mm_mul_pd(_mm_set1_pd(loadElement(a)), vb));
+    im = _mm_add_pd(im, _mm_mul_pd(_mm_set1_pd(loadElement(a + 1)), vb));
   }
   const __m128d r = _mm_addsub_pd(re, _mm_shuffle_pd(im, im, 1));
   double out[2];
   _mm_storeu_pd(out, r);
-  store(pDp, nrx64fc{out[0], out[1]});
+  storeElement(pDp, nrx64fc{out[0], out[1]});
 }
 
 void DotProd_64f64fc(const double* pSrc1, const nrx64fc* pSrc2, int len, nrx64fc* pDp) {
@@ -381,28 +382,28 @@ void DotProd_64f64fc(const double* pSrc1, const nrx64fc* pSrc2, int len, nrx64fc
   __m128d acc1 = _mm_setzero_pd();
   int k = 0;
   for (; len - k >= 2; k += 2, a += 2, b += 4) {
-    acc0 = _mm_add_pd(acc0, _mm_mul_pd(_mm_set1_pd(load(a)), _mm_loadu_pd(b)));
-    acc1 = _mm_add_pd(acc1, _mm_mul_pd(_mm_set1_pd(load(a + 1)), _mm_loadu_pd(b + 2)));
+    acc0 = _mm_add_pd(acc0, _mm_mul_pd(_mm_set1_pd(loadElement(a)), _mm_loadu_pd(b)));
+    acc1 = _mm_add_pd(acc1, _mm_mul_pd(_mm_set1_pd(loadElement(a + 1)), _mm_loadu_pd(b + 2)));
   }
-  if (k < len) acc0 = _mm_add_pd(acc0, _mm_mul_pd(_mm_set1_pd(load(a)), _mm_loadu_pd(b)));
+  if (k < len) acc0 = _mm_add_pd(acc0, _mm_mul_pd(_mm_set1_pd(loadElement(a)), _mm_loadu_pd(b)));
   const __m128d r = _mm_add_pd(acc0, acc1);
   double out[2];
   _mm_storeu_pd(out, r);
-  store(pDp, nrx64fc{out[0], out[1]});
+  storeElement(pDp, nrx64fc{out[0], out[1]});
 }
 
 void DotProd_16s64s(const int16_t* pSrc1, const int16_t* pSrc2, int len, int64_t* pDp) {
-  store(pDp, exact16s(pSrc1, pSrc2, static_cast<size_t>(len)));
+  storeElement(pDp, exact16s(pSrc1, pSrc2, static_cast<size_t>(len)));
 }
 
 void DotProd_16sc64sc(const nrx16sc* pSrc1, const nrx16sc* pSrc2, int len, nrx64sc* pDp) {
   const ComplexSums s = exact16sc(pSrc1, pSrc2, static_cast<size_t>(len));
-  store(pDp, nrx64sc{s.rr - s.ii, s.ri + s.ir});
+  storeElement(pDp, nrx64sc{s.rr - s.ii, s.ri + s.ir});
 }
 
 void DotProd_16s16sc64sc(const int16_t* pSrc1, const nrx16sc* pSrc2, int len, nrx64sc* pDp) {
   const std::pair<int64_t, int64_t> s = exact16s16sc(pSrc1, pSrc2, static_cast<size_t>(len));
-  store(pDp, nrx64sc{s.first, s.second});
+  storeElement(pDp, nrx64sc{s.first, s.second});
 }
 
 // ---- Public functions -----------------------------------------------------------
@@ -447,7 +448,7 @@ nrxStatus nrxsDotProd_16s_Sfs(const int16_t* pSrc1, const int16_t* pSrc2, int le
   return checkedDot(pSrc1, pSrc2, len, pDp, [&] {
     int64_t r = 0;
     DotProd_16s64s(pSrc1, pSrc2, len, &r);
-    store(pDp, scaleDot(r, scaleFactor));
+    storeElement(pDp, scaleDot(r, scaleFactor));
   });
 }
 
@@ -455,7 +456,7 @@ nrxStatus nrxsDotProd_16sc_Sfs(const nrx16sc* pSrc1, const nrx16sc* pSrc2, int l
   return checkedDot(pSrc1, pSrc2, len, pDp, [&] {
     nrx64sc r{0, 0};
     DotProd_16sc64sc(pSrc1, pSrc2, len, &r);
-    store(pDp, nrx16sc{scaleDot(r.re, scaleFactor), scaleDot(r.im, scaleFactor)});
+    storeElement(pDp, nrx16sc{scaleDot(r.re, scaleFactor), scaleDot(r.im, scaleFactor)});
   });
 }
 
@@ -464,7 +465,7 @@ nrxStatus nrxsDotProd_16s16sc_Sfs(const int16_t* pSrc1, const nrx16sc* pSrc2, in
   return checkedDot(pSrc1, pSrc2, len, pDp, [&] {
     nrx64sc r{0, 0};
     DotProd_16s16sc64sc(pSrc1, pSrc2, len, &r);
-    store(pDp, nrx16sc{scaleDot(r.re, scaleFactor), scaleDot(r.im, scaleFactor)});
+    storeElement(pDp, nrx16sc{scaleDot(r.re, scaleFactor), scaleDot(r.im, scaleFactor)});
   });
 }
 
@@ -472,7 +473,7 @@ nrxStatus nrxsDotProd_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, int len
   return checkedDot(pSrc1, pSrc2, len, pDp, [&] {
     int64_t r = 0;
     DotProd_16s64s(pSrc1, pSrc2, len, &r);
-    store(pDp, nrx::stats::x87Int64ToFloat(r));
+    storeElement(pDp, nrx::stats::x87Int64ToFloat(r));
   });
 }
 
@@ -480,7 +481,7 @@ nrxStatus nrxsDotProd_16s16sc32fc(const int16_t* pSrc1, const nrx16sc* pSrc2, in
   return checkedDot(pSrc1, pSrc2, len, pDp, [&] {
     nrx64sc r{0, 0};
     DotProd_16s16sc64sc(pSrc1, pSrc2, len, &r);
-    store(pDp, nrx32fc{nrx::stats::x87Int64ToFloat(r.re), nrx::stats::x87Int64ToFloat(r.im)});
+    storeElement(pDp, nrx32fc{nrx::stats::x87Int64ToFloat(r.re), nrx::stats::x87Int64ToFloat(r.im)});
   });
 }
 
@@ -488,7 +489,7 @@ nrxStatus nrxsDotProd_16sc32fc(const nrx16sc* pSrc1, const nrx16sc* pSrc2, int l
   return checkedDot(pSrc1, pSrc2, len, pDp, [&] {
     nrx64sc r{0, 0};
     DotProd_16sc64sc(pSrc1, pSrc2, len, &r);
-    store(pDp, nrx32fc{nrx::stats::x87Int64ToFloat(r.re), nrx::stats::x87Int64ToFloat(r.im)});
+    storeElement(pDp, nrx32fc{nrx::stats::x87Int64ToFloat(r.re), nrx::stats::x87Int64ToFloat(r.im)});
   });
 }
 

@@ -271,7 +271,7 @@ void ownnrxsCnvrt_16f16s_Sfs(const uint16_t* pSrc, int16_t* pDst, int len, int r
   const bool nearest = roundingMode == nrxRoundNearestEven;
   if (scaleFactor < -13) {
     for (int i = 0; i < len; ++i) {
-      nrx::convert::storeElement(pDst + i, halfToInt16Exact(nrx::convert::loadElement(pSrc + i), nearest, scaleFactor));
+      nrx::storeElement(pDst + i, halfToInt16Exact(nrx::loadElement(pSrc + i), nearest, scaleFactor));
     }
     return;
   }

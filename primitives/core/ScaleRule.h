@@ -2,8 +2,8 @@
 // destination range, written once for every family.
 //
 // A family computes its exact result r (in int64_t, or in __int128 when the
-// products need it), applies its own clamp of the scale factor if its
-// description has one, and then calls
+// products need it), first clamps the scale factor where the family limits
+// its range, and then calls
 //
 //   pDst[i] = nrx::scaleSaturate<int16_t>(r, scaleFactor);
 //

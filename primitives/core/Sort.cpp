@@ -14,15 +14,16 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 #include "primitives/core/SortKernels.h"
 #include "primitives/core/StatsAccess.h"
 
 namespace {
 
-using nrx::stats::load;
-using nrx::stats::misalign16;
-using nrx::stats::store;
+using nrx::loadElement;
+using nrx::storeElement;
+using nrx::misalignment;
 
 constexpr int kSelectionMax = 9;
 constexpr int kStackPairs = 32;
@@ -48,18 +49,18 @@ class Vec {
  public:
   Vec(T* keys, int32_t* idx) : mKeys(keys), mIdx(idx) {}
 
-  T key(int p) const { return load(mKeys + p); }
+  T key(int p) const { return loadElement(mKeys + p); }
 
   void swap(int p, int q) {
     const T a = key(p);
     const T b = key(q);
-    store(mKeys + p, b);
-    store(mKeys + q, a);
+    storeElement(mKeys + p, b);
+    storeElement(mKeys + q, a);
     if constexpr (kIndex) {
-      const int32_t i = load(mIdx + p);
-      const int32_t j = load(mIdx + q);
-      store(mIdx + p, j);
-      store(mIdx + q, i);
+      const int32_t i = loadElement(mIdx + p);
+      const int32_t j = loadElement(mIdx + q);
+      storeElement(mIdx + p, j);
+      storeElement(mIdx + q, i);
     }
   }
 
@@ -67,10 +68,10 @@ class Vec {
     T key;
     int32_t idx;
   };
-  Item item(int p) const { return Item{key(p), kIndex ? load(mIdx + p) : 0}; }
+  Item item(int p) const { return Item{key(p), kIndex ? loadElement(mIdx + p) : 0}; }
   void put(int p, const Item& it) {
-    store(mKeys + p, it.key);
-    if constexpr (kIndex) store(mIdx + p, it.idx);
+    storeElement(mKeys + p, it.key);
+    if constexpr (kIndex) storeElement(mIdx + p, it.idx);
   }
 
  private:
@@ -222,7 +223,7 @@ void quickSort(T* keys, int32_t* idx, int len) {
 // c copies of value from p: head bytes up to a 16-byte boundary, aligned
 // 16-byte stores, then the rest, once the run is long enough for that.
 void writeRun(uint8_t* p, uint8_t value, size_t c) {
-  const size_t head = (16 - misalign16(p)) & 15;
+  const size_t head = (16 - misalignment(p, 16)) & 15;
   size_t k = 0;
   if (c >= 16 + head) {
     for (; k < head; ++k) p[k] = value;
@@ -265,7 +266,7 @@ template <typename T, bool kAscend>
 nrxStatus sortIndex(T* pSrcDst, int* pDstIdx, int len) {
   if (nrxStatus st = nrx::checkPointersThenLength(len, pSrcDst, pDstIdx)) return st;
   if (len == 1) {
-    store(pDstIdx, 0);
+    storeElement(pDstIdx, 0);
     return nrxStatusOk;
   }
   ownOneTwoThreeFell(pDstIdx, len);
@@ -284,7 +285,7 @@ void ownOneTwoThreeFell(int* pDstIdx, int len) {
   for (; len - k >= 4; k += 4, v = _mm_add_epi32(v, four)) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pDstIdx + k), v);
   }
-  for (; k < len; ++k) store(pDstIdx + k, k);
+  for (; k < len; ++k) storeElement(pDstIdx + k, k);
 }
 
 nrxStatus nrxsSortAscend_8u_I(uint8_t* pSrcDst, int len) { return sortValues<uint8_t, true>(pSrcDst, len); }

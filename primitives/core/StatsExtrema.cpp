@@ -18,19 +18,20 @@
 #include <limits>
 #include <type_traits>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 #include "primitives/core/StatsAccess.h"
 #include "primitives/core/StatsExtremaKernels.h"
 
 namespace {
 
-using nrx::stats::address;
-using nrx::stats::aligned;
+using nrx::address;
+using nrx::isAligned;
 using nrx::stats::ld4;
 using nrx::stats::leadTo16;
-using nrx::stats::load;
-using nrx::stats::misalign16;
-using nrx::stats::store;
+using nrx::loadElement;
+using nrx::storeElement;
+using nrx::misalignment;
 
 constexpr int kShortIndx32f = 34;
 constexpr int kShortIndx64f = 32;
@@ -84,10 +85,10 @@ struct MaxDir {
   static __m128i vu32(__m128i a, __m128i b) { return _mm_max_epu32(a, b); }
 };
 
-NRX_STATS_INLINE __m128i ldu(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+NRX_ALWAYS_INLINE __m128i ldu(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
 template <bool kAligned>
-NRX_STATS_INLINE __m128i ldi(const void* p) {
+NRX_ALWAYS_INLINE __m128i ldi(const void* p) {
   if constexpr (kAligned) {
     return _mm_load_si128(static_cast<const __m128i*>(p));
   } else {
@@ -99,7 +100,7 @@ NRX_STATS_INLINE __m128i ldi(const void* p) {
 
 // Vector operation of the element type: signed or unsigned, 16 or 32 bits.
 template <typename T, class D>
-NRX_STATS_INLINE __m128i vop(__m128i a, __m128i b) {
+NRX_ALWAYS_INLINE __m128i vop(__m128i a, __m128i b) {
   if constexpr (sizeof(T) == 2 && static_cast<T>(-1) < 0) {
     return D::v16(a, b);
   } else if constexpr (sizeof(T) == 2) {
@@ -115,7 +116,7 @@ NRX_STATS_INLINE __m128i vop(__m128i a, __m128i b) {
 // unsigned horizontal minimum (phminposuw) after a flip that maps the
 // wanted order onto the unsigned one; 32-bit lanes fold halves.
 template <typename T, class D>
-NRX_STATS_INLINE T reduceLanes(__m128i v) {
+NRX_ALWAYS_INLINE T reduceLanes(__m128i v) {
   if constexpr (sizeof(T) == 2) {
     constexpr bool kSigned = static_cast<T>(-1) < 0;
     constexpr bool kMin = std::is_same_v<D, MinDir>;
@@ -133,11 +134,11 @@ NRX_STATS_INLINE T reduceLanes(__m128i v) {
 // a scalar form of the same map). Vectors shorter than one register go one
 // by one, so nothing past the last element is read.
 template <typename T, class D, class Map>
-NRX_STATS_INLINE T intExtreme(const T* x, size_t n, Map f) {
+NRX_ALWAYS_INLINE T intExtreme(const T* x, size_t n, Map f) {
   constexpr size_t kL = 16 / sizeof(T);
   if (n < kL) {
-    T r = f(load(x));
-    for (size_t i = 1; i < n; ++i) r = D::keep(r, f(load(x + i)));
+    T r = f(loadElement(x));
+    for (size_t i = 1; i < n; ++i) r = D::keep(r, f(loadElement(x + i)));
     return r;
   }
   __m128i a = f(ldu(x));
@@ -180,7 +181,7 @@ struct UAbs32 {
 };
 
 template <typename T>
-NRX_STATS_INLINE T satAbs(T v) {
+NRX_ALWAYS_INLINE T satAbs(T v) {
   if (v == std::numeric_limits<T>::min()) return std::numeric_limits<T>::max();
   return v < 0 ? static_cast<T>(-v) : v;
 }
@@ -262,10 +263,10 @@ size_t firstEqualBits(const T* x, size_t n, T value) {
 // t0 = keep(m0, m2), t1 = keep(m1, m3), v = keep(t0, t1), then the
 // remaining elements one by one.
 template <class D>
-NRX_STATS_INLINE float foldThenTail(__m128 m, const float* x, int n) {
+NRX_ALWAYS_INLINE float foldThenTail(__m128 m, const float* x, int n) {
   const __m128 t = D::keep(m, _mm_movehl_ps(m, m));
   __m128 v = D::keepLow(t, _mm_shuffle_ps(t, t, 1));
-  for (int k = 0; k < n; ++k) v = D::keepLow(v, _mm_set_ss(load(x + k)));
+  for (int k = 0; k < n; ++k) v = D::keepLow(v, _mm_set_ss(loadElement(x + k)));
   return _mm_cvtss_f32(v);
 }
 
@@ -273,17 +274,17 @@ template <class D>
 float extreme32f(const float* p, int len) {
   const float* x = p;
   int n = len;
-  __m128 m = _mm_set1_ps(load(p));
-  if (!aligned(p, 4)) {
+  __m128 m = _mm_set1_ps(loadElement(p));
+  if (!isAligned(p, 4)) {
     for (; n >= 4; n -= 4, x += 4) m = D::keep(m, _mm_loadu_ps(x));
     return foldThenTail<D>(m, x, n);
   }
   // Element 0 meets its own copies here too.
-  for (; n > 0 && misalign16(x) != 0; --n, ++x) m = D::keepLow(m, _mm_set_ss(load(x)));
+  for (; n > 0 && misalignment(x, 16) != 0; --n, ++x) m = D::keepLow(m, _mm_set_ss(loadElement(x)));
   if (n == 0) return _mm_cvtss_f32(m);
   if (address(x) & 16) {
     if (n < 4) {
-      for (; n > 0; --n, ++x) m = D::keepLow(m, _mm_set_ss(load(x)));
+      for (; n > 0; --n, ++x) m = D::keepLow(m, _mm_set_ss(loadElement(x)));
       return _mm_cvtss_f32(m);
     }
     m = D::keep(m, _mm_load_ps(x));
@@ -314,7 +315,7 @@ template <class D>
 double extreme64f(const double* p, int len) {
   const double* x = p;
   int n = len;
-  const __m128d m = _mm_set1_pd(load(p));
+  const __m128d m = _mm_set1_pd(loadElement(p));
   if (address(p) & 8) {
     // Element 0 is already in both lanes.
     ++x;
@@ -344,7 +345,7 @@ double extreme64f(const double* p, int len) {
     x += 2;
     n -= 2;
   }
-  if (n == 1) r0 = D::keepLow(r0, _mm_set_sd(load(x)));
+  if (n == 1) r0 = D::keepLow(r0, _mm_set_sd(loadElement(x)));
   return _mm_cvtsd_f64(D::keepLow(_mm_unpackhi_pd(r0, r0), r0));
 }
 
@@ -357,8 +358,8 @@ struct Running {
 };
 
 template <class D, typename F>
-NRX_STATS_INLINE void strictStep(Running<F>& r, const F* p, int k) {
-  const F x = load(p + k);
+NRX_ALWAYS_INLINE void strictStep(Running<F>& r, const F* p, int k) {
+  const F x = loadElement(p + k);
   if (D::better(x, r.value)) {
     r.value = x;
     r.index = k;
@@ -366,7 +367,7 @@ NRX_STATS_INLINE void strictStep(Running<F>& r, const F* p, int k) {
 }
 
 template <class D, typename F>
-NRX_STATS_INLINE void strictRange(Running<F>& r, const F* p, int from, int to) {
+NRX_ALWAYS_INLINE void strictRange(Running<F>& r, const F* p, int from, int to) {
   for (int k = from; k < to; ++k) strictStep<D>(r, p, k);
 }
 
@@ -436,12 +437,12 @@ void laneSearch64f(Running<double>& r, const double* p, int from, int count) {
 // largest multiple of eight, then the rest one by one.
 template <class D, typename F>
 Running<F> shortIndx(const F* p, int len) {
-  Running<F> r{load(p), 0};
+  Running<F> r{loadElement(p), 0};
   if (len == 1) return r;
   const F* e1 = p + 1;
   const int n = len - 1;
-  const int a = aligned(e1, sizeof(F)) ? leadTo16(e1, sizeof(F)) : 0;
-  if (n < 8 || !aligned(e1, sizeof(F)) || n < a + 8) {
+  const int a = isAligned(e1, sizeof(F)) ? leadTo16(e1, sizeof(F)) : 0;
+  if (n < 8 || !isAligned(e1, sizeof(F)) || n < a + 8) {
     strictRange<D>(r, p, 1, len);
     return r;
   }
@@ -499,14 +500,14 @@ void blocks32f(Running<float>& r, const float* p, int from, int count) {
 template <class D>
 Running<float> indx32fAll(const float* p, int len) {
   if (len < kShortIndx32f) return shortIndx<D>(p, len);
-  Running<float> r{load(p), 0};
+  Running<float> r{loadElement(p), 0};
   int lead = 0;
-  if (aligned(p, 4)) {
+  if (isAligned(p, 4)) {
     lead = leadTo16(p, 4);
     strictRange<D>(r, p, 1, lead);
   }
   const int count = (len - lead) / 8 * 8;
-  if (aligned(p, 4)) {
+  if (isAligned(p, 4)) {
     blocks32f<D, true>(r, p, lead, count);
   } else {
     blocks32f<D, false>(r, p, lead, count);
@@ -519,12 +520,12 @@ Running<float> indx32fAll(const float* p, int len) {
 // first element with its bit pattern.
 template <class D>
 Running<double> twoPass64f(const double* p, int len) {
-  __m128d r0 = _mm_set1_pd(load(p));
+  __m128d r0 = _mm_set1_pd(loadElement(p));
   __m128d r1 = r0;
   const double* x = p;
   int n = len;
   if (address(p) & 8) {
-    r0 = D::keepLow(r0, _mm_set_sd(load(p)));
+    r0 = D::keepLow(r0, _mm_set_sd(loadElement(p)));
     ++x;
     --n;
   }
@@ -532,7 +533,7 @@ Running<double> twoPass64f(const double* p, int len) {
     r0 = D::keep(r0, _mm_loadu_pd(x));
     r1 = D::keep(r1, _mm_loadu_pd(x + 2));
   }
-  for (; n > 0; --n, ++x) r0 = D::keepLow(r0, _mm_set_sd(load(x)));
+  for (; n > 0; --n, ++x) r0 = D::keepLow(r0, _mm_set_sd(loadElement(x)));
   const __m128d t = D::keep(r0, r1);
   const double v = _mm_cvtsd_f64(D::keepLow(t, _mm_unpackhi_pd(t, t)));
   return Running<double>{v, static_cast<int>(firstEqualBits(p, static_cast<size_t>(len), v))};
@@ -540,7 +541,7 @@ Running<double> twoPass64f(const double* p, int len) {
 
 template <class D>
 Running<double> indx64fAll(const double* p, int len) {
-  if (aligned(p, 8) && len >= kShortIndx64f) return twoPass64f<D>(p, len);
+  if (isAligned(p, 8) && len >= kShortIndx64f) return twoPass64f<D>(p, len);
   return shortIndx<D>(p, len);
 }
 
@@ -572,18 +573,18 @@ void blocks16s(Running<int16_t>& r, const int16_t* p, int from, int count) {
 
 template <class D>
 Running<int16_t> indx16sAll(const int16_t* p, int len) {
-  Running<int16_t> r{load(p), 0};
+  Running<int16_t> r{loadElement(p), 0};
   if (len < kShortIndx16s) {
     strictRange<D>(r, p, 1, len);
     return r;
   }
   int lead = 0;
-  if (aligned(p, 2)) {
+  if (isAligned(p, 2)) {
     lead = leadTo16(p, 2);
     strictRange<D>(r, p, 1, lead);
   }
   const int count = (len - lead) / 16 * 16;
-  if (aligned(p, 2)) {
+  if (isAligned(p, 2)) {
     blocks16s<D, true>(r, p, lead, count);
   } else {
     blocks16s<D, false>(r, p, lead, count);
@@ -595,9 +596,9 @@ Running<int16_t> indx16sAll(const int16_t* p, int len) {
 // The saturated absolute values walked with the strict rule.
 template <class D, typename T>
 Running<T> absIndx(const T* p, int len) {
-  Running<T> r{satAbs(load(p)), 0};
+  Running<T> r{satAbs(loadElement(p)), 0};
   for (int k = 1; k < len; ++k) {
-    const T a = satAbs(load(p + k));
+    const T a = satAbs(loadElement(p + k));
     if (D::better(a, r.value)) {
       r.value = a;
       r.index = k;
@@ -607,9 +608,9 @@ Running<T> absIndx(const T* p, int len) {
 }
 
 template <typename T>
-NRX_STATS_INLINE void writeRunning(const Running<T>& r, T* pValue, int* pIndx) {
-  store(pValue, r.value);
-  store(pIndx, r.index);
+NRX_ALWAYS_INLINE void writeRunning(const Running<T>& r, T* pValue, int* pIndx) {
+  storeElement(pValue, r.value);
+  storeElement(pIndx, r.index);
 }
 
 }  // namespace
@@ -618,15 +619,15 @@ extern "C" {
 
 // ---- Kernels ------------------------------------------------------------------
 
-void ownnrxsMin_16s(const int16_t* pSrc, int len, int16_t* pDst) { store(pDst, extreme16s<MinDir>(pSrc, len)); }
-void ownnrxsMax_16s(const int16_t* pSrc, int len, int16_t* pDst) { store(pDst, extreme16s<MaxDir>(pSrc, len)); }
-void ownnrxsMin_32f(const float* pSrc, int len, float* pDst) { store(pDst, extreme32f<MinDir>(pSrc, len)); }
-void ownnrxsMax_32f(const float* pSrc, int len, float* pDst) { store(pDst, extreme32f<MaxDir>(pSrc, len)); }
-void ownnrxsMin_64f(const double* pSrc, int len, double* pDst) { store(pDst, extreme64f<MinDir>(pSrc, len)); }
-void ownnrxsMax_64f(const double* pSrc, int len, double* pDst) { store(pDst, extreme64f<MaxDir>(pSrc, len)); }
+void ownnrxsMin_16s(const int16_t* pSrc, int len, int16_t* pDst) { storeElement(pDst, extreme16s<MinDir>(pSrc, len)); }
+void ownnrxsMax_16s(const int16_t* pSrc, int len, int16_t* pDst) { storeElement(pDst, extreme16s<MaxDir>(pSrc, len)); }
+void ownnrxsMin_32f(const float* pSrc, int len, float* pDst) { storeElement(pDst, extreme32f<MinDir>(pSrc, len)); }
+void ownnrxsMax_32f(const float* pSrc, int len, float* pDst) { storeElement(pDst, extreme32f<MaxDir>(pSrc, len)); }
+void ownnrxsMin_64f(const double* pSrc, int len, double* pDst) { storeElement(pDst, extreme64f<MinDir>(pSrc, len)); }
+void ownnrxsMax_64f(const double* pSrc, int len, double* pDst) { storeElement(pDst, extreme64f<MaxDir>(pSrc, len)); }
 
-void ownps_Min_32s(const int32_t* pSrc, int len, int32_t* pDst) { store(pDst, extreme32s<MinDir>(pSrc, len)); }
-void ownps_Max_32s(const int32_t* pSrc, int len, int32_t* pDst) { store(pDst, extreme32s<MaxDir>(pSrc, len)); }
+void ownps_Min_32s(const int32_t* pSrc, int len, int32_t* pDst) { storeElement(pDst, extreme32s<MinDir>(pSrc, len)); }
+void ownps_Max_32s(const int32_t* pSrc, int len, int32_t* pDst) { storeElement(pDst, extreme32s<MaxDir>(pSrc, len)); }
 
 void ownps_MinIndx_32s(const int32_t* pSrc, int len, int32_t* pMin, int* pIndx) {
   const int32_t v = extreme32s<MinDir>(pSrc, len);
@@ -640,9 +641,9 @@ void ownps_MaxIndx_32s(const int32_t* pSrc, int len, int32_t* pMax, int* pIndx) 
                pIndx);
 }
 
-void ownsMinFind_32f(const float* pBlock, int len, float* pResult) { store(pResult, find32f<MinDir, true>(pBlock, len)); }
-void ownsMaxFind_32f(const float* pBlock, int len, float* pResult) { store(pResult, find32f<MaxDir, true>(pBlock, len)); }
-int ownsIndx_32f(const float* pBlock, const float* pValue) { return indx32f<true>(pBlock, load(pValue)); }
+void ownsMinFind_32f(const float* pBlock, int len, float* pResult) { storeElement(pResult, find32f<MinDir, true>(pBlock, len)); }
+void ownsMaxFind_32f(const float* pBlock, int len, float* pResult) { storeElement(pResult, find32f<MaxDir, true>(pBlock, len)); }
+int ownsIndx_32f(const float* pBlock, const float* pValue) { return indx32f<true>(pBlock, loadElement(pValue)); }
 
 int16_t ownsMinFind_16s(const int16_t* pBlock, int len) { return find16s<MinDir, true>(pBlock, len); }
 int16_t ownsMaxFind_16s(const int16_t* pBlock, int len) { return find16s<MaxDir, true>(pBlock, len); }
@@ -663,17 +664,17 @@ void ownsMaxIndx_64f(const double* pSrc, int len, double* pMax, int* pIndx) {
   writeRunning(twoPass64f<MaxDir>(pSrc, len), pMax, pIndx);
 }
 
-void ownps_MinAbs_16s(const int16_t* pSrc, int len, int16_t* pDst) { store(pDst, absExtreme16s<MinDir>(pSrc, len)); }
+void ownps_MinAbs_16s(const int16_t* pSrc, int len, int16_t* pDst) { storeElement(pDst, absExtreme16s<MinDir>(pSrc, len)); }
 
 // The larger of a(min) and max by a signed comparison.
 void ownps_MaxAbs_16s(const int16_t* pSrc, int len, int16_t* pDst) {
   const int16_t mn = satAbs(extreme16s<MinDir>(pSrc, len));
   const int16_t mx = extreme16s<MaxDir>(pSrc, len);
-  store(pDst, mn > mx ? mn : mx);
+  storeElement(pDst, mn > mx ? mn : mx);
 }
 
-void ownps_MinAbs_32s(const int32_t* pSrc, int len, int32_t* pDst) { store(pDst, absExtreme32s<MinDir>(pSrc, len)); }
-void ownps_MaxAbs_32s(const int32_t* pSrc, int len, int32_t* pDst) { store(pDst, absExtreme32s<MaxDir>(pSrc, len)); }
+void ownps_MinAbs_32s(const int32_t* pSrc, int len, int32_t* pDst) { storeElement(pDst, absExtreme32s<MinDir>(pSrc, len)); }
+void ownps_MaxAbs_32s(const int32_t* pSrc, int len, int32_t* pDst) { storeElement(pDst, absExtreme32s<MaxDir>(pSrc, len)); }
 
 void ownps_MinAbsIndx_16s(const int16_t* pSrc, int len, int16_t* pDst, int* pIndx) {
   writeRunning(absIndx<MinDir>(pSrc, len), pDst, pIndx);
@@ -699,7 +700,7 @@ nrxStatus nrxsMax_16s(const int16_t* pSrc, int len, int16_t* pMax) {
 
 nrxStatus nrxsMin_32s(const int32_t* pSrc, int len, int32_t* pMin) {
   if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pMin)) return st;
-  store(pMin, extreme32s<MinDir>(pSrc, len));
+  storeElement(pMin, extreme32s<MinDir>(pSrc, len));
   return nrxStatusOk;
 }
 
@@ -803,13 +804,13 @@ nrxStatus nrxsMaxAbs_16s(const int16_t* pSrc, int len, int16_t* pMaxAbs) {
 
 nrxStatus nrxsMinAbs_32s(const int32_t* pSrc, int len, int32_t* pMinAbs) {
   if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pMinAbs)) return st;
-  store(pMinAbs, absExtreme32s<MinDir>(pSrc, len));
+  storeElement(pMinAbs, absExtreme32s<MinDir>(pSrc, len));
   return nrxStatusOk;
 }
 
 nrxStatus nrxsMaxAbs_32s(const int32_t* pSrc, int len, int32_t* pMaxAbs) {
   if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pMaxAbs)) return st;
-  store(pMaxAbs, absExtreme32s<MaxDir>(pSrc, len));
+  storeElement(pMaxAbs, absExtreme32s<MaxDir>(pSrc, len));
   return nrxStatusOk;
 }
 

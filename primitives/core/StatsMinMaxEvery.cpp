@@ -9,16 +9,17 @@
 #include <cstdint>
 #include <utility>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 #include "primitives/core/StatsAccess.h"
 #include "primitives/core/StatsMinMaxEveryKernels.h"
 
 namespace {
 
-using nrx::stats::aligned;
+using nrx::isAligned;
 using nrx::stats::leadTo16;
-using nrx::stats::load;
-using nrx::stats::store;
+using nrx::loadElement;
+using nrx::storeElement;
 
 // One operation per element type and direction: vec on a register of
 // elements, one on a single element, both with a from the first source.
@@ -50,18 +51,18 @@ NRX_EVERY_OP(Max64f, double, _mm_castpd_si128(_mm_max_pd(_mm_castsi128_pd(a), _m
 
 #undef NRX_EVERY_OP
 
-NRX_STATS_INLINE __m128i ldu(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-NRX_STATS_INLINE void stu(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+NRX_ALWAYS_INLINE __m128i ldu(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+NRX_ALWAYS_INLINE void stu(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 
 template <class Op>
-NRX_STATS_INLINE void everyOne(const typename Op::Elem* a, const typename Op::Elem* b, typename Op::Elem* d,
+NRX_ALWAYS_INLINE void everyOne(const typename Op::Elem* a, const typename Op::Elem* b, typename Op::Elem* d,
                                size_t i) {
-  store(d + i, Op::one(load(a + i), load(b + i)));
+  storeElement(d + i, Op::one(loadElement(a + i), loadElement(b + i)));
 }
 
 // One step of U registers, each stored as soon as it is formed.
 template <class Op, size_t... U>
-NRX_STATS_INLINE void everyBlock(const typename Op::Elem* a, const typename Op::Elem* b, typename Op::Elem* d,
+NRX_ALWAYS_INLINE void everyBlock(const typename Op::Elem* a, const typename Op::Elem* b, typename Op::Elem* d,
                                  std::index_sequence<U...>) {
   constexpr size_t kL = 16 / sizeof(typename Op::Elem);
   (stu(d + U * kL, Op::vec(ldu(a + U * kL), ldu(b + U * kL))), ...);
@@ -75,7 +76,7 @@ void every(const typename Op::Elem* a, const typename Op::Elem* b, typename Op::
   using T = typename Op::Elem;
   constexpr size_t kL = 16 / sizeof(T);
   size_t i = 0;
-  if (n >= 2 * kL && aligned(d, sizeof(T))) {
+  if (n >= 2 * kL && isAligned(d, sizeof(T))) {
     for (const size_t lead = static_cast<size_t>(leadTo16(d, sizeof(T))); i < lead; ++i) everyOne<Op>(a, b, d, i);
   }
   for (; i + kUnroll * kL <= n; i += kUnroll * kL) everyBlock<Op>(a + i, b + i, d + i, std::make_index_sequence<kUnroll>{});
@@ -84,18 +85,18 @@ void every(const typename Op::Elem* a, const typename Op::Elem* b, typename Op::
 }
 
 template <class Op>
-NRX_STATS_INLINE void inPlace(const typename Op::Elem* pSrc, typename Op::Elem* pSrcDst, int len) {
+NRX_ALWAYS_INLINE void inPlace(const typename Op::Elem* pSrc, typename Op::Elem* pSrcDst, int len) {
   every<Op, 8>(pSrc, pSrcDst, pSrcDst, static_cast<size_t>(len));
 }
 
 template <class Op>
-NRX_STATS_INLINE void outOfPlace(const typename Op::Elem* pSrc1, const typename Op::Elem* pSrc2,
+NRX_ALWAYS_INLINE void outOfPlace(const typename Op::Elem* pSrc1, const typename Op::Elem* pSrc2,
                                  typename Op::Elem* pDst, uint32_t len) {
   every<Op, 2>(pSrc1, pSrc2, pDst, len);
 }
 
 template <class Op>
-NRX_STATS_INLINE nrxStatus checkedInPlace(void (*kernel)(const typename Op::Elem*, typename Op::Elem*, int),
+NRX_ALWAYS_INLINE nrxStatus checkedInPlace(void (*kernel)(const typename Op::Elem*, typename Op::Elem*, int),
                                           const typename Op::Elem* pSrc, typename Op::Elem* pSrcDst, int len) {
   if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pSrcDst)) return st;
   kernel(pSrc, pSrcDst, len);
@@ -104,7 +105,7 @@ NRX_STATS_INLINE nrxStatus checkedInPlace(void (*kernel)(const typename Op::Elem
 
 // The out-of-place length is unsigned: only 0 is refused.
 template <typename T>
-NRX_STATS_INLINE nrxStatus checkedOutOfPlace(void (*kernel)(const T*, const T*, T*, uint32_t), const T* pSrc1,
+NRX_ALWAYS_INLINE nrxStatus checkedOutOfPlace(void (*kernel)(const T*, const T*, T*, uint32_t), const T* pSrc1,
                                              const T* pSrc2, T* pDst, uint32_t len) {
   if (nrxStatus st = nrx::checkPointers(pSrc1, pSrc2, pDst)) return st;
   if (len == 0) return nrxStatusBadLength;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 #include "primitives/core/ScaleRule.h"
 #include "primitives/core/StatsAccess.h"
@@ -24,13 +25,13 @@ namespace {
 
 using nrx::stats::addLow1;
 using nrx::stats::addLow2;
-using nrx::stats::address;
-using nrx::stats::aligned;
+using nrx::address;
+using nrx::isAligned;
 using nrx::stats::leadTo16;
 using nrx::stats::ld4;
 using nrx::stats::ldPair;
-using nrx::stats::load;
-using nrx::stats::store;
+using nrx::loadElement;
+using nrx::storeElement;
 
 constexpr int kFastSumChunk = 32768;
 constexpr int kFastStdDevChunk = 1024;
@@ -42,32 +43,32 @@ constexpr int kInt16Chunk = 65536;
 // in registers.
 
 template <int R, size_t... J>
-NRX_STATS_INLINE void accurBlock(long double (&p)[8], const float* x, std::index_sequence<J...>) {
-  ((p[(static_cast<int>(J) - R) & 7] += static_cast<long double>(load(x + J))), ...);
+NRX_ALWAYS_INLINE void accurBlock(long double (&p)[8], const float* x, std::index_sequence<J...>) {
+  ((p[(static_cast<int>(J) - R) & 7] += static_cast<long double>(loadElement(x + J))), ...);
 }
 
 template <int R>
-NRX_STATS_INLINE void accurBlock(long double (&p)[8], const float* x) {
+NRX_ALWAYS_INLINE void accurBlock(long double (&p)[8], const float* x) {
   accurBlock<R>(p, x, std::make_index_sequence<8>{});
 }
 
 template <size_t... R>
-NRX_STATS_INLINE void accurEightBlocks(long double (&p)[8], const float* x, std::index_sequence<R...>) {
+NRX_ALWAYS_INLINE void accurEightBlocks(long double (&p)[8], const float* x, std::index_sequence<R...>) {
   (accurBlock<static_cast<int>(R)>(p, x + 8 * R), ...);
 }
 
 // With M = (number of full blocks) mod 8, q(i) = p[(i - M) mod 8]: the
 // remainder goes to q(0), then the fixed tree.
 template <int M>
-NRX_STATS_INLINE long double accurFinish(long double (&p)[8], const float* x, int rem) {
+NRX_ALWAYS_INLINE long double accurFinish(long double (&p)[8], const float* x, int rem) {
   auto q = [&p](int i) -> long double& { return p[(i - M) & 7]; };
-  for (int k = 0; k < rem; ++k) q(0) += static_cast<long double>(load(x + k));
+  for (int k = 0; k < rem; ++k) q(0) += static_cast<long double>(loadElement(x + k));
   return ((q(6) + q(2)) + (q(4) + q(0))) + ((q(7) + q(3)) + (q(5) + q(1)));
 }
 
 // Blocks 0 .. M-1 of the last, partial round of eight, then the finish.
 template <int M>
-NRX_STATS_INLINE long double accurTail(long double (&p)[8], const float* x, int rem) {
+NRX_ALWAYS_INLINE long double accurTail(long double (&p)[8], const float* x, int rem) {
   accurEightBlocks(p, x, std::make_index_sequence<M>{});
   return accurFinish<M>(p, x + 8 * M, rem);
 }
@@ -75,7 +76,7 @@ NRX_STATS_INLINE long double accurTail(long double (&p)[8], const float* x, int 
 // ---- Fast float sum core --------------------------------------------------
 
 template <bool kAligned>
-NRX_STATS_INLINE const float* sumBlock(const float* x, int len, float* laneSums) {
+NRX_ALWAYS_INLINE const float* sumBlock(const float* x, int len, float* laneSums) {
   __m128 r0 = _mm_setzero_ps();
   __m128 r1 = _mm_setzero_ps();
   __m128 r2 = _mm_setzero_ps();
@@ -97,7 +98,7 @@ NRX_STATS_INLINE const float* sumBlock(const float* x, int len, float* laneSums)
     n -= 2;
   }
   if (n == 1) {
-    r0 = addLow1(r0, _mm_set_ss(load(x)));
+    r0 = addLow1(r0, _mm_set_ss(loadElement(x)));
     x += 1;
   }
   const __m128 folded = _mm_add_ps(r0, _mm_movehl_ps(r0, r0));  // L0 + L2, L1 + L3
@@ -110,7 +111,7 @@ NRX_STATS_INLINE const float* sumBlock(const float* x, int len, float* laneSums)
 
 // The one-pass variance (n Q - S^2) / (n (n - 1)) in extended format; +0
 // when its double rounding has the sign bit set, else the square root.
-NRX_STATS_INLINE long double stdDevExtended(long double s, long double q, int len) {
+NRX_ALWAYS_INLINE long double stdDevExtended(long double s, long double q, int len) {
   const long double n = static_cast<long double>(len);
   const long double nq = n * q;
   const long double nm1 = n - 1.0L;
@@ -122,7 +123,7 @@ NRX_STATS_INLINE long double stdDevExtended(long double s, long double q, int le
 }
 
 template <bool kAligned>
-NRX_STATS_INLINE void stdDevChunk(const float* x, int len, long double& s, long double& q) {
+NRX_ALWAYS_INLINE void stdDevChunk(const float* x, int len, long double& s, long double& q) {
   __m128 vs = _mm_setzero_ps();
   __m128 vq = _mm_setzero_ps();
   int n = len;
@@ -151,7 +152,7 @@ NRX_STATS_INLINE void stdDevChunk(const float* x, int len, long double& s, long 
     n -= 2;
   }
   if (n == 1) {
-    const __m128 v = _mm_set_ss(load(x));
+    const __m128 v = _mm_set_ss(loadElement(x));
     vs = addLow1(vs, v);
     vq = addLow1(vq, _mm_mul_ss(v, v));
   }
@@ -166,21 +167,21 @@ NRX_STATS_INLINE void stdDevChunk(const float* x, int len, long double& s, long 
 
 // ---- 16-bit exact sums --------------------------------------------------------
 
-NRX_STATS_INLINE __m128i ldu128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+NRX_ALWAYS_INLINE __m128i ldu128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
 // The four 32-bit lanes of v widened and added to the two 64-bit lanes of acc.
-NRX_STATS_INLINE __m128i addWidened(__m128i acc, __m128i v) {
+NRX_ALWAYS_INLINE __m128i addWidened(__m128i acc, __m128i v) {
   const __m128i sign = _mm_srai_epi32(v, 31);
   acc = _mm_add_epi64(acc, _mm_unpacklo_epi32(v, sign));
   return _mm_add_epi64(acc, _mm_unpackhi_epi32(v, sign));
 }
 
-NRX_STATS_INLINE int64_t lanesTotal(__m128i acc64) {
+NRX_ALWAYS_INLINE int64_t lanesTotal(__m128i acc64) {
   return _mm_cvtsi128_si64(acc64) + _mm_extract_epi64(acc64, 1);
 }
 
 // Sums of the 16-bit lanes selected by the multiply-add weights w, exact.
-NRX_STATS_INLINE int64_t sum16(const int16_t* x, size_t n, __m128i w, int64_t* second = nullptr,
+NRX_ALWAYS_INLINE int64_t sum16(const int16_t* x, size_t n, __m128i w, int64_t* second = nullptr,
                                __m128i w2 = _mm_setzero_si128()) {
   __m128i acc = _mm_setzero_si128();
   __m128i acc2 = _mm_setzero_si128();
@@ -217,7 +218,7 @@ NRX_STATS_INLINE int64_t sum16(const int16_t* x, size_t n, __m128i w, int64_t* s
   const int16_t u0 = static_cast<int16_t>(_mm_extract_epi16(w2, 0));
   const int16_t u1 = static_cast<int16_t>(_mm_extract_epi16(w2, 1));
   for (; i < n; ++i) {
-    const int64_t v = load(x + i);
+    const int64_t v = loadElement(x + i);
     total += v * ((i & 1) ? w1 : w0);
     total2 += v * ((i & 1) ? u1 : u0);
   }
@@ -227,7 +228,7 @@ NRX_STATS_INLINE int64_t sum16(const int16_t* x, size_t n, __m128i w, int64_t* s
 
 // Exact sum of squares: pair sums of squares reach 2^31, so they are taken
 // as unsigned and split into 16-bit halves that are summed apart.
-NRX_STATS_INLINE uint64_t sumSquares16(const int16_t* x, size_t n) {
+NRX_ALWAYS_INLINE uint64_t sumSquares16(const int16_t* x, size_t n) {
   uint64_t total = 0;
   size_t i = 0;
   const __m128i low = _mm_set1_epi32(0xFFFF);
@@ -248,7 +249,7 @@ NRX_STATS_INLINE uint64_t sumSquares16(const int16_t* x, size_t n) {
     total += static_cast<uint64_t>(lanesTotal(h64)) * 65536u + static_cast<uint64_t>(lanesTotal(l64));
   }
   for (; i < n; ++i) {
-    const int64_t v = load(x + i);
+    const int64_t v = loadElement(x + i);
     total += static_cast<uint64_t>(v * v);
   }
   return total;
@@ -256,7 +257,7 @@ NRX_STATS_INLINE uint64_t sumSquares16(const int16_t* x, size_t n) {
 
 // 2^-scaleFactor by repeated halving or doubling, limited to 2^31 - 1 and
 // converted under MXCSR.
-NRX_STATS_INLINE int32_t scaleSum(double v, int scaleFactor) {
+NRX_ALWAYS_INLINE int32_t scaleSum(double v, int scaleFactor) {
   v = nrx::stats::scaleByFactor(v, scaleFactor);
   if (v > 2147483647.0) v = 2147483647.0;
   return nrx::stats::sseToInt32(v);
@@ -306,10 +307,10 @@ long double ownnrxsSum_32f_Fast(const float* pSrc, int len) {
   long double total = 0.0L;
   const float* x = pSrc;
   int n = len;
-  const bool elementAligned = aligned(x, 4);
+  const bool elementAligned = isAligned(x, 4);
   if (elementAligned) {
     const int lead = leadTo16(x, 4) < n ? leadTo16(x, 4) : n;
-    for (int k = 0; k < lead; ++k) total += static_cast<long double>(load(x + k));
+    for (int k = 0; k < lead; ++k) total += static_cast<long double>(loadElement(x + k));
     x += lead;
     n -= lead;
   }
@@ -340,16 +341,16 @@ void ownnrxsSum_32fc_Accur(const nrx32fc* pSrc, int len, double* pDst) {
     for (; len - k >= 4; k += 4) {
       const float* b = f + 2 * static_cast<size_t>(k);
       for (int j = 0; j < 4; ++j) {
-        pr[j] += static_cast<long double>(load(b + 2 * j));
-        pi[j] += static_cast<long double>(load(b + 2 * j + 1));
+        pr[j] += static_cast<long double>(loadElement(b + 2 * j));
+        pi[j] += static_cast<long double>(loadElement(b + 2 * j + 1));
       }
     }
     re = (pr[3] + pr[1]) + (pr[2] + pr[0]);
     im = (pi[3] + pi[1]) + (pi[2] + pi[0]);
   }
   for (; k < len; ++k) {
-    re += static_cast<long double>(load(f + 2 * static_cast<size_t>(k)));
-    im += static_cast<long double>(load(f + 2 * static_cast<size_t>(k) + 1));
+    re += static_cast<long double>(loadElement(f + 2 * static_cast<size_t>(k)));
+    im += static_cast<long double>(loadElement(f + 2 * static_cast<size_t>(k) + 1));
   }
   pDst[0] = static_cast<double>(re);
   pDst[1] = static_cast<double>(im);
@@ -360,10 +361,10 @@ void ownnrxsSum_32fc_Fast(const nrx32fc* pSrc, int len, double* pDst) {
   long double total[2] = {0.0L, 0.0L};
   size_t n = 2 * static_cast<size_t>(len);
   int part = 0;  // the component of the next float
-  const bool elementAligned = aligned(x, 4);
+  const bool elementAligned = isAligned(x, 4);
   if (elementAligned) {
     const size_t lead = static_cast<size_t>(leadTo16(x, 4)) < n ? static_cast<size_t>(leadTo16(x, 4)) : n;
-    for (size_t k = 0; k < lead; ++k, part ^= 1) total[part] += static_cast<long double>(load(x + k));
+    for (size_t k = 0; k < lead; ++k, part ^= 1) total[part] += static_cast<long double>(loadElement(x + k));
     x += lead;
     n -= lead;
   }
@@ -395,7 +396,7 @@ double ownnrxsSum_64f(const double* pSrc, int len) {
   __m128d r2 = _mm_setzero_pd();
   __m128d r3 = _mm_setzero_pd();
   if (address(x) & 8) {
-    r0 = _mm_set_sd(load(x));
+    r0 = _mm_set_sd(loadElement(x));
     ++x;
     --n;
   }
@@ -417,7 +418,7 @@ double ownnrxsSum_64f(const double* pSrc, int len) {
     x += 2;
     n -= 2;
   }
-  if (n == 1) r0 = _mm_add_sd(r0, _mm_set_sd(load(x)));
+  if (n == 1) r0 = _mm_add_sd(r0, _mm_set_sd(loadElement(x)));
   return _mm_cvtsd_f64(_mm_add_sd(_mm_unpackhi_pd(r0, r0), r0));
 }
 
@@ -429,11 +430,11 @@ void ownnrxsSum_64fc(const nrx64fc* pSrc, int len, nrx64fc* pSum) {
   const bool exchanged = (address(d) & 8) != 0;
   size_t pairs = static_cast<size_t>(len);
   if (exchanged) {
-    r0 = _mm_set_pd(load(d), 0.0);
+    r0 = _mm_set_pd(loadElement(d), 0.0);
     ++d;
     --pairs;
   }
-  if (aligned(d, 16)) {
+  if (isAligned(d, 16)) {
     __m128d r1 = _mm_setzero_pd();
     __m128d r2 = _mm_setzero_pd();
     __m128d r3 = _mm_setzero_pd();
@@ -447,13 +448,13 @@ void ownnrxsSum_64fc(const nrx64fc* pSrc, int len, nrx64fc* pSum) {
   }
   for (; pairs > 0; --pairs, d += 2) r0 = _mm_add_pd(r0, _mm_loadu_pd(d));
   if (exchanged) {
-    r0 = _mm_add_sd(r0, _mm_set_sd(load(d)));
+    r0 = _mm_add_sd(r0, _mm_set_sd(loadElement(d)));
     r0 = _mm_shuffle_pd(r0, r0, 1);
   }
   double parts[2];
   _mm_storeu_pd(parts, r0);
-  store(&pSum->re, parts[0]);
-  store(&pSum->im, parts[1]);
+  storeElement(&pSum->re, parts[0]);
+  storeElement(&pSum->im, parts[1]);
 }
 
 double ownnrxsSum_16s64f(const int16_t* pSrc, int len) {
@@ -476,7 +477,7 @@ void ownnrxsSum_16sc64fc(const nrx16sc* pSrc, int len, double* pSum) {
 
 void ownnrxsSum_16sc32sc_ASM(double sumRe, double sumIm, nrx32sc* pSum, int scaleFactor) {
   const nrx32sc r = {scaleSum(sumRe, scaleFactor), scaleSum(sumIm, scaleFactor)};
-  store(pSum, r);
+  storeElement(pSum, r);
 }
 
 void ownnrxsSum_16sc32sc_Sfs(const nrx16sc* pSrc, int len, nrx32sc* pSum, int scaleFactor) {
@@ -493,10 +494,10 @@ void ownnrxsStdDev_32f_Accur(const float* pSrc, int len, float* pStdDev) {
   const float* x = pSrc;
   int k = 0;
   for (; len - k >= 4; k += 4, x += 4) {
-    const long double x0 = load(x);
-    const long double x1 = load(x + 1);
-    const long double x2 = load(x + 2);
-    const long double x3 = load(x + 3);
+    const long double x0 = loadElement(x);
+    const long double x1 = loadElement(x + 1);
+    const long double x2 = loadElement(x + 2);
+    const long double x3 = loadElement(x + 3);
     sEven += x0;
     sOdd += x1;
     sEven += x2;
@@ -509,11 +510,11 @@ void ownnrxsStdDev_32f_Accur(const float* pSrc, int len, float* pStdDev) {
   long double s = sEven + sOdd;
   long double q = qEven + qOdd;
   for (; k < len; ++k, ++x) {
-    const long double v = load(x);
+    const long double v = loadElement(x);
     s += v;
     q += v * v;
   }
-  store(pStdDev, static_cast<float>(stdDevExtended(s, q, len)));
+  storeElement(pStdDev, static_cast<float>(stdDevExtended(s, q, len)));
 }
 
 void ownnrxsStdDev_32f_Fast(const float* pSrc, int len, float* pStdDev) {
@@ -521,10 +522,10 @@ void ownnrxsStdDev_32f_Fast(const float* pSrc, int len, float* pStdDev) {
   long double q = 0.0L;
   const float* x = pSrc;
   int n = len;
-  const bool elementAligned = aligned(x, 4);
+  const bool elementAligned = isAligned(x, 4);
   const int lead = len <= 8 ? len : (elementAligned ? leadTo16(x, 4) : 0);
   for (int k = 0; k < lead; ++k, ++x) {
-    const long double v = load(x);
+    const long double v = loadElement(x);
     s += v;
     q += v * v;
   }
@@ -539,7 +540,7 @@ void ownnrxsStdDev_32f_Fast(const float* pSrc, int len, float* pStdDev) {
     x += chunk;
     n -= chunk;
   }
-  store(pStdDev, static_cast<float>(stdDevExtended(s, q, len)));
+  storeElement(pStdDev, static_cast<float>(stdDevExtended(s, q, len)));
 }
 
 void ownnrxsStdDev_32f(const float* pSrc, int len, float* pStdDev, nrxHintAlgorithm hint) {
@@ -558,7 +559,7 @@ void ownnrxsStdDev_64f(const double* pSrc, int len, double* pStdDev) {
   __m128d qa = _mm_setzero_pd();
   __m128d qb = _mm_setzero_pd();
   if (address(x) & 8) {
-    const __m128d v = _mm_set_sd(load(x));
+    const __m128d v = _mm_set_sd(loadElement(x));
     sa = v;
     qa = _mm_mul_sd(v, v);
     ++x;
@@ -594,7 +595,7 @@ void ownnrxsStdDev_64f(const double* pSrc, int len, double* pStdDev) {
     n -= 2;
   }
   if (n == 1) {
-    const __m128d e = _mm_set_sd(load(x));
+    const __m128d e = _mm_set_sd(loadElement(x));
     sa = _mm_add_sd(sa, e);
     qa = _mm_add_sd(qa, _mm_mul_sd(e, e));
   }
@@ -607,7 +608,7 @@ void ownnrxsStdDev_64f(const double* pSrc, int len, double* pStdDev) {
   // maxsd gives its second operand for a NaN, so a NaN numerator becomes +0.
   const __m128d num = _mm_max_sd(_mm_sub_sd(_mm_mul_sd(n64, q), _mm_mul_sd(s, s)), _mm_setzero_pd());
   const __m128d var = _mm_div_sd(num, _mm_mul_sd(n64, _mm_sub_sd(n64, one)));
-  store(pStdDev, _mm_cvtsd_f64(_mm_sqrt_sd(var, var)));
+  storeElement(pStdDev, _mm_cvtsd_f64(_mm_sqrt_sd(var, var)));
 }
 
 void ownnrxsStdDev_16s32s_Sfs(const int16_t* pSrc, int len, int32_t* pStdDev, int scaleFactor) {
@@ -616,20 +617,20 @@ void ownnrxsStdDev_16s32s_Sfs(const int16_t* pSrc, int len, int32_t* pStdDev, in
   const uint64_t q = sumSquares16(pSrc, n);
   long double v = stdDevExtended(static_cast<long double>(s), static_cast<long double>(q), len);
   v = nrx::stats::scaleByFactor(v, scaleFactor);
-  store(pStdDev, v < 2147483647.0L ? nrx::stats::x87StoreInt32(v) : INT32_C(2147483647));
+  storeElement(pStdDev, v < 2147483647.0L ? nrx::stats::x87StoreInt32(v) : INT32_C(2147483647));
 }
 
 // ---- Public functions ---------------------------------------------------------
 
 nrxStatus nrxsSum_32f(const float* pSrc, int len, float* pSum, nrxHintAlgorithm hint) {
   if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pSum)) return st;
-  store(pSum, static_cast<float>(ownnrxsSum_32f(pSrc, len, hint)));
+  storeElement(pSum, static_cast<float>(ownnrxsSum_32f(pSrc, len, hint)));
   return nrxStatusOk;
 }
 
 nrxStatus nrxsSum_64f(const double* pSrc, int len, double* pSum) {
   if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pSum)) return st;
-  store(pSum, ownnrxsSum_64f(pSrc, len));
+  storeElement(pSum, ownnrxsSum_64f(pSrc, len));
   return nrxStatusOk;
 }
 
@@ -638,7 +639,7 @@ nrxStatus nrxsSum_32fc(const nrx32fc* pSrc, int len, nrx32fc* pSum, nrxHintAlgor
   double sums[2];
   ownnrxsSum_32fc(pSrc, len, sums, hint);
   const nrx32fc r = {static_cast<float>(sums[0]), static_cast<float>(sums[1])};
-  store(pSum, r);
+  storeElement(pSum, r);
   return nrxStatusOk;
 }
 
@@ -650,7 +651,7 @@ nrxStatus nrxsSum_64fc(const nrx64fc* pSrc, int len, nrx64fc* pSum) {
 
 nrxStatus nrxsSum_16s32s_Sfs(const int16_t* pSrc, int len, int32_t* pSum, int scaleFactor) {
   if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pSum)) return st;
-  store(pSum, ownnrxsSum_16s32s_Sfs(pSrc, len, scaleFactor));
+  storeElement(pSum, ownnrxsSum_16s32s_Sfs(pSrc, len, scaleFactor));
   return nrxStatusOk;
 }
 
@@ -658,7 +659,7 @@ nrxStatus nrxsSum_16s_Sfs(const int16_t* pSrc, int len, int16_t* pSum, int scale
   if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pSum)) return st;
   int32_t wide = 0;
   nrxsSum_16s32s_Sfs(pSrc, len, &wide, scaleFactor);
-  store(pSum, nrx::saturate<int16_t>(wide));
+  storeElement(pSum, nrx::saturate<int16_t>(wide));
   return nrxStatusOk;
 }
 
@@ -673,7 +674,7 @@ nrxStatus nrxsSum_16sc_Sfs(const nrx16sc* pSrc, int len, nrx16sc* pSum, int scal
   nrx32sc wide = {0, 0};
   nrxsSum_16sc32sc_Sfs(pSrc, len, &wide, scaleFactor);
   const nrx16sc r = {nrx::saturate<int16_t>(wide.re), nrx::saturate<int16_t>(wide.im)};
-  store(pSum, r);
+  storeElement(pSum, r);
   return nrxStatusOk;
 }
 
@@ -703,7 +704,7 @@ nrxStatus nrxsStdDev_16s_Sfs(const int16_t* pSrc, int len, int16_t* pStdDev, int
   if (nrxStatus st = nrx::checkLength(len, 2)) return st;
   int32_t wide = 0;
   ownnrxsStdDev_16s32s_Sfs(pSrc, len, &wide, scaleFactor);
-  store(pStdDev, static_cast<int16_t>(wide < 32767 ? wide : 32767));
+  storeElement(pStdDev, static_cast<int16_t>(wide < 32767 ? wide : 32767));
   return nrxStatusOk;
 }
 

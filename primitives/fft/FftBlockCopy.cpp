@@ -2,6 +2,7 @@
 // work buffer); the strided side is tested once and takes aligned 16-byte
 // moves on a boundary, unaligned loads (gather) or 8-byte stores (scatter)
 // otherwise. Only bits are moved, so every path gives the same bytes.
+#include "primitives/core/Access.h"
 #include "primitives/fft/FftBlockCopy.h"
 
 #include <smmintrin.h>
@@ -11,7 +12,8 @@
 
 namespace {
 
-inline bool on16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
+using nrx::isAligned;
+
 
 // Row r starts r * rowStride elements in; rows 1 never forms the product.
 inline size_t rowOffset(int r, int rowStride) { return static_cast<size_t>(r) * static_cast<size_t>(rowStride); }
@@ -34,7 +36,7 @@ extern "C" {
 void nrxs_cFft_BlkMerge_32fc(const void* pSrc, void* pDst, int rowStride, int rows, int cols) {
   const float* src = static_cast<const float*>(pSrc);
   float* blk = static_cast<float*>(pDst);
-  const bool aligned = on16(src);
+  const bool aligned = isAligned(src, 16);
   for (int r = 0; r < rows; ++r) {
     const float* row = src + 2 * rowOffset(r, rowStride);
     for (int c = 0; c < cols; c += 8) {
@@ -51,7 +53,7 @@ void nrxs_cFft_BlkMerge_32fc(const void* pSrc, void* pDst, int rowStride, int ro
 void nrxs_cFft_BlkSplit_32fc(void* pDst, const void* pSrc, int rowStride, int rows, int cols, int quadSplit) {
   float* dst = static_cast<float*>(pDst);
   const float* blk = static_cast<const float*>(pSrc);
-  const bool aligned = on16(dst);
+  const bool aligned = isAligned(dst, 16);
   for (int r = 0; r < rows; ++r) {
     float* row = dst + 2 * rowOffset(r, rowStride);
     for (int c = 0; c < cols; c += 8) {
@@ -82,7 +84,7 @@ void nrxs_cFft_BlkSplit_32fc(void* pDst, const void* pSrc, int rowStride, int ro
 
 void nrxs_crFft_BlkMerge_32f(const float* pSrcRe, const float* pSrcIm, void* pDst, int rowStride, int rows, int cols) {
   float* blk = static_cast<float*>(pDst);
-  const bool aligned = on16(pSrcRe) && on16(pSrcIm);
+  const bool aligned = isAligned(pSrcRe, 16) && isAligned(pSrcIm, 16);
   for (int r = 0; r < rows; ++r) {
     const float* re = pSrcRe + rowOffset(r, rowStride);
     const float* im = pSrcIm + rowOffset(r, rowStride);
@@ -98,7 +100,7 @@ void nrxs_crFft_BlkMerge_32f(const float* pSrcRe, const float* pSrcIm, void* pDs
 
 void nrxs_crFft_BlkSplit_32f(float* pDstRe, float* pDstIm, const void* pSrc, int rowStride, int rows, int cols) {
   const float* blk = static_cast<const float*>(pSrc);
-  const bool aligned = on16(pDstRe) && on16(pDstIm);
+  const bool aligned = isAligned(pDstRe, 16) && isAligned(pDstIm, 16);
   for (int r = 0; r < rows; ++r) {
     float* re = pDstRe + rowOffset(r, rowStride);
     float* im = pDstIm + rowOffset(r, rowStride);

@@ -3,8 +3,8 @@
 // transforms, the large-order plan, the MDCT).
 //
 // A context starts at the caller's memory rounded up to 64 bytes. Its
-// header is 22 words; on this 64-bit build the address words are 8 bytes
-// and every word sits at its natural alignment, so the header takes 128
+// header is 22 words; the address words are pointer fields of 8 bytes and
+// every word sits at its natural alignment, so the header takes 128
 // bytes:
 //
 //   byte  word  field          meaning

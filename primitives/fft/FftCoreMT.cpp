@@ -2,6 +2,7 @@
 // every fourth source element, their stages on each half of the work area,
 // and a last stage that keeps the quad-split layout. The two halves are
 // never combined, so each is the natural-order transform of its elements.
+#include "primitives/core/Access.h"
 #include "primitives/fft/FftCoreMT.h"
 
 #include <smmintrin.h>
@@ -15,7 +16,7 @@
 
 namespace {
 
-using nrx::fft::aligned16;
+using nrx::isAligned;
 using nrx::fft::Dir;
 using nrx::fft::Sv;
 using namespace nrx::fft::radix4;  // NOLINT: the kernels' own stage vocabulary
@@ -49,7 +50,7 @@ void core(const Source& a, const Source& b, float* dst, size_t m, const float* t
   float* workB = work + 2 * m;
   firstPassConsecutive<D>(a, m, bitRev, work);
   firstPassConsecutive<D>(b, m, bitRev, workB);
-  if (aligned16(dst)) {
+  if (isAligned(dst, 16)) {
     stagesAndOutput<D>(work, m, twd, QuadSplitDestination<true>{dst});
     stagesAndOutput<D>(workB, m, twd, QuadSplitDestination<true>{dst + 2 * m});
   } else {
@@ -61,7 +62,7 @@ void core(const Source& a, const Source& b, float* dst, size_t m, const float* t
 template <Dir D>
 void coreInterleaved(const float* src, float* dst, int subLen, const float* twd, const int32_t* bitRev, float* pWork) {
   const size_t m = static_cast<size_t>(subLen);
-  float* work = (dst != src && aligned16(dst)) ? dst : pWork;
+  float* work = (dst != src && isAligned(dst, 16)) ? dst : pWork;
   core<D>(EveryFourth{src, 0}, EveryFourth{src, 1}, dst, m, twd, bitRev, work);
 }
 

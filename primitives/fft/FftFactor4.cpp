@@ -125,7 +125,7 @@ void lastPass(const float* src, const Destination& dst, int quarterLen, int len,
 template <Dir D>
 void lastInterleaved(const float* src, float* dst, int quarterLen, int len, const float* twd) {
   using nrx::fft::radix4::InterleavedDestination;
-  if (nrx::fft::aligned16(dst)) {
+  if (nrx::isAligned(dst, 16)) {
     lastPass<D>(src, InterleavedDestination<true>{dst}, quarterLen, len, twd);
   } else {
     lastPass<D>(src, InterleavedDestination<false>{dst}, quarterLen, len, twd);
@@ -135,7 +135,7 @@ void lastInterleaved(const float* src, float* dst, int quarterLen, int len, cons
 template <Dir D>
 void lastSplit(const float* src, float* re, float* im, int quarterLen, int len, const float* twd) {
   using nrx::fft::radix4::SplitDestination;
-  if (nrx::fft::aligned16(re) && nrx::fft::aligned16(im)) {
+  if (nrx::isAligned(re, 16) && nrx::isAligned(im, 16)) {
     lastPass<D>(src, SplitDestination<true>{re, im}, quarterLen, len, twd);
   } else {
     lastPass<D>(src, SplitDestination<false>{re, im}, quarterLen, len, twd);

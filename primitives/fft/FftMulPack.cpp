@@ -4,6 +4,7 @@
 // Every product part is the same rounded sequence in vector steps, scalar
 // steps and remainders, so no value depends on its position or on the
 // alignment of the arrays.
+#include "primitives/core/Access.h"
 #include "primitives/fft/FftMulPack.h"
 
 #include <smmintrin.h>
@@ -17,7 +18,7 @@
 
 namespace {
 
-using nrx::fft::aligned16;
+using nrx::isAligned;
 using nrx::fft::countOf;
 using nrx::fft::loadPd;
 using nrx::fft::loadPs;
@@ -142,7 +143,7 @@ void mpy32fcAny(const nrx32fc* a, const nrx32fc* b, nrx32fc* out, int count) {
   const float* fa = reinterpret_cast<const float*>(a);
   const float* fb = reinterpret_cast<const float*>(b);
   float* fo = reinterpret_cast<float*>(out);
-  if (aligned16(a) && aligned16(b) && aligned16(out)) {
+  if (isAligned(a, 16) && isAligned(b, 16) && isAligned(out, 16)) {
     mpy32fc(fa, fb, fo, countOf(count), Aligned{});
   } else {
     mpy32fc(fa, fb, fo, countOf(count), Unaligned{});
@@ -153,7 +154,7 @@ void mpy64fcAny(const nrx64fc* a, const nrx64fc* b, nrx64fc* out, int count) {
   const double* da = reinterpret_cast<const double*>(a);
   const double* db = reinterpret_cast<const double*>(b);
   double* dout = reinterpret_cast<double*>(out);
-  if (aligned16(a) && aligned16(out)) {
+  if (isAligned(a, 16) && isAligned(out, 16)) {
     mpy64fc(da, db, dout, countOf(count), Aligned{});
   } else {
     mpy64fc(da, db, dout, countOf(count), Unaligned{});

@@ -3,6 +3,7 @@
 // imaginary parts), so every butterfly and twiddle product is a plain
 // four-lane operation; interleaved data are split on the way in and joined
 // on the way out, which rounds nothing, so both forms give the same bits.
+#include "primitives/core/Access.h"
 #include "primitives/fft/FftRadix4.h"
 
 #include <smmintrin.h>
@@ -23,7 +24,7 @@ using nrx::fft::product;
 using nrx::fft::Sv;
 
 using namespace nrx::fft::radix4;  // NOLINT: the kernels' own stage vocabulary
-using nrx::fft::aligned16;
+using nrx::isAligned;
 
 // ---- First pass ---------------------------------------------------------------
 
@@ -83,13 +84,13 @@ void interleaved(const nrx32fc* pSrc, nrx32fc* pDst, int len, const float* pTwd,
     return;
   }
   const size_t n = static_cast<size_t>(len);
-  float* work = (pSrc != pDst && aligned16(pDst)) ? d : pBuffer;
-  if (aligned16(s) && n >= kChunk) {
+  float* work = (pSrc != pDst && isAligned(pDst, 16)) ? d : pBuffer;
+  if (isAligned(s, 16) && n >= kChunk) {
     firstPassConsecutive<D>(InterleavedSource<true>{s}, n, pBitRev, work);
   } else {
     firstPassPairs<D>(InterleavedSource<false>{s}, n, pBitRev, work);
   }
-  if (aligned16(d)) {
+  if (isAligned(d, 16)) {
     stagesAndOutput<D>(work, n, pTwd, InterleavedDestination<true>{d});
   } else {
     stagesAndOutput<D>(work, n, pTwd, InterleavedDestination<false>{d});
@@ -110,12 +111,12 @@ void split(const float* pSrcRe, const float* pSrcIm, float* pDstRe, float* pDstI
     return;
   }
   const size_t n = static_cast<size_t>(len);
-  if (aligned16(pSrcRe) && aligned16(pSrcIm)) {
+  if (isAligned(pSrcRe, 16) && isAligned(pSrcIm, 16)) {
     firstPassConsecutive<D>(SplitSource<true>{pSrcRe, pSrcIm}, n, pBitRev, pBuffer);
   } else {
     firstPassConsecutive<D>(SplitSource<false>{pSrcRe, pSrcIm}, n, pBitRev, pBuffer);
   }
-  if (aligned16(pDstRe) && aligned16(pDstIm)) {
+  if (isAligned(pDstRe, 16) && isAligned(pDstIm, 16)) {
     stagesAndOutput<D>(pBuffer, n, pTwd, SplitDestination<true>{pDstRe, pDstIm});
   } else {
     stagesAndOutput<D>(pBuffer, n, pTwd, SplitDestination<false>{pDstRe, pDstIm});

@@ -2,6 +2,7 @@
 // first pass that reads the already permuted block in address order. A
 // quadruple (y0, y1, y2, y3) of the block holds the natural-order points
 // (y0, y2, y1, y3) of one 4-point transform, so its results form one run.
+#include "primitives/core/Access.h"
 #include "primitives/fft/FftRadix4Block.h"
 
 #include <smmintrin.h>
@@ -15,7 +16,7 @@
 
 namespace {
 
-using nrx::fft::aligned16;
+using nrx::isAligned;
 using nrx::fft::b4;
 using nrx::fft::Dir;
 using nrx::fft::Sv;
@@ -53,7 +54,7 @@ template <Dir D>
 void interleavedBlock(nrx32fc* pSrcDst, int len, const float* pTwd, float* pBuffer, int interleaved) {
   float* x = reinterpret_cast<float*>(pSrcDst);
   const size_t n = static_cast<size_t>(len);
-  const bool aligned = aligned16(x);
+  const bool aligned = isAligned(x, 16);
   float* work = aligned ? x : pBuffer;
   firstPass<D>(PairQuad{x}, n, work);
   if (interleaved == 1) {
@@ -73,7 +74,7 @@ template <Dir D>
 void splitBlock(float* re, float* im, int len, const float* pTwd, float* pBuffer) {
   const size_t n = static_cast<size_t>(len);
   firstPass<D>(SplitQuad{re, im}, n, pBuffer);
-  if (aligned16(re) && aligned16(im)) {
+  if (isAligned(re, 16) && isAligned(im, 16)) {
     stagesAndOutput<D>(pBuffer, n, pTwd, SplitDestination<true>{re, im});
   } else {
     stagesAndOutput<D>(pBuffer, n, pTwd, SplitDestination<false>{re, im});

@@ -6,6 +6,7 @@
 // move in 8-byte halves. All eight elements of a group are loaded before
 // any is stored, and the front elements are stored first, so at k = n/2,
 // where both are one element, the mirrored result stays.
+#include "primitives/core/Access.h"
 #include "primitives/fft/FftRecombine.h"
 
 #include <smmintrin.h>
@@ -24,7 +25,7 @@ constexpr size_t kFine = 1024;  // fine entries, pairs of one block
 constexpr size_t kFineFloats = 2 * kFine;
 constexpr size_t kGroupsPerBlock = kFine / 4;
 
-using nrx::fft::aligned16;
+using nrx::isAligned;
 
 inline __m128 signIm() { return _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f); }
 inline __m128 conjugated(__m128 v) { return _mm_xor_ps(v, signIm()); }
@@ -175,12 +176,12 @@ extern "C" {
 
 void nrxs_cRealRecombine_32f(nrx32fc* pSrcDst, int len, int, const float* pTwd) {
   float* data = reinterpret_cast<float*>(pSrcDst);
-  recombine(data, data, static_cast<size_t>(len), pTwd, aligned16(pSrcDst), ForwardTable{}, ForwardProduct{});
+  recombine(data, data, static_cast<size_t>(len), pTwd, isAligned(pSrcDst, 16), ForwardTable{}, ForwardProduct{});
 }
 
 void nrxs_cCcsRecombine_32f(const nrx32fc* pSrc, nrx32fc* pDst, int len, int, const float* pTwd) {
   recombine(reinterpret_cast<const float*>(pSrc), reinterpret_cast<float*>(pDst), static_cast<size_t>(len), pTwd,
-            aligned16(pSrc) && aligned16(pDst), Inverse{}, Inverse{});
+            isAligned(pSrc, 16) && isAligned(pDst, 16), Inverse{}, Inverse{});
 }
 
 }  // extern "C"

@@ -13,13 +13,12 @@
 
 #include <smmintrin.h>
 
+#include "primitives/core/Access.h"
+
 namespace nrx {
 namespace fft {
 
 enum class Dir { kForward, kInverse };
-
-// The butterflies below are the kernels' inner steps: always inlined.
-#define NRX_FFT_INLINE inline __attribute__((always_inline))
 
 // Constants by their bits (in the comments): the nearest floats to
 // cos(pi/4), cos and sin of pi/8, pi/16 and 3 pi/16.
@@ -44,10 +43,10 @@ constexpr float cosSixteenth(int m) {
 }
 constexpr float sinSixteenth(int m) { return cosSixteenth(m - 8); }
 
-NRX_FFT_INLINE __m128 signMask(bool l0, bool l1, bool l2, bool l3) {
+NRX_ALWAYS_INLINE __m128 signMask(bool l0, bool l1, bool l2, bool l3) {
   return _mm_setr_ps(l0 ? -0.0f : 0.0f, l1 ? -0.0f : 0.0f, l2 ? -0.0f : 0.0f, l3 ? -0.0f : 0.0f);
 }
-NRX_FFT_INLINE __m128 flip(__m128 v, __m128 mask) { return _mm_xor_ps(v, mask); }
+NRX_ALWAYS_INLINE __m128 flip(__m128 v, __m128 mask) { return _mm_xor_ps(v, mask); }
 
 // ---- One complex value --------------------------------------------------
 
@@ -56,12 +55,12 @@ struct Cs {
   float im;
 };
 
-NRX_FFT_INLINE Cs operator+(Cs a, Cs b) { return {a.re + b.re, a.im + b.im}; }
-NRX_FFT_INLINE Cs operator-(Cs a, Cs b) { return {a.re - b.re, a.im - b.im}; }
+NRX_ALWAYS_INLINE Cs operator+(Cs a, Cs b) { return {a.re + b.re, a.im + b.im}; }
+NRX_ALWAYS_INLINE Cs operator-(Cs a, Cs b) { return {a.re - b.re, a.im - b.im}; }
 // -i v and +i v.
-NRX_FFT_INLINE Cs mulNegI(Cs v) { return {v.im, -v.re}; }
-NRX_FFT_INLINE Cs mulPosI(Cs v) { return {-v.im, v.re}; }
-NRX_FFT_INLINE Cs scaled(Cs v, float s) { return {v.re * s, v.im * s}; }
+NRX_ALWAYS_INLINE Cs mulNegI(Cs v) { return {v.im, -v.re}; }
+NRX_ALWAYS_INLINE Cs mulPosI(Cs v) { return {-v.im, v.re}; }
+NRX_ALWAYS_INLINE Cs scaled(Cs v, float s) { return {v.re * s, v.im * s}; }
 
 // ---- Two interleaved complex values ------------------------------------
 
@@ -69,12 +68,12 @@ struct Cv {
   __m128 v;
 };
 
-NRX_FFT_INLINE Cv operator+(Cv a, Cv b) { return {_mm_add_ps(a.v, b.v)}; }
-NRX_FFT_INLINE Cv operator-(Cv a, Cv b) { return {_mm_sub_ps(a.v, b.v)}; }
-NRX_FFT_INLINE __m128 swapParts(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
-NRX_FFT_INLINE Cv mulNegI(Cv a) { return {flip(swapParts(a.v), signMask(false, true, false, true))}; }
-NRX_FFT_INLINE Cv mulPosI(Cv a) { return {flip(swapParts(a.v), signMask(true, false, true, false))}; }
-NRX_FFT_INLINE Cv scaled(Cv a, __m128 s) { return {_mm_mul_ps(a.v, s)}; }
+NRX_ALWAYS_INLINE Cv operator+(Cv a, Cv b) { return {_mm_add_ps(a.v, b.v)}; }
+NRX_ALWAYS_INLINE Cv operator-(Cv a, Cv b) { return {_mm_sub_ps(a.v, b.v)}; }
+NRX_ALWAYS_INLINE __m128 swapParts(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); }
+NRX_ALWAYS_INLINE Cv mulNegI(Cv a) { return {flip(swapParts(a.v), signMask(false, true, false, true))}; }
+NRX_ALWAYS_INLINE Cv mulPosI(Cv a) { return {flip(swapParts(a.v), signMask(true, false, true, false))}; }
+NRX_ALWAYS_INLINE Cv scaled(Cv a, __m128 s) { return {_mm_mul_ps(a.v, s)}; }
 
 // ---- Four split complex values -------------------------------------------
 
@@ -83,17 +82,17 @@ struct Sv {
   __m128 im;
 };
 
-NRX_FFT_INLINE Sv operator+(Sv a, Sv b) { return {_mm_add_ps(a.re, b.re), _mm_add_ps(a.im, b.im)}; }
-NRX_FFT_INLINE Sv operator-(Sv a, Sv b) { return {_mm_sub_ps(a.re, b.re), _mm_sub_ps(a.im, b.im)}; }
-NRX_FFT_INLINE Sv mulNegI(Sv a) { return {a.im, flip(a.re, _mm_set1_ps(-0.0f))}; }
-NRX_FFT_INLINE Sv mulPosI(Sv a) { return {flip(a.im, _mm_set1_ps(-0.0f)), a.re}; }
-NRX_FFT_INLINE Sv scaled(Sv a, __m128 s) { return {_mm_mul_ps(a.re, s), _mm_mul_ps(a.im, s)}; }
+NRX_ALWAYS_INLINE Sv operator+(Sv a, Sv b) { return {_mm_add_ps(a.re, b.re), _mm_add_ps(a.im, b.im)}; }
+NRX_ALWAYS_INLINE Sv operator-(Sv a, Sv b) { return {_mm_sub_ps(a.re, b.re), _mm_sub_ps(a.im, b.im)}; }
+NRX_ALWAYS_INLINE Sv mulNegI(Sv a) { return {a.im, flip(a.re, _mm_set1_ps(-0.0f))}; }
+NRX_ALWAYS_INLINE Sv mulPosI(Sv a) { return {flip(a.im, _mm_set1_ps(-0.0f)), a.re}; }
+NRX_ALWAYS_INLINE Sv scaled(Sv a, __m128 s) { return {_mm_mul_ps(a.re, s), _mm_mul_ps(a.im, s)}; }
 
 // ---- Butterflies over any of the three ------------------------------------
 
 // The forward transforms multiply by -i where the inverse ones take +i.
 template <Dir D, typename V>
-NRX_FFT_INLINE V mulJ(V a) {
+NRX_ALWAYS_INLINE V mulJ(V a) {
   if constexpr (D == Dir::kForward) {
     return mulNegI(a);
   } else {
@@ -101,7 +100,7 @@ NRX_FFT_INLINE V mulJ(V a) {
   }
 }
 template <Dir D, typename V>
-NRX_FFT_INLINE V mulJConj(V a) {
+NRX_ALWAYS_INLINE V mulJConj(V a) {
   if constexpr (D == Dir::kForward) {
     return mulPosI(a);
   } else {
@@ -117,13 +116,13 @@ struct B4Level {
 };
 
 template <typename V>
-NRX_FFT_INLINE B4Level<V> b4First(V h0, V h1, V h2, V h3) {
+NRX_ALWAYS_INLINE B4Level<V> b4First(V h0, V h1, V h2, V h3) {
   return {h0 + h2, h1 + h3, h0 - h2, h1 - h3};
 }
 
 // The second level: o0 = a + b, o1 = c + J d, o2 = a - b, o3 = c - J d.
 template <Dir D, typename V>
-NRX_FFT_INLINE void b4Second(const B4Level<V>& l, V* o0, V* o1, V* o2, V* o3) {
+NRX_ALWAYS_INLINE void b4Second(const B4Level<V>& l, V* o0, V* o1, V* o2, V* o3) {
   const V jd = mulJ<D>(l.d);
   *o0 = l.a + l.b;
   *o2 = l.a - l.b;
@@ -132,7 +131,7 @@ NRX_FFT_INLINE void b4Second(const B4Level<V>& l, V* o0, V* o1, V* o2, V* o3) {
 }
 
 template <Dir D, typename V>
-NRX_FFT_INLINE void b4(V h0, V h1, V h2, V h3, V* o0, V* o1, V* o2, V* o3) {
+NRX_ALWAYS_INLINE void b4(V h0, V h1, V h2, V h3, V* o0, V* o1, V* o2, V* o3) {
   b4Second<D>(b4First(h0, h1, h2, h3), o0, o1, o2, o3);
 }
 
@@ -143,7 +142,7 @@ NRX_FFT_INLINE void b4(V h0, V h1, V h2, V h3, V* o0, V* o1, V* o2, V* o3) {
 // With w = (cos, -sin) of an angle this is the twiddle product v.re c +
 // v.im t, v.im c + v.re (-t) to the bit.
 template <Dir D>
-NRX_FFT_INLINE Cs product(Cs a, float wr, float wi) {
+NRX_ALWAYS_INLINE Cs product(Cs a, float wr, float wi) {
   if constexpr (D == Dir::kForward) {
     return {a.re * wr - a.im * wi, a.im * wr + a.re * wi};
   } else {
@@ -152,7 +151,7 @@ NRX_FFT_INLINE Cs product(Cs a, float wr, float wi) {
 }
 
 template <Dir D>
-NRX_FFT_INLINE Sv product(Sv a, __m128 wr, __m128 wi) {
+NRX_ALWAYS_INLINE Sv product(Sv a, __m128 wr, __m128 wi) {
   const __m128 rr = _mm_mul_ps(a.re, wr);
   const __m128 ii = _mm_mul_ps(a.im, wi);
   const __m128 ir = _mm_mul_ps(a.im, wr);
@@ -172,7 +171,7 @@ struct CvTwiddle {
 };
 
 template <Dir D>
-NRX_FFT_INLINE CvTwiddle cvTwiddle(float c0, float t0, float c1, float t1) {
+NRX_ALWAYS_INLINE CvTwiddle cvTwiddle(float c0, float t0, float c1, float t1) {
   if constexpr (D == Dir::kForward) {
     return {_mm_setr_ps(c0, c0, c1, c1), _mm_setr_ps(t0, -t0, t1, -t1)};
   } else {
@@ -180,7 +179,7 @@ NRX_FFT_INLINE CvTwiddle cvTwiddle(float c0, float t0, float c1, float t1) {
   }
 }
 
-NRX_FFT_INLINE Cv twiddle(Cv v, const CvTwiddle& w) {
+NRX_ALWAYS_INLINE Cv twiddle(Cv v, const CvTwiddle& w) {
   return {_mm_add_ps(_mm_mul_ps(v.v, w.c), _mm_mul_ps(swapParts(v.v), w.t))};
 }
 
@@ -189,7 +188,7 @@ NRX_FFT_INLINE Cv twiddle(Cv v, const CvTwiddle& w) {
 // p = W_8 f and q = -i W_8 g forward (their mirrors inverse), each sum or
 // difference rounded before the multiplication by +-r.
 template <Dir D>
-NRX_FFT_INLINE Cs rotateW8(Cs f) {
+NRX_ALWAYS_INLINE Cs rotateW8(Cs f) {
   if constexpr (D == Dir::kForward) {
     return {kR * (f.re + f.im), kR * (f.im - f.re)};
   } else {
@@ -197,7 +196,7 @@ NRX_FFT_INLINE Cs rotateW8(Cs f) {
   }
 }
 template <Dir D>
-NRX_FFT_INLINE Cs rotateJW8(Cs g) {
+NRX_ALWAYS_INLINE Cs rotateJW8(Cs g) {
   if constexpr (D == Dir::kForward) {
     return {-kR * (g.re - g.im), -kR * (g.im + g.re)};
   } else {
@@ -205,7 +204,7 @@ NRX_FFT_INLINE Cs rotateJW8(Cs g) {
   }
 }
 template <Dir D>
-NRX_FFT_INLINE Sv rotateW8(Sv f) {
+NRX_ALWAYS_INLINE Sv rotateW8(Sv f) {
   const __m128 r = _mm_set1_ps(kR);
   if constexpr (D == Dir::kForward) {
     return {_mm_mul_ps(r, _mm_add_ps(f.re, f.im)), _mm_mul_ps(r, _mm_sub_ps(f.im, f.re))};
@@ -214,7 +213,7 @@ NRX_FFT_INLINE Sv rotateW8(Sv f) {
   }
 }
 template <Dir D>
-NRX_FFT_INLINE Sv rotateJW8(Sv g) {
+NRX_ALWAYS_INLINE Sv rotateJW8(Sv g) {
   const __m128 nr = _mm_set1_ps(-kR);
   if constexpr (D == Dir::kForward) {
     return {_mm_mul_ps(nr, _mm_sub_ps(g.re, g.im)), _mm_mul_ps(nr, _mm_add_ps(g.im, g.re))};
@@ -229,7 +228,7 @@ NRX_FFT_INLINE Sv rotateJW8(Sv g) {
 // butterfly for the even outputs; b_n = z_n - z_(n+4) through f, g and the
 // two rotations for the odd ones.
 template <Dir D, typename V>
-NRX_FFT_INLINE void eightPoint(const V* z, V* y) {
+NRX_ALWAYS_INLINE void eightPoint(const V* z, V* y) {
   const V a0 = z[0] + z[4], a1 = z[1] + z[5], a2 = z[2] + z[6], a3 = z[3] + z[7];
   const V b0 = z[0] - z[4], b1 = z[1] - z[5], b2 = z[2] - z[6], b3 = z[3] - z[7];
   b4<D>(a0, a1, a2, a3, &y[0], &y[2], &y[4], &y[6]);
@@ -249,7 +248,7 @@ NRX_FFT_INLINE void eightPoint(const V* z, V* y) {
 // above, the odd ones with the cos(pi/4) factor on the first-level
 // differences.
 template <Dir D>
-NRX_FFT_INLINE void eightPointOddFactored(const Cv* z, Cv* y) {
+NRX_ALWAYS_INLINE void eightPointOddFactored(const Cv* z, Cv* y) {
   const Cv a0 = z[0] + z[4], a1 = z[1] + z[5], a2 = z[2] + z[6], a3 = z[3] + z[7];
   b4<D>(a0, a1, a2, a3, &y[0], &y[2], &y[4], &y[6]);
   const __m128 r = _mm_set1_ps(kR);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "primitives/core/Access.h"
 #include "primitives/fft/FftSimd.h"
 #include "primitives/fft/FftSmallKernels.h"
 
@@ -47,7 +48,7 @@ inline const float* floats(const nrx32fc* p) { return reinterpret_cast<const flo
 inline float* floats(nrx32fc* p) { return reinterpret_cast<float*>(p); }
 
 inline bool bothAligned16(const void* a, const void* b) {
-  return ((reinterpret_cast<uintptr_t>(a) | reinterpret_cast<uintptr_t>(b)) & 15) == 0;
+  return nrx::isAligned(a, 16) && nrx::isAligned(b, 16);
 }
 
 // Low halves of a and b, and high halves of a and b.

@@ -13,16 +13,24 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "primitives/core/Access.h"
+
 namespace nrx {
 namespace fft {
+
+// The core's access layer, for the sources that use this namespace.
+using nrx::address;
+using nrx::isAligned;
+using nrx::loadUnaligned;
+using nrx::misalignment;
+using nrx::storeUnaligned;
 
 using Aligned = std::true_type;
 using Unaligned = std::false_type;
 
-inline bool aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
 template <typename... P>
 inline bool allAligned16(const P*... p) {
-  return (aligned16(p) && ...);
+  return (isAligned(p, 16) && ...);
 }
 
 // An i32 count of a kernel as a size, 0 for a negative one.

@@ -58,28 +58,28 @@ void ownnrxsAbs_16s(const int16_t* pSrc, int16_t* pDst, int len) { nrx::mul::run
 void ownnrxsAbs_32s(const int32_t* pSrc, int32_t* pDst, int len) { nrx::mul::runUnary(Abs32s{}, pSrc, pDst, len); }
 
 nrxStatus nrxsAbs_32f(const float* pSrc, float* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsAbs_32f(pSrc, pDst, len); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownnrxsAbs_32f(pSrc, pDst, len); }, pSrc, pDst);
 }
 nrxStatus nrxsAbs_32f_I(float* pSrcDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsAbs_32f(pSrcDst, pSrcDst, len); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownnrxsAbs_32f(pSrcDst, pSrcDst, len); }, pSrcDst);
 }
 nrxStatus nrxsAbs_64f(const double* pSrc, double* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsAbs_64f(pSrc, pDst, len); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownnrxsAbs_64f(pSrc, pDst, len); }, pSrc, pDst);
 }
 nrxStatus nrxsAbs_64f_I(double* pSrcDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsAbs_64f(pSrcDst, pSrcDst, len); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownnrxsAbs_64f(pSrcDst, pSrcDst, len); }, pSrcDst);
 }
 nrxStatus nrxsAbs_16s(const int16_t* pSrc, int16_t* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsAbs_16s(pSrc, pDst, len); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownnrxsAbs_16s(pSrc, pDst, len); }, pSrc, pDst);
 }
 nrxStatus nrxsAbs_16s_I(int16_t* pSrcDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsAbs_16s(pSrcDst, pSrcDst, len); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownnrxsAbs_16s(pSrcDst, pSrcDst, len); }, pSrcDst);
 }
 nrxStatus nrxsAbs_32s(const int32_t* pSrc, int32_t* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsAbs_32s(pSrc, pDst, len); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownnrxsAbs_32s(pSrc, pDst, len); }, pSrc, pDst);
 }
 nrxStatus nrxsAbs_32s_I(int32_t* pSrcDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsAbs_32s(pSrcDst, pSrcDst, len); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownnrxsAbs_32s(pSrcDst, pSrcDst, len); }, pSrcDst);
 }
 
 }  // extern "C"

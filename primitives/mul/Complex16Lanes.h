@@ -21,17 +21,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "primitives/core/Access.h"
 #include "primitives/mul/MulAccess.h"
 
 namespace nrx {
 namespace mul {
 namespace c16 {
-
-struct Family16sc {
-  using Dst = int16_t;
-  static constexpr int32_t kT = 31;
-  static constexpr int32_t kB = 16;
-};
 
 // ---- Lane values -------------------------------------------------------------
 // x and y hold up to four elements, real part in the low word of each
@@ -207,10 +202,10 @@ enum class Moves { kLoadAllFirst, kEachInTurn };
 
 template <class K>
 inline void single(const K& kind, const uint8_t* a, const uint8_t* b, uint8_t* d) {
-  const __m128i x = _mm_cvtsi32_si128(ld<int32_t>(a));
+  const __m128i x = _mm_cvtsi32_si128(loadUnaligned<int32_t>(a));
   __m128i y = x;
-  if constexpr (K::kReadsB) y = _mm_cvtsi32_si128(ld<int32_t>(b));
-  st<int32_t>(d, _mm_cvtsi128_si32(kind.template words<1>(x, y)));
+  if constexpr (K::kReadsB) y = _mm_cvtsi32_si128(loadUnaligned<int32_t>(b));
+  storeUnaligned<int32_t>(d, _mm_cvtsi128_si32(kind.template words<1>(x, y)));
 }
 
 template <class K>
@@ -261,10 +256,10 @@ void vectorBlocks(const K kind, const uint8_t* a, const uint8_t* b, uint8_t* d, 
 #pragma GCC unroll 2
   for (; blocks != 0; --blocks) {
     if constexpr (kPrefetch == Ahead::kT0) {
-      _mm_prefetch(reinterpret_cast<const char*>(addr(a) + 256), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(addr(b) + 256), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(address(a) + 256), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(address(b) + 256), _MM_HINT_T0);
     } else if constexpr (kPrefetch == Ahead::kNta) {
-      _mm_prefetch(reinterpret_cast<const char*>(addr(d) + 256), _MM_HINT_NTA);
+      _mm_prefetch(reinterpret_cast<const char*>(address(d) + 256), _MM_HINT_NTA);
     }
     if constexpr (kMoves == Moves::kEachInTurn) {
       unroll<kVecs>([&](auto i) {
@@ -288,7 +283,7 @@ void vectorBlocks(const K kind, const uint8_t* a, const uint8_t* b, uint8_t* d, 
 template <Load LA, Store S, size_t kVecs, Ahead kPrefetch, Moves kMoves, class K>
 void withB(const K& kind, const Cursor& c, size_t blocks) {
   constexpr bool kAllAligned = LA == Load::kAligned && S == Store::kAligned;
-  if (!K::kReadsB || aligned16(c.b)) {
+  if (!K::kReadsB || isAligned(c.b, 16)) {
     vectorBlocks<LA, Load::kAligned, S, kVecs, kAllAligned ? kPrefetch : Ahead::kNone, kMoves>(kind, c.a, c.b, c.d,
                                                                                                blocks);
   } else {
@@ -302,7 +297,7 @@ void withA(const K& kind, const Cursor& c, size_t blocks) {
   if constexpr (kInPlace) {
     constexpr Load LA = S == Store::kAligned ? Load::kAligned : Load::kUnaligned;
     withB<LA, S, kVecs, kPrefetch, kMoves>(kind, c, blocks);
-  } else if (aligned16(c.a)) {
+  } else if (isAligned(c.a, 16)) {
     withB<Load::kAligned, S, kVecs, kPrefetch, kMoves>(kind, c, blocks);
   } else {
     withB<Load::kUnaligned, S, kVecs, kPrefetch, kMoves>(kind, c, blocks);
@@ -322,14 +317,14 @@ void vectorWalk(const K& kindArg, const void* a, const void* b, void* d, int len
     c.singles(kind, n);
     return;
   }
-  if (addr(c.d) % kElem == 0) {
-    const size_t head = (16 - addr(c.d) % 16) % 16 / kElem;
+  if (address(c.d) % kElem == 0) {
+    const size_t head = (16 - address(c.d) % 16) % 16 / kElem;
     c.singles(kind, head);
     n -= head;
   }
   constexpr size_t kBlock = 4 * kVecs;
   const size_t blocks = n / kBlock;
-  if (aligned16(c.d)) {
+  if (isAligned(c.d, 16)) {
     withA<Store::kAligned, kVecs, kPrefetch, kMoves, kInPlace>(kind, c, blocks);
   } else {
     withA<Store::kUnaligned, kVecs, Ahead::kNone, kMoves, kInPlace>(kind, c, blocks);
@@ -353,7 +348,7 @@ void pieceWalk(const K& kindArg, const void* a, const void* b, void* d, int len)
     c.singles(kind, n);
     return;
   }
-  if (addr(c.d) % 8 == 4) {
+  if (address(c.d) % 8 == 4) {
     c.singles(kind, 1);
     --n;
   }
@@ -362,8 +357,8 @@ void pieceWalk(const K& kindArg, const void* a, const void* b, void* d, int len)
   const uint8_t* pb = c.b;
   uint8_t* pd = c.d;
   for (size_t i = 0; i < blocks; ++i, pa += 32, pb += 32, pd += 32) {
-    _mm_prefetch(reinterpret_cast<const char*>(addr(pa) + 128), _MM_HINT_T0);
-    if constexpr (K::kReadsB) _mm_prefetch(reinterpret_cast<const char*>(addr(pb) + 128), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(address(pa) + 128), _MM_HINT_T0);
+    if constexpr (K::kReadsB) _mm_prefetch(reinterpret_cast<const char*>(address(pb) + 128), _MM_HINT_T0);
     const __m128i x0 = loadTwoPieces(pa);
     const __m128i x1 = loadTwoPieces(pa + 16);
     __m128i y0 = x0;

@@ -43,8 +43,8 @@ struct ToInt16Product {
     store<S>(d + 16, _mm_packs_epi32(v[2], v[3]));
   }
   void one(const uint8_t* s, const uint8_t*, uint8_t* d) const {
-    const int32_t v = _mm_cvtss_si32(clamp.one(_mm_mul_ss(_mm_set_ss(ld<float>(s)), factor)));
-    st<int16_t>(d, nrx::saturate<int16_t>(v));
+    const int32_t v = _mm_cvtss_si32(clamp.one(_mm_mul_ss(_mm_set_ss(loadUnaligned<float>(s)), factor)));
+    storeUnaligned<int16_t>(d, nrx::saturate<int16_t>(v));
   }
 };
 
@@ -82,8 +82,8 @@ struct WideningProduct {
     store<S>(d + 16, _mm_cvtepi32_ps(hi));
   }
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    const int32_t p = static_cast<int32_t>(ld<int16_t>(s1)) * static_cast<int32_t>(ld<int16_t>(s2));
-    st<float>(d, _mm_cvtss_f32(_mm_cvtsi32_ss(_mm_setzero_ps(), p)));
+    const int32_t p = static_cast<int32_t>(loadUnaligned<int16_t>(s1)) * static_cast<int32_t>(loadUnaligned<int16_t>(s2));
+    storeUnaligned<float>(d, _mm_cvtss_f32(_mm_cvtsi32_ss(_mm_setzero_ps(), p)));
   }
 };
 
@@ -145,15 +145,15 @@ void ownsMul_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int
 }
 
 nrxStatus nrxsMulC_Low_32f16s(const float* pSrc, float val, int16_t* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMulC_Low_32f16s(pSrc, val, pDst, len); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownsMulC_Low_32f16s(pSrc, val, pDst, len); }, pSrc, pDst);
 }
 
 nrxStatus nrxsMulC_32f16s_Sfs(const float* pSrc, float val, int16_t* pDst, int len, int scaleFactor) {
-  return nrx::mul::frame(len, [&] { ownsMulC_32f16s_Sfs(pSrc, val, pDst, len, scaleFactor); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownsMulC_32f16s_Sfs(pSrc, val, pDst, len, scaleFactor); }, pSrc, pDst);
 }
 
 nrxStatus nrxsMul_16s32f(const int16_t* pSrc1, const int16_t* pSrc2, float* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMul_16s32f(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
+  return nrx::callFrame(len, [&] { ownsMul_16s32f(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
 }
 
 }  // extern "C"

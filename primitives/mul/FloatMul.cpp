@@ -28,10 +28,10 @@ struct Real32 {
   static Factor factor(float v) { return _mm_set1_ps(v); }
   static V product(V x, V y) { return _mm_mul_ps(x, y); }
   static V productBy(V x, Factor f) { return _mm_mul_ps(x, f); }
-  static V loadOne(const uint8_t* p) { return _mm_set_ss(ld<float>(p)); }
+  static V loadOne(const uint8_t* p) { return _mm_set_ss(loadUnaligned<float>(p)); }
   static V productOne(V x, V y) { return _mm_mul_ss(x, y); }
   static V productOneBy(V x, Factor f) { return _mm_mul_ss(x, f); }
-  static void storeOne(uint8_t* p, V v) { st<float>(p, _mm_cvtss_f32(v)); }
+  static void storeOne(uint8_t* p, V v) { storeUnaligned<float>(p, _mm_cvtss_f32(v)); }
 };
 
 struct Real64 {
@@ -41,10 +41,10 @@ struct Real64 {
   static Factor factor(double v) { return _mm_set1_pd(v); }
   static V product(V x, V y) { return _mm_mul_pd(x, y); }
   static V productBy(V x, Factor f) { return _mm_mul_pd(x, f); }
-  static V loadOne(const uint8_t* p) { return _mm_set_sd(ld<double>(p)); }
+  static V loadOne(const uint8_t* p) { return _mm_set_sd(loadUnaligned<double>(p)); }
   static V productOne(V x, V y) { return _mm_mul_sd(x, y); }
   static V productOneBy(V x, Factor f) { return _mm_mul_sd(x, f); }
-  static void storeOne(uint8_t* p, V v) { st<double>(p, _mm_cvtsd_f64(v)); }
+  static void storeOne(uint8_t* p, V v) { storeUnaligned<double>(p, _mm_cvtsd_f64(v)); }
 };
 
 // (a, b)(c, d): one product gives a*c and b*c, the other b*d and a*d; the
@@ -297,63 +297,63 @@ void ownsMulC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
 // ---- Public functions ------------------------------------------------------------
 
 nrxStatus nrxsMul_32f(const float* pSrc1, const float* pSrc2, float* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMul_32f(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
+  return nrx::callFrame(len, [&] { ownsMul_32f(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
 }
 nrxStatus nrxsMul_32f_I(const float* pSrc, float* pSrcDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMul_32f_I(pSrc, pSrcDst, len); }, pSrc, pSrcDst);
+  return nrx::callFrame(len, [&] { ownsMul_32f_I(pSrc, pSrcDst, len); }, pSrc, pSrcDst);
 }
 nrxStatus nrxsMulC_32f(const float* pSrc, float val, float* pDst, int len) {
-  return nrx::mul::frameWithTrivialCases(
+  return nrx::callFrameWithTrivialCases(
       len, [&] { return nrx::mul::realConstant(val, pSrc, pDst, len); },
       [&] { ownsMulC_32f(pSrc, val, pDst, len); }, pSrc, pDst);
 }
 nrxStatus nrxsMulC_32f_I(float val, float* pSrcDst, int len) {
-  return nrx::mul::frameWithTrivialCases(
+  return nrx::callFrameWithTrivialCases(
       len, [&] { return nrx::mul::realConstantInPlace(val, pSrcDst, len); },
       [&] { ownsMulC_32f_I(val, pSrcDst, len); }, pSrcDst);
 }
 
 nrxStatus nrxsMul_64f(const double* pSrc1, const double* pSrc2, double* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMul_64f(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
+  return nrx::callFrame(len, [&] { ownsMul_64f(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
 }
 nrxStatus nrxsMul_64f_I(const double* pSrc, double* pSrcDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMul_64f_I(pSrc, pSrcDst, len); }, pSrc, pSrcDst);
+  return nrx::callFrame(len, [&] { ownsMul_64f_I(pSrc, pSrcDst, len); }, pSrc, pSrcDst);
 }
 nrxStatus nrxsMulC_64f(const double* pSrc, double val, double* pDst, int len) {
-  return nrx::mul::frameWithTrivialCases(
+  return nrx::callFrameWithTrivialCases(
       len, [&] { return nrx::mul::realConstant(val, pSrc, pDst, len); },
       [&] { ownsMulC_64f(pSrc, val, pDst, len); }, pSrc, pDst);
 }
 nrxStatus nrxsMulC_64f_I(double val, double* pSrcDst, int len) {
-  return nrx::mul::frameWithTrivialCases(
+  return nrx::callFrameWithTrivialCases(
       len, [&] { return nrx::mul::realConstantInPlace(val, pSrcDst, len); },
       [&] { ownsMulC_64f_I(val, pSrcDst, len); }, pSrcDst);
 }
 
 nrxStatus nrxsMul_32fc(const nrx32fc* pSrc1, const nrx32fc* pSrc2, nrx32fc* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMul_32fc(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
+  return nrx::callFrame(len, [&] { ownsMul_32fc(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
 }
 nrxStatus nrxsMul_32fc_I(const nrx32fc* pSrc, nrx32fc* pSrcDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMul_32fc_I(pSrc, pSrcDst, len); }, pSrc, pSrcDst);
+  return nrx::callFrame(len, [&] { ownsMul_32fc_I(pSrc, pSrcDst, len); }, pSrc, pSrcDst);
 }
 nrxStatus nrxsMulC_32fc(const nrx32fc* pSrc, nrx32fc val, nrx32fc* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMulC_32fc(pSrc, val, pDst, len); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownsMulC_32fc(pSrc, val, pDst, len); }, pSrc, pDst);
 }
 nrxStatus nrxsMulC_32fc_I(nrx32fc val, nrx32fc* pSrcDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMulC_32fc_I(val, pSrcDst, len); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownsMulC_32fc_I(val, pSrcDst, len); }, pSrcDst);
 }
 
 nrxStatus nrxsMul_64fc(const nrx64fc* pSrc1, const nrx64fc* pSrc2, nrx64fc* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMul_64fc(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
+  return nrx::callFrame(len, [&] { ownsMul_64fc(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
 }
 nrxStatus nrxsMul_64fc_I(const nrx64fc* pSrc, nrx64fc* pSrcDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMul_64fc_I(pSrc, pSrcDst, len); }, pSrc, pSrcDst);
+  return nrx::callFrame(len, [&] { ownsMul_64fc_I(pSrc, pSrcDst, len); }, pSrc, pSrcDst);
 }
 nrxStatus nrxsMulC_64fc(const nrx64fc* pSrc, nrx64fc val, nrx64fc* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMulC_64fc(pSrc, val, pDst, len); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownsMulC_64fc(pSrc, val, pDst, len); }, pSrc, pDst);
 }
 nrxStatus nrxsMulC_64fc_I(nrx64fc val, nrx64fc* pSrcDst, int len) {
-  return nrx::mul::frame(len, [&] { ownsMulC_64fc_I(val, pSrcDst, len); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownsMulC_64fc_I(val, pSrcDst, len); }, pSrcDst);
 }
 
 }  // extern "C"

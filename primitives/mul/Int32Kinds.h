@@ -22,17 +22,6 @@ namespace nrx {
 namespace mul {
 namespace i32 {
 
-struct Family32s {
-  using Dst = int32_t;
-  static constexpr int32_t kT = 62;
-  static constexpr int32_t kB = 32;
-};
-struct Family32sc {
-  using Dst = int32_t;
-  static constexpr int32_t kT = 63;
-  static constexpr int32_t kB = 32;
-};
-
 // p + q for exact products whose sum lies in [-2^63 + 2^32, 2^63].
 template <bool kReplace>
 inline int64_t imaginarySum(int64_t p, int64_t q) {
@@ -101,8 +90,8 @@ struct Bound {
 
 // Elements at any address (the arrays need not be aligned to their
 // element size): the i-th 32-bit value, or part of a complex element.
-inline int64_t at32(const void* p, size_t i) { return ld<int32_t>(bytes(p) + 4 * i); }
-inline void put32(void* p, size_t i, int32_t v) { st<int32_t>(bytes(p) + 4 * i, v); }
+inline int64_t at32(const void* p, size_t i) { return loadUnaligned<int32_t>(bytes(p) + 4 * i); }
+inline void put32(void* p, size_t i, int32_t v) { storeUnaligned<int32_t>(bytes(p) + 4 * i, v); }
 
 // Two elements per pass, then the odd last one: pair(i) for i = 0, 2, ...
 // while two remain, then one(n - 1) when n is odd.

@@ -93,7 +93,7 @@ inline __m128i load2(const uint8_t* p) {
   return _mm_cvtepi32_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
 inline __m128i gather2(const uint8_t* p0, const uint8_t* p1) {
-  return _mm_cvtepi32_epi64(_mm_insert_epi32(_mm_cvtsi32_si128(ld<int32_t>(p0)), ld<int32_t>(p1), 1));
+  return _mm_cvtepi32_epi64(_mm_insert_epi32(_mm_cvtsi32_si128(loadUnaligned<int32_t>(p0)), loadUnaligned<int32_t>(p1), 1));
 }
 
 // The low 32-bit halves of the lanes of x01, then of x23, as four dwords;
@@ -106,8 +106,8 @@ inline __m128i lowHalves(__m128i x01, __m128i x23) {
 // The two results of lanes x: one 8-byte store, or two 4-byte stores.
 inline void store2(uint8_t* p, __m128i x) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), lowHalves(x)); }
 inline void scatter2(uint8_t* p0, uint8_t* p1, __m128i x) {
-  st<int32_t>(p0, _mm_cvtsi128_si32(x));
-  st<int32_t>(p1, _mm_extract_epi32(x, 2));
+  storeUnaligned<int32_t>(p0, _mm_cvtsi128_si32(x));
+  storeUnaligned<int32_t>(p1, _mm_extract_epi32(x, 2));
 }
 
 }  // namespace i32

@@ -7,11 +7,12 @@
 // element path calls elementValue<T>(p, sf) (or a kind entry below), which
 // is the core's scale rule; vector paths compute the same value in lanes.
 //
-// The dispatch. A family states its destination type and its two
-// thresholds, T (the largest scale factor its _PosSfs kernel serves) and
-// B (the smallest left shift sent to its _Bound kernel):
+// The dispatch. A family (ScaleFamilies.h) states its destination type
+// and the two limits of the core's scale route, T (the largest scale
+// factor its _PosSfs kernel serves) and B (the smallest left shift sent to
+// its _Bound kernel):
 //
-//   struct Family16s { using Dst = int16_t; static constexpr int32_t kT = 30, kB = 16; };
+//   struct Family16s : nrx::ScaleLimits<30, 16> { using Dst = int16_t; };
 //
 // and one kernel for each kind, each a callable over the call's arguments:
 //
@@ -39,8 +40,11 @@
 #include <limits>
 #include <optional>
 
+#include "primitives/core/CallFrame.h"
+#include "primitives/core/ScaleRoute.h"
 #include "primitives/core/ScaleRule.h"
 #include "primitives/mul/MulFrame.h"
+#include "primitives/mul/ScaleFamilies.h"
 
 namespace nrx {
 namespace mul {
@@ -86,26 +90,6 @@ constexpr T boundValue(int32_t a, int32_t b) noexcept {
 
 // ---- The dispatch by scale factor ----------------------------------------
 
-enum class Kind { kPlain, kOneSfs, kPosSfs, kNegSfs, kBound, kZeroFill };
-
-struct Route {
-  Kind kind;
-  int32_t arg;  // the scale factor for _PosSfs, the shift k = -sf for _NegSfs
-};
-
-// The kernel kind a scale factor goes to. sf is compared before it is
-// negated, so INT_MIN lands in the bound and is never negated.
-template <class Family>
-constexpr Route routeOf(int32_t sf) noexcept {
-  static_assert(Family::kT >= 1 && Family::kB >= 1, "thresholds of a family");
-  if (sf == 0) return {Kind::kPlain, 0};
-  if (sf > 0) {
-    if (sf == 1) return {Kind::kOneSfs, 0};
-    return sf <= Family::kT ? Route{Kind::kPosSfs, sf} : Route{Kind::kZeroFill, 0};
-  }
-  return sf > -Family::kB ? Route{Kind::kNegSfs, -sf} : Route{Kind::kBound, 0};
-}
-
 // One callable per kind; zero returns the status of the zero fill.
 template <class Plain, class One, class Pos, class Neg, class Bound, class Zero>
 struct ScaledKernels {
@@ -121,27 +105,12 @@ ScaledKernels(F...) -> ScaledKernels<F...>;
 
 namespace detail {
 
+// The kernel of the step's route; the zero fill is settled before.
 template <class K>
-inline void runKernelOf(const Route& r, const K& k) {
-  switch (r.kind) {
-    case Kind::kPlain:
-      k.plain();
-      break;
-    case Kind::kOneSfs:
-      k.one();
-      break;
-    case Kind::kPosSfs:
-      k.pos(static_cast<int>(r.arg));
-      break;
-    case Kind::kNegSfs:
-      k.neg(static_cast<int>(r.arg));
-      break;
-    case Kind::kBound:
-      k.bound();
-      break;
-    case Kind::kZeroFill:
-      break;  // settled before the kernel
-  }
+inline void runKernelOf(const nrx::ScaleStep& s, const K& k) {
+  nrx::runScaleStep(
+      s, k.plain, k.one, [&](int32_t sf) { k.pos(static_cast<int>(sf)); }, [] {},
+      [&](int32_t n) { k.neg(static_cast<int>(n)); }, k.bound);
 }
 
 }  // namespace detail
@@ -150,11 +119,11 @@ inline void runKernelOf(const Route& r, const K& k) {
 // kind, or the zero fill above T.
 template <class Family, class K, class... P>
 inline nrxStatus scaledProduct(int len, int32_t sf, const K& k, const P*... ptrs) {
-  const Route r = routeOf<Family>(sf);
-  return frameWithTrivialCases(
+  const nrx::ScaleStep r = nrx::scaleStepOf<Family>(sf);
+  return nrx::callFrameWithTrivialCases(
       len,
       [&]() -> Settled {
-        if (r.kind == Kind::kZeroFill) return k.zero();
+        if (r.route == nrx::ScaleRoute::kZeroFill) return k.zero();
         return std::nullopt;
       },
       [&] { detail::runKernelOf(r, k); }, ptrs...);
@@ -165,13 +134,13 @@ inline nrxStatus scaledProduct(int len, int32_t sf, const K& k, const P*... ptrs
 template <class Family, class K, class Unit, class... P>
 inline nrxStatus scaledConstantProduct(int len, int32_t sf, bool valIsZero, bool valIsOne, const K& k, Unit&& unit,
                                        const P*... ptrs) {
-  const Route r = routeOf<Family>(sf);
-  return frameWithTrivialCases(
+  const nrx::ScaleStep r = nrx::scaleStepOf<Family>(sf);
+  return nrx::callFrameWithTrivialCases(
       len,
       [&]() -> Settled {
         if (valIsZero) return k.zero();
         if (valIsOne && sf == 0) return unit();
-        if (r.kind == Kind::kZeroFill) return k.zero();
+        if (r.route == nrx::ScaleRoute::kZeroFill) return k.zero();
         return std::nullopt;
       },
       [&] { detail::runKernelOf(r, k); }, ptrs...);

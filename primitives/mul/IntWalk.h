@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "primitives/core/Access.h"
 #include "primitives/mul/MulAccess.h"
 #include "primitives/mul/MulLoops.h"
 
@@ -63,8 +64,8 @@ struct IntRow : IntPathRow {
 // Byte ranges [a, a + aBytes) and [b, b + bBytes) meet; the same start
 // always counts.
 inline bool rangesMeet(const void* a, size_t aBytes, const void* b, size_t bBytes) {
-  const uintptr_t x = addr(a);
-  const uintptr_t y = addr(b);
+  const uintptr_t x = address(a);
+  const uintptr_t y = address(b);
   return x >= y ? x - y < bBytes : y - x < aBytes;
 }
 
@@ -72,7 +73,7 @@ inline bool rangesMeet(const void* a, size_t aBytes, const void* b, size_t bByte
 // multiple of the element size, since it never becomes aligned then.
 template <size_t kElementBytes>
 inline size_t alignmentHead(const uint8_t* d) {
-  const size_t a = addr(d);
+  const size_t a = address(d);
   if (a % kElementBytes != 0) return 0;
   return (16 - a % 16) % 16 / kElementBytes;
 }
@@ -138,13 +139,13 @@ template <class Op>
 void alignedShortBlocks(Cursor<Op>& c, size_t blocks) {
   constexpr Store S = Store::kAligned;
   if constexpr (Op::kSeparateSources == 2) {
-    if (aligned16(c.s2)) {
+    if (isAligned(c.s2, 16)) {
       c.template shortBlocks<Load::kUnaligned, Load::kAligned, S>(blocks);
     } else {
       c.template shortBlocks<Load::kUnaligned, Load::kLddqu, S>(blocks);
     }
   } else if constexpr (Op::kSeparateSources == 1) {
-    if (aligned16(c.s1)) {
+    if (isAligned(c.s1, 16)) {
       c.template shortBlocks<Load::kAligned, Load::kAligned, S>(blocks);
     } else {
       c.template shortBlocks<Load::kLddqu, Load::kAligned, S>(blocks);
@@ -168,7 +169,7 @@ void shortPath(Cursor<Op>& c, size_t m) {
     c.template shortBlocks<U, U, Store::kUnaligned>(m / Op::kShortBlock);
     c.singles(m % Op::kShortBlock);
   } else if constexpr (Row::kShort == ShortVectors::kAligned) {
-    if (m >= Op::kShortBlock && addr(c.d) % Op::kDstBytes == 0) {
+    if (m >= Op::kShortBlock && address(c.d) % Op::kDstBytes == 0) {
       const size_t head = alignmentHead<Op::kDstBytes>(c.d);
       if (head + Op::kShortBlock <= m) {
         c.singles(head);

@@ -19,12 +19,6 @@ namespace {
 
 using namespace nrx::mul;
 
-struct Family16s {
-  using Dst = int16_t;
-  static constexpr int32_t kT = 30;
-  static constexpr int32_t kB = 16;
-};
-
 // ---- The second factor: a vector from s2, or the constant -------------------
 
 template <bool kConst>
@@ -52,7 +46,7 @@ struct Factor16s {
     if constexpr (kConst) {
       return val;
     } else {
-      return ld<int16_t>(s2);
+      return loadUnaligned<int16_t>(s2);
     }
   }
 };
@@ -142,7 +136,7 @@ struct Product16s {
   }
 
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    st<int16_t>(d, kind.value(static_cast<int32_t>(ld<int16_t>(s1)) * f.one(s2)));
+    storeUnaligned<int16_t>(d, kind.value(static_cast<int32_t>(loadUnaligned<int16_t>(s1)) * f.one(s2)));
   }
 };
 
@@ -188,7 +182,7 @@ struct Bound16s {
   }
 
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    st<int16_t>(d, boundValue<int16_t>(ld<int16_t>(s1), f.one(s2)));
+    storeUnaligned<int16_t>(d, boundValue<int16_t>(loadUnaligned<int16_t>(s1), f.one(s2)));
   }
 };
 
@@ -308,11 +302,11 @@ void ownsMulC_16s_I_Bound(int16_t val, int16_t* pSrcDst, int len) {
 // ---- Public functions ----------------------------------------------------------------
 
 nrxStatus nrxsMul_16s(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len) {
-  return frame(len, [&] { ownsMul_16s(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
+  return nrx::callFrame(len, [&] { ownsMul_16s(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
 }
 
 nrxStatus nrxsMul_16s_I(const int16_t* pSrc, int16_t* pSrcDst, int len) {
-  return frame(len, [&] { ownsMul_16s_I(pSrc, pSrcDst, len); }, pSrc, pSrcDst);
+  return nrx::callFrame(len, [&] { ownsMul_16s_I(pSrc, pSrcDst, len); }, pSrc, pSrcDst);
 }
 
 nrxStatus nrxsMul_16s_Sfs(const int16_t* pSrc1, const int16_t* pSrc2, int16_t* pDst, int len, int scaleFactor) {

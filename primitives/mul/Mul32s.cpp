@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/FpControl.h"
 #include "primitives/mul/Int32Kinds.h"
 #include "primitives/mul/Int32Lanes.h"
@@ -37,7 +38,7 @@ struct Op32s {
     return kTruncate ? _mm_cvttpd_epi32(clampDouble(u)) : _mm_cvtpd_epi32(clampDouble(u));
   }
   void one(const uint8_t* a, const uint8_t* b, uint8_t* d) const {
-    st<int32_t>(d, _mm_cvtsi128_si32(two(_mm_cvtsi32_si128(ld<int32_t>(a)), _mm_cvtsi32_si128(ld<int32_t>(b)))));
+    storeUnaligned<int32_t>(d, _mm_cvtsi128_si32(two(_mm_cvtsi32_si128(loadUnaligned<int32_t>(a)), _mm_cvtsi32_si128(loadUnaligned<int32_t>(b)))));
   }
   template <Load LA, Load LB, Store S>
   void block(const uint8_t* a, const uint8_t* b, uint8_t* d) const {
@@ -56,7 +57,7 @@ void blocks(const Op op, const uint8_t* a, const uint8_t* b, uint8_t* d, size_t 
 
 template <class Op, Load LA>
 void withB(const Op& op, const uint8_t* a, const uint8_t* b, uint8_t* d, size_t count, bool dAligned) {
-  if (aligned16(b)) {
+  if (isAligned(b, 16)) {
     dAligned ? blocks<Op, LA, Load::kAligned, Store::kAligned>(op, a, b, d, count)
              : blocks<Op, LA, Load::kAligned, Store::kUnaligned>(op, a, b, d, count);
   } else {
@@ -81,10 +82,10 @@ void walk32s(const Op& op, const int32_t* pa, const int32_t* pb, int32_t* pd, in
     singles(n);
     return;
   }
-  if (addr(d) % 4 == 0) singles((16 - addr(d) % 16) % 16 / 4);
+  if (address(d) % 4 == 0) singles((16 - address(d) % 16) % 16 / 4);
   const size_t count = n / 4;
-  const bool dAligned = aligned16(d);
-  if (aligned16(a)) {
+  const bool dAligned = isAligned(d, 16);
+  if (isAligned(a, 16)) {
     withB<Op, Load::kAligned>(op, a, b, d, count, dAligned);
   } else {
     withB<Op, Load::kUnaligned>(op, a, b, d, count, dAligned);
@@ -131,7 +132,7 @@ void bound(const int32_t* a, const int32_t* b, int32_t* d, int len) {
 template <class... P>
 nrxStatus dispatch(const int32_t* a, const int32_t* b, int32_t* d, int len, int32_t sf, bool inPlace,
                    const P*... ptrs) {
-  return frameWithTrivialCases(
+  return nrx::callFrameWithTrivialCases(
       len,
       [&]() -> Settled {
         if (sf >= 63) return nrxsZero_16sc(reinterpret_cast<nrx16sc*>(d), len);

@@ -24,8 +24,8 @@ enum class Order {
   kReread,          // out of place, plain and _Bound: im stored, then re formed from parts read again
 };
 
-inline int64_t ld32(const uint8_t* p) { return ld<int32_t>(p); }
-inline void st32(uint8_t* p, int32_t v) { st<int32_t>(p, v); }
+inline int64_t ld32(const uint8_t* p) { return loadUnaligned<int32_t>(p); }
+inline void st32(uint8_t* p, int32_t v) { storeUnaligned<int32_t>(p, v); }
 
 // One complex element a * b at d. Any imaginary sum may be 2^63.
 template <Order O, class K>

@@ -20,12 +20,6 @@ namespace {
 
 using namespace nrx::mul;
 
-struct Family8u {
-  using Dst = uint8_t;
-  static constexpr int32_t kT = 16;
-  static constexpr int32_t kB = 8;
-};
-
 // ---- The second factor: bytes from s2, or the constant ----------------------
 
 template <bool kConst>
@@ -38,7 +32,7 @@ struct Factor8u {
     if constexpr (kConst) {
       return val;
     } else {
-      return ld<uint8_t>(s2);
+      return loadUnaligned<uint8_t>(s2);
     }
   }
   // Four factors in 32-bit lanes.
@@ -46,7 +40,7 @@ struct Factor8u {
     if constexpr (kConst) {
       return lanes;
     } else {
-      return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(ld<uint32_t>(s2))));
+      return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(loadUnaligned<uint32_t>(s2))));
     }
   }
 };
@@ -181,7 +175,7 @@ struct Product8u {
   template <Load L1, Load L2, Store S>
   void shortBlock(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
     if constexpr (kShort == 4) {
-      const __m128i x = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(ld<uint32_t>(s1))));
+      const __m128i x = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(loadUnaligned<uint32_t>(s1))));
       storeLow<4>(d, finish<0>(_mm_madd_epi16(x, f.quad(s2))));
     } else {
       const __m128i x = load<L1, __m128i>(s1);
@@ -205,7 +199,7 @@ struct Product8u {
   }
 
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    st<uint8_t>(d, kind.value(static_cast<int32_t>(ld<uint8_t>(s1)) * f.one(s2)));
+    storeUnaligned<uint8_t>(d, kind.value(static_cast<int32_t>(loadUnaligned<uint8_t>(s1)) * f.one(s2)));
   }
 };
 
@@ -234,7 +228,7 @@ struct Bound8u {
   template <Load, Load, Store>
   void shortBlock(const uint8_t*, const uint8_t*, uint8_t*) const {}  // no short vectors
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    st<uint8_t>(d, boundValue<uint8_t>(ld<uint8_t>(s1), ld<uint8_t>(s2)));
+    storeUnaligned<uint8_t>(d, boundValue<uint8_t>(loadUnaligned<uint8_t>(s1), loadUnaligned<uint8_t>(s2)));
   }
 };
 
@@ -266,7 +260,7 @@ struct Widen8u16u {
     store<S>(d, _mm_mullo_epi16(x, y));
   }
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    st<uint16_t>(d, static_cast<uint16_t>(ld<uint8_t>(s1) * ld<uint8_t>(s2)));
+    storeUnaligned<uint16_t>(d, static_cast<uint16_t>(loadUnaligned<uint8_t>(s1) * loadUnaligned<uint8_t>(s2)));
   }
 };
 
@@ -414,7 +408,7 @@ nrxStatus nrxsMul_8u_Sfs(const uint8_t* pSrc1, const uint8_t* pSrc2, uint8_t* pD
 }
 
 nrxStatus nrxsMul_8u16u(const uint8_t* pSrc1, const uint8_t* pSrc2, uint16_t* pDst, int len) {
-  return frame(len, [&] { ownsMul_8u16u(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
+  return nrx::callFrame(len, [&] { ownsMul_8u16u(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
 }
 
 }  // extern "C"

@@ -18,32 +18,25 @@
 #include <type_traits>
 #include <utility>
 
+#include "primitives/core/Access.h"
+
 namespace nrx {
 namespace mul {
 
-inline uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
-inline bool aligned16(const void* p) { return (addr(p) & 15) == 0; }
-inline bool aligned8(const void* p) { return (addr(p) & 7) == 0; }
+// The core's access layer, for the sources that use this namespace.
+using nrx::address;
+using nrx::isAligned;
+using nrx::loadUnaligned;
+using nrx::misalignment;
+using nrx::storeUnaligned;
+
 
 inline const uint8_t* bytes(const void* p) { return static_cast<const uint8_t*>(p); }
 inline uint8_t* bytes(void* p) { return static_cast<uint8_t*>(p); }
 
 // ---- Scalars at any address ---------------------------------------------
 
-template <typename T>
-struct Unaligned {
-  typedef T type __attribute__((aligned(1), may_alias));
-};
-
-template <typename T>
-inline T ld(const uint8_t* p) {
-  return *reinterpret_cast<const typename Unaligned<T>::type*>(p);
-}
-
-template <typename T>
-inline void st(uint8_t* p, T v) {
-  *reinterpret_cast<typename Unaligned<T>::type*>(p) = v;
-}
+// Scalars: loadUnaligned and storeUnaligned of the core.
 
 // ---- 16-byte vectors ------------------------------------------------------
 
@@ -108,13 +101,13 @@ template <size_t N>
 inline __m128i loadRepeated(const uint8_t* p) {
   static_assert(N == 1 || N == 2 || N == 4 || N == 8 || N == 16, "a power of two up to 16 bytes");
   if constexpr (N == 1) {
-    return _mm_set1_epi8(static_cast<char>(ld<uint8_t>(p)));
+    return _mm_set1_epi8(static_cast<char>(loadUnaligned<uint8_t>(p)));
   } else if constexpr (N == 2) {
-    return _mm_set1_epi16(static_cast<short>(ld<uint16_t>(p)));
+    return _mm_set1_epi16(static_cast<short>(loadUnaligned<uint16_t>(p)));
   } else if constexpr (N == 4) {
-    return _mm_set1_epi32(static_cast<int>(ld<uint32_t>(p)));
+    return _mm_set1_epi32(static_cast<int>(loadUnaligned<uint32_t>(p)));
   } else if constexpr (N == 8) {
-    return _mm_set1_epi64x(static_cast<long long>(ld<uint64_t>(p)));
+    return _mm_set1_epi64x(static_cast<long long>(loadUnaligned<uint64_t>(p)));
   } else {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
@@ -125,13 +118,13 @@ template <size_t N>
 inline void storeLow(uint8_t* p, __m128i v) {
   static_assert(N == 1 || N == 2 || N == 4 || N == 8 || N == 16, "a power of two up to 16 bytes");
   if constexpr (N == 1) {
-    st<uint8_t>(p, static_cast<uint8_t>(_mm_cvtsi128_si32(v)));
+    storeUnaligned<uint8_t>(p, static_cast<uint8_t>(_mm_cvtsi128_si32(v)));
   } else if constexpr (N == 2) {
-    st<uint16_t>(p, static_cast<uint16_t>(_mm_cvtsi128_si32(v)));
+    storeUnaligned<uint16_t>(p, static_cast<uint16_t>(_mm_cvtsi128_si32(v)));
   } else if constexpr (N == 4) {
-    st<uint32_t>(p, static_cast<uint32_t>(_mm_cvtsi128_si32(v)));
+    storeUnaligned<uint32_t>(p, static_cast<uint32_t>(_mm_cvtsi128_si32(v)));
   } else if constexpr (N == 8) {
-    st<uint64_t>(p, static_cast<uint64_t>(_mm_cvtsi128_si64(v)));
+    storeUnaligned<uint64_t>(p, static_cast<uint64_t>(_mm_cvtsi128_si64(v)));
   } else {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
   }

@@ -87,22 +87,22 @@ void inPlace(const Op& op, nrx16sc* p, int len) {
 
 // One part (at p + 0, 4, 8, 12) of four elements, zero-extended to lanes.
 inline __m128i loadParts(const uint8_t* p) {
-  __m128i v = _mm_insert_epi16(_mm_setzero_si128(), ld<int16_t>(p), 0);
-  v = _mm_insert_epi16(v, ld<int16_t>(p + 4), 1);
-  v = _mm_insert_epi16(v, ld<int16_t>(p + 8), 2);
-  v = _mm_insert_epi16(v, ld<int16_t>(p + 12), 3);
+  __m128i v = _mm_insert_epi16(_mm_setzero_si128(), loadUnaligned<int16_t>(p), 0);
+  v = _mm_insert_epi16(v, loadUnaligned<int16_t>(p + 4), 1);
+  v = _mm_insert_epi16(v, loadUnaligned<int16_t>(p + 8), 2);
+  v = _mm_insert_epi16(v, loadUnaligned<int16_t>(p + 12), 3);
   return _mm_cvtepu16_epi32(v);
 }
 // One part of one element, in lane 0.
-inline __m128i loadPart(const uint8_t* p) { return _mm_insert_epi16(_mm_setzero_si128(), ld<int16_t>(p), 0); }
+inline __m128i loadPart(const uint8_t* p) { return _mm_insert_epi16(_mm_setzero_si128(), loadUnaligned<int16_t>(p), 0); }
 
 inline void storeParts(uint8_t* p, __m128i w) {
-  st<int16_t>(p, static_cast<int16_t>(_mm_extract_epi16(w, 0)));
-  st<int16_t>(p + 4, static_cast<int16_t>(_mm_extract_epi16(w, 1)));
-  st<int16_t>(p + 8, static_cast<int16_t>(_mm_extract_epi16(w, 2)));
-  st<int16_t>(p + 12, static_cast<int16_t>(_mm_extract_epi16(w, 3)));
+  storeUnaligned<int16_t>(p, static_cast<int16_t>(_mm_extract_epi16(w, 0)));
+  storeUnaligned<int16_t>(p + 4, static_cast<int16_t>(_mm_extract_epi16(w, 1)));
+  storeUnaligned<int16_t>(p + 8, static_cast<int16_t>(_mm_extract_epi16(w, 2)));
+  storeUnaligned<int16_t>(p + 12, static_cast<int16_t>(_mm_extract_epi16(w, 3)));
 }
-inline void storePart(uint8_t* p, __m128i w) { st<int16_t>(p, static_cast<int16_t>(_mm_extract_epi16(w, 0))); }
+inline void storePart(uint8_t* p, __m128i w) { storeUnaligned<int16_t>(p, static_cast<int16_t>(_mm_extract_epi16(w, 0))); }
 
 struct InlinePlain {
   __m128i words(__m128i r) const { return _mm_packs_epi32(r, r); }

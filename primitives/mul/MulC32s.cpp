@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "primitives/core/Access.h"
 #include "primitives/mul/Int32Kinds.h"
 #include "primitives/mul/Int32Lanes.h"
 #include "primitives/mul/IntScheme.h"
@@ -47,13 +48,13 @@ void mulCRealPlain(const int32_t* s, int32_t val, int32_t* d, int len) {
   auto singles = [&](size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) realElement(Plain{}, s, v, d, i);
   };
-  const size_t head = (16 - addr(d) % 16) / 4;
-  if (n < 4 || addr(d) % 4 != 0 || n < head + 4) return singles(0, n);
+  const size_t head = (16 - address(d) % 16) / 4;
+  if (n < 4 || address(d) % 4 != 0 || n < head + 4) return singles(0, n);
   singles(0, head);
   const size_t count = (n - head) / 4;
   const uint8_t* sb = bytes(s) + 4 * head;
   uint8_t* db = bytes(d) + 4 * head;
-  if (aligned16(sb)) {
+  if (isAligned(sb, 16)) {
     realBlocks<Load::kAligned>(sb, _mm_set1_epi64x(v), db, count);
   } else {
     realBlocks<Load::kLddqu>(sb, _mm_set1_epi64x(v), db, count);

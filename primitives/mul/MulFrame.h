@@ -1,17 +1,12 @@
-// The frame of every public function of the multiplication family.
+// What the multiplication family adds to the core's call frame
+// (primitives/core/CallFrame.h): the copy and zero services its trivial
+// cases settle through, and the special constants of the real products.
 //
-//   return nrx::mul::frame(len, [&] { ownsMul_32f(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
+//   return nrx::callFrame(len, [&] { ownsMul_32f(pSrc1, pSrc2, pDst, len); }, pSrc1, pSrc2, pDst);
 //
-// 1. Each pointer, in argument order, then len < 1 (nrx::checkPointersThenLength):
-//    a null pointer wins over a bad length, and neither reads nor writes.
-// 2. The family's trivial cases, when it has any (frameWithTrivialCases):
-//    settle() returns the status of a call it finished itself through one
-//    copy or zero service over the whole vector, or nothing.
-// 3. Otherwise the kernel once over the whole vector, and nrxStatusOk.
-//
-// Constants and scale factors are never checked; an integer family's
-// kernel lambda picks its kernel by the scale factor, and its settle()
-// returns the fills of the scale-factor ranges that need no kernel.
+// An integer family's kernel lambda picks its kernel by the scale factor,
+// and its settle() returns the fills of the scale-factor ranges that need
+// no kernel.
 #ifndef NRX_MUL_MULFRAME_H
 #define NRX_MUL_MULFRAME_H
 
@@ -19,29 +14,12 @@
 
 #include <optional>
 
-#include "primitives/core/ArgChecks.h"
+#include "primitives/core/CallFrame.h"
 
 namespace nrx {
 namespace mul {
 
-// The status of a call that a trivial case finished, or nothing when the
-// kernel has to run.
-using Settled = std::optional<nrxStatus>;
-
-template <typename Kernel, typename... P>
-inline nrxStatus frame(int len, Kernel&& kernel, const P*... ptrs) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, ptrs...)) return st;
-  kernel();
-  return nrxStatusOk;
-}
-
-template <typename Settle, typename Kernel, typename... P>
-inline nrxStatus frameWithTrivialCases(int len, Settle&& settle, Kernel&& kernel, const P*... ptrs) {
-  if (nrxStatus st = nrx::checkPointersThenLength(len, ptrs...)) return st;
-  if (const Settled st = settle()) return *st;
-  kernel();
-  return nrxStatusOk;
-}
+using nrx::Settled;
 
 // ---- The copy and zero services, by element type ------------------------
 

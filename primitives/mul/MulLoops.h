@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "primitives/core/Access.h"
 #include "primitives/mul/MulAccess.h"
 
 namespace nrx {
@@ -80,11 +81,11 @@ template <class Policy>
 inline void prefetchAhead(const uint8_t* s1, const uint8_t* s2) {
   // Through the address, since the line ahead may lie past the vector.
   if constexpr (Policy::kPrefetchSrc1) {
-    __builtin_prefetch(reinterpret_cast<const void*>(addr(s1) + Policy::kPrefetchDistance), 0,
+    __builtin_prefetch(reinterpret_cast<const void*>(address(s1) + Policy::kPrefetchDistance), 0,
                        Policy::kPrefetchLocality);
   }
   if constexpr (Policy::kPrefetchSrc2) {
-    __builtin_prefetch(reinterpret_cast<const void*>(addr(s2) + Policy::kPrefetchDistance), 0,
+    __builtin_prefetch(reinterpret_cast<const void*>(address(s2) + Policy::kPrefetchDistance), 0,
                        Policy::kPrefetchLocality);
   }
 }
@@ -163,12 +164,12 @@ void runBlocked(const Op& opArg, const void* src1, const void* src2, void* dst, 
     for (; n != 0; --n) one();
     return;
   }
-  const bool dstElementAligned = addr(d) % Op::kDstBytes == 0;
+  const bool dstElementAligned = address(d) % Op::kDstBytes == 0;
   if (dstElementAligned) {
-    for (; !aligned16(d) && n != 0; --n) one();
+    for (; !isAligned(d, 16) && n != 0; --n) one();
   }
-  const BlockStart at{static_cast<size_t>(len), n / Op::kBlock, dstElementAligned, aligned16(d), aligned16(s1),
-                      Op::kTwoSources && aligned16(s2), aligned8(s1)};
+  const BlockStart at{static_cast<size_t>(len), n / Op::kBlock, dstElementAligned, isAligned(d, 16), isAligned(s1, 16),
+                      Op::kTwoSources && isAligned(s2, 16), isAligned(s1, 8)};
   Store store = Store::kUnaligned;
   if (at.dstAligned) store = Policy::stream(at) ? Store::kStream : Store::kAligned;
   const bool prefetch = Policy::prefetch(at);
@@ -224,8 +225,8 @@ inline size_t unaryBlocks(const Op& op, const uint8_t* s, uint8_t* d, size_t byt
   const size_t done = bytes / kBlockBytes * kBlockBytes;
   for (const uint8_t* const end = s + done; s != end; s += kBlockBytes, d += kBlockBytes) {
     if constexpr (kPrefetch) {
-      __builtin_prefetch(reinterpret_cast<const void*>(addr(s) + Op::kBigPrefetch1), 0, 3);
-      __builtin_prefetch(reinterpret_cast<const void*>(addr(s) + Op::kBigPrefetch2), 0, 3);
+      __builtin_prefetch(reinterpret_cast<const void*>(address(s) + Op::kBigPrefetch1), 0, 3);
+      __builtin_prefetch(reinterpret_cast<const void*>(address(s) + Op::kBigPrefetch2), 0, 3);
     }
     __m128i v[kVecs];
     unroll<kVecs>([&](auto i) { v[i] = load<L, __m128i>(s + 16 * i); });
@@ -252,15 +253,15 @@ void runUnary(const Op& opArg, const void* src, void* dst, int len) {
   const uint8_t* s = bytes(src);
   uint8_t* d = bytes(dst);
   size_t n = static_cast<size_t>(len);
-  for (; (addr(d) & (16 - Op::kBytes)) != 0 && n != 0; --n, s += Op::kBytes, d += Op::kBytes) {
+  for (; (address(d) & (16 - Op::kBytes)) != 0 && n != 0; --n, s += Op::kBytes, d += Op::kBytes) {
     detail::unaryStep<Op::kBytes>(op, s, d);
   }
   size_t left = n * Op::kBytes;
   size_t done = 0;
   constexpr size_t kV = Op::kBlockVecs;
-  if (!aligned16(d)) {
+  if (!isAligned(d, 16)) {
     done = detail::unaryBlocks<kV, Load::kUnaligned, Store::kUnaligned>(op, s, d, left);
-  } else if (aligned16(s)) {
+  } else if (isAligned(s, 16)) {
     if constexpr (Op::kBigBlockVecs != 0) {
       const size_t big = detail::unaryBlocks<Op::kBigBlockVecs, Load::kAligned, Store::kAligned, true>(op, s, d, left);
       s += big;
@@ -268,7 +269,7 @@ void runUnary(const Op& opArg, const void* src, void* dst, int len) {
       left -= big;
     }
     done = detail::unaryBlocks<kV, Load::kAligned, Store::kAligned>(op, s, d, left);
-  } else if (Op::kPlainLoadsWhen8 && aligned8(s)) {
+  } else if (Op::kPlainLoadsWhen8 && isAligned(s, 8)) {
     done = detail::unaryBlocks<kV, Load::kUnaligned, Store::kAligned>(op, s, d, left);
   } else {
     done = detail::unaryBlocks<kV, Load::kLddqu, Store::kAligned>(op, s, d, left);

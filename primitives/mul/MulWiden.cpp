@@ -24,12 +24,6 @@ using namespace nrx::mul;
 // |p| <= 2^30: no result of scale factor 0 or above needs a clamp, and the
 // rounding sums stay below 2^30 + 2^29.
 
-struct Family16s32s {
-  using Dst = int32_t;
-  static constexpr int32_t kT = 30;
-  static constexpr int32_t kB = 31;
-};
-
 using Exact32 = ExactKind<int32_t>;
 using OneSfs32 = OneSfsKind<int32_t>;
 using PosSfs32 = PosSfsKind<int32_t>;
@@ -79,7 +73,7 @@ struct Widen16s32s {
     store<S>(d, kind.lanes(_mm_madd_epi16(x, y)));
   }
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    st<int32_t>(d, kind.value(static_cast<int32_t>(ld<int16_t>(s1)) * ld<int16_t>(s2)));
+    storeUnaligned<int32_t>(d, kind.value(static_cast<int32_t>(loadUnaligned<int16_t>(s1)) * loadUnaligned<int16_t>(s2)));
   }
 };
 
@@ -111,12 +105,6 @@ struct RowOwnSingles : IntPathRow {
 // ---- 16u by 16s into 16s ------------------------------------------------------------
 // p = u * s lies within (-2^31, 2^31), but p + 2^(sf-1) does not at large
 // scale factors, so the rounding works from halves of p.
-
-struct Family16u16s {
-  using Dst = int16_t;
-  static constexpr int32_t kT = 31;
-  static constexpr int32_t kB = 15;
-};
 
 // The long path's products: with u = 2a + b and s = 2c + d, a multiply-add
 // of the word pairs (a, b) and (s, c) gives q = a*s + b*c = p >> 1 (a is at
@@ -260,7 +248,7 @@ struct Mixed16u16s {
     }
   }
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    st<int16_t>(d, kind.value(static_cast<int32_t>(ld<uint16_t>(s1)) * ld<int16_t>(s2)));
+    storeUnaligned<int16_t>(d, kind.value(static_cast<int32_t>(loadUnaligned<uint16_t>(s1)) * loadUnaligned<int16_t>(s2)));
   }
 };
 
@@ -303,7 +291,7 @@ struct BoundMixed {
     store<S>(d, _mm_packus_epi32(lo, hi));
   }
   void one(const uint8_t* s1, const uint8_t* s2, uint8_t* d) const {
-    st<int16_t>(d, boundValue<int16_t>(ld<uint16_t>(s1), ld<int16_t>(s2)));
+    storeUnaligned<int16_t>(d, boundValue<int16_t>(loadUnaligned<uint16_t>(s1), loadUnaligned<int16_t>(s2)));
   }
 };
 

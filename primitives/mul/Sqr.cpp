@@ -100,28 +100,28 @@ void ownnrxsSqr_64fc(const nrx64fc* pSrc, nrx64fc* pDst, int len) {
 }
 
 nrxStatus nrxsSqr_32f(const float* pSrc, float* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsSqr_32f(pSrc, pDst, len); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_32f(pSrc, pDst, len); }, pSrc, pDst);
 }
 nrxStatus nrxsSqr_32f_I(float* pSrcDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsSqr_32f(pSrcDst, pSrcDst, len); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_32f(pSrcDst, pSrcDst, len); }, pSrcDst);
 }
 nrxStatus nrxsSqr_64f(const double* pSrc, double* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsSqr_64f(pSrc, pDst, len); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_64f(pSrc, pDst, len); }, pSrc, pDst);
 }
 nrxStatus nrxsSqr_64f_I(double* pSrcDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsSqr_64f(pSrcDst, pSrcDst, len); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_64f(pSrcDst, pSrcDst, len); }, pSrcDst);
 }
 nrxStatus nrxsSqr_32fc(const nrx32fc* pSrc, nrx32fc* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsSqr_32fc(pSrc, pDst, len); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_32fc(pSrc, pDst, len); }, pSrc, pDst);
 }
 nrxStatus nrxsSqr_32fc_I(nrx32fc* pSrcDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsSqr_32fc(pSrcDst, pSrcDst, len); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_32fc(pSrcDst, pSrcDst, len); }, pSrcDst);
 }
 nrxStatus nrxsSqr_64fc(const nrx64fc* pSrc, nrx64fc* pDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsSqr_64fc(pSrc, pDst, len); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_64fc(pSrc, pDst, len); }, pSrc, pDst);
 }
 nrxStatus nrxsSqr_64fc_I(nrx64fc* pSrcDst, int len) {
-  return nrx::mul::frame(len, [&] { ownnrxsSqr_64fc(pSrcDst, pSrcDst, len); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_64fc(pSrcDst, pSrcDst, len); }, pSrcDst);
 }
 
 }  // extern "C"

@@ -184,7 +184,7 @@ void storeZeros(void* pDst, int len) {
   for (; n >= 8; n -= 8, d += 8 * sizeof(W)) {
     for (size_t i = 0; i < 8 * sizeof(W); i += 16) store<Store::kUnaligned>(d + i, z);
   }
-  for (; n != 0; --n, d += sizeof(W)) st<W>(d, 0);
+  for (; n != 0; --n, d += sizeof(W)) storeUnaligned<W>(d, 0);
 }
 
 // One computation for the whole call, chosen by the scale factor: 0, 1,
@@ -231,12 +231,12 @@ void ownnrxsSqr_16s(const int16_t* pSrc, int16_t* pDst, int len, int scaleFactor
     auto one = [](int16_t x) { return static_cast<int16_t>(x != 0 ? 32767 : 0); };
     size_t n = static_cast<size_t>(len);
     for (; n >= 2; n -= 2, s += 4, d += 4) {
-      const int16_t x0 = ld<int16_t>(s);
-      const int16_t x1 = ld<int16_t>(s + 2);
-      st<int16_t>(d, one(x0));
-      st<int16_t>(d + 2, one(x1));
+      const int16_t x0 = loadUnaligned<int16_t>(s);
+      const int16_t x1 = loadUnaligned<int16_t>(s + 2);
+      storeUnaligned<int16_t>(d, one(x0));
+      storeUnaligned<int16_t>(d + 2, one(x1));
     }
-    if (n != 0) st<int16_t>(d, one(ld<int16_t>(s)));
+    if (n != 0) storeUnaligned<int16_t>(d, one(loadUnaligned<int16_t>(s)));
   }
 }
 
@@ -252,8 +252,8 @@ void ownnrxsSqr_16sc(const nrx16sc* pSrc, nrx16sc* pDst, int len, int scaleFacto
     const uint8_t* s = bytes(pSrc);
     uint8_t* d = bytes(pDst);
     for (size_t n = static_cast<size_t>(len); n != 0; --n, s += 4, d += 4) {
-      const int32_t re = ld<int16_t>(s);
-      const int32_t im = ld<int16_t>(s + 2);
+      const int32_t re = loadUnaligned<int16_t>(s);
+      const int32_t im = loadUnaligned<int16_t>(s + 2);
       int16_t r;
       int16_t i;
       if (re == im) {
@@ -266,23 +266,23 @@ void ownnrxsSqr_16sc(const nrx16sc* pSrc, nrx16sc* pDst, int len, int scaleFacto
         r = static_cast<int16_t>(re * re > im * im ? 32767 : -32768);
         i = boundValue<int16_t>(re, im);
       }
-      st<int16_t>(d, r);
-      st<int16_t>(d + 2, i);
+      storeUnaligned<int16_t>(d, r);
+      storeUnaligned<int16_t>(d + 2, i);
     }
   }
 }
 
 nrxStatus nrxsSqr_16s_Sfs(const int16_t* pSrc, int16_t* pDst, int len, int scaleFactor) {
-  return frame(len, [&] { ownnrxsSqr_16s(pSrc, pDst, len, scaleFactor); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_16s(pSrc, pDst, len, scaleFactor); }, pSrc, pDst);
 }
 nrxStatus nrxsSqr_16s_ISfs(int16_t* pSrcDst, int len, int scaleFactor) {
-  return frame(len, [&] { ownnrxsSqr_16s(pSrcDst, pSrcDst, len, scaleFactor); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_16s(pSrcDst, pSrcDst, len, scaleFactor); }, pSrcDst);
 }
 nrxStatus nrxsSqr_16sc_Sfs(const nrx16sc* pSrc, nrx16sc* pDst, int len, int scaleFactor) {
-  return frame(len, [&] { ownnrxsSqr_16sc(pSrc, pDst, len, scaleFactor); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_16sc(pSrc, pDst, len, scaleFactor); }, pSrc, pDst);
 }
 nrxStatus nrxsSqr_16sc_ISfs(nrx16sc* pSrcDst, int len, int scaleFactor) {
-  return frame(len, [&] { ownnrxsSqr_16sc(pSrcDst, pSrcDst, len, scaleFactor); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_16sc(pSrcDst, pSrcDst, len, scaleFactor); }, pSrcDst);
 }
 
 }  // extern "C"

@@ -276,16 +276,16 @@ void ownnrxsSqr_16u(const uint16_t* pSrc, uint16_t* pDst, int len, int scaleFact
 }
 
 nrxStatus nrxsSqr_8u_Sfs(const uint8_t* pSrc, uint8_t* pDst, int len, int scaleFactor) {
-  return frame(len, [&] { ownnrxsSqr_8u(pSrc, pDst, len, scaleFactor); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_8u(pSrc, pDst, len, scaleFactor); }, pSrc, pDst);
 }
 nrxStatus nrxsSqr_8u_ISfs(uint8_t* pSrcDst, int len, int scaleFactor) {
-  return frame(len, [&] { ownnrxsSqr_8u(pSrcDst, pSrcDst, len, scaleFactor); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_8u(pSrcDst, pSrcDst, len, scaleFactor); }, pSrcDst);
 }
 nrxStatus nrxsSqr_16u_Sfs(const uint16_t* pSrc, uint16_t* pDst, int len, int scaleFactor) {
-  return frame(len, [&] { ownnrxsSqr_16u(pSrc, pDst, len, scaleFactor); }, pSrc, pDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_16u(pSrc, pDst, len, scaleFactor); }, pSrc, pDst);
 }
 nrxStatus nrxsSqr_16u_ISfs(uint16_t* pSrcDst, int len, int scaleFactor) {
-  return frame(len, [&] { ownnrxsSqr_16u(pSrcDst, pSrcDst, len, scaleFactor); }, pSrcDst);
+  return nrx::callFrame(len, [&] { ownnrxsSqr_16u(pSrcDst, pSrcDst, len, scaleFactor); }, pSrcDst);
 }
 
 }  // extern "C"

@@ -11,11 +11,8 @@
 
 #include <cstdint>
 
+#include "primitives/core/Access.h"
 #include "primitives/vmath/sincos_vtables.h"
-
-// The steps of a block stay in one function, so its vectors stay in
-// registers; the compiler would otherwise call out for the longer ones.
-#define NRX_SINCOS_INLINE inline __attribute__((always_inline))
 
 namespace nrx {
 namespace vmath {

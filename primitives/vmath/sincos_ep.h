@@ -36,7 +36,7 @@ struct EpSinCos {
     F probe;
   };
 
-  NRX_SINCOS_INLINE static Main main(F x) {
+  NRX_ALWAYS_INLINE static Main main(F x) {
     const PiMultiple<L> m = piMultiple<L, kCosine, kFused>(x);
     const F n = m.n;
     F r;

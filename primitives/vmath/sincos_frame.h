@@ -124,7 +124,7 @@ struct SinCosFrame {
   // merged by mask; returns the non-finite mask, lane k of vector v at bit
   // 8 v + k.
   template <int W, BigForm kForm>
-  NRX_SINCOS_INLINE static uint32_t compute(const F (&x)[W], F (&res)[W]) {
+  NRX_ALWAYS_INLINE static uint32_t compute(const F (&x)[W], F (&res)[W]) {
     F probe[W];
     if constexpr (W % 2 == 0) {
       for (int v = 0; v < W; v += 2) {

@@ -40,7 +40,7 @@ struct HaSinCos {
   };
 
   // sin r for r = base - k*pi, in double.
-  NRX_SINCOS_INLINE static D sinOfReduced(D base, D k) {
+  NRX_ALWAYS_INLINE static D sinOfReduced(D base, D k) {
     const D piHi = L::bitsD(0x400921FB54440000u);
     const D piLo = L::bitsD(0x3D968C234C4C6629u);
     const D c1 = L::bitsD(0xBFC55554BC836587u);
@@ -72,7 +72,7 @@ struct HaSinCos {
     }
   }
 
-  NRX_SINCOS_INLINE static Main main(F x) {
+  NRX_ALWAYS_INLINE static Main main(F x) {
     const PiMultiple<L> m = piMultiple<L, kCosine, kFused>(x);
     F sign = m.parity;
     if constexpr (!kCosine) sign = withSignOf<L>(sign, x);

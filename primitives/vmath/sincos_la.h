@@ -38,7 +38,7 @@ struct LaSinCos {
     F probe;
   };
 
-  NRX_SINCOS_INLINE static Main main(F x) {
+  NRX_ALWAYS_INLINE static Main main(F x) {
     const PiMultiple<L> m = piMultiple<L, kCosine, kFused>(x);
     const F n = m.n;
     F r;

@@ -24,7 +24,7 @@ struct PiMultiple {
 };
 
 template <class L, bool kCosine, bool kFused>
-NRX_SINCOS_INLINE PiMultiple<L> piMultiple(typename L::F x) {
+NRX_ALWAYS_INLINE PiMultiple<L> piMultiple(typename L::F x) {
   using F = typename L::F;
   const F invPi = L::bitsF(0x3EA2F983u);
   const F shifter = L::bitsF(0x4B400000u);
@@ -49,7 +49,7 @@ NRX_SINCOS_INLINE PiMultiple<L> piMultiple(typename L::F x) {
 
 // The sine's last step: the sign of x on y.
 template <class L>
-NRX_SINCOS_INLINE typename L::F withSignOf(typename L::F y, typename L::F x) {
+NRX_ALWAYS_INLINE typename L::F withSignOf(typename L::F y, typename L::F x) {
   return L::xorF(y, L::andF(x, L::bitsF(0x80000000u)));
 }
 

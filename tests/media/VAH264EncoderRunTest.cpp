@@ -1,6 +1,6 @@
 // The encoder at run time: its thread, read, run-time control, statistics,
-// the listener and the cases where the text's start, stop and requests went
-// wrong.
+// the listener and the cases where starting, stopping and the run-time
+// requests go wrong.
 
 #include <gtest/gtest.h>
 

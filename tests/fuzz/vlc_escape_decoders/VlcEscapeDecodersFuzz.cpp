@@ -1,7 +1,7 @@
 // Both escape decoders over fixed valid one-level and two-level tables,
 // with the fuzzer's bytes as the stream: every status must be 0 or -127,
-// and no read may pass the documented 8 bytes after the longest stream
-// that the pairs could take, which end at a PROT_NONE page.
+// and no read may pass the 8 bytes a decoder may read after the longest
+// stream that the pairs could take, which end at a PROT_NONE page.
 //
 // Input: byte 0 the length (0 to 64), byte 1 the start offset (low three
 // bits) and the MP3 linbits (the rest, 0 to 13), byte 2 the table; the

@@ -1,4 +1,4 @@
-// Tap tables bit for bit against the documented formulas, and the partial
+// Tap tables bit for bit against the filters' tap formulas, and the partial
 // state a refused set-up leaves.
 #include <gtest/gtest.h>
 

@@ -55,10 +55,8 @@ TEST(MdctSizes, TheSizeTable) {
   };
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "N = " << c.n);
-    if (!fftOffers(c.needsOrder)) {
-      std::printf("N = %d skipped: the FFT does not offer order %d yet\n", c.n, c.needsOrder);
-      continue;
-    }
+    // The MDCT of N runs an FFT of this order; the FFT must offer it.
+    ASSERT_TRUE(fftOffers(c.needsOrder)) << "the FFT refuses order " << c.needsOrder;
     int ctx = -1, init = -1, buf = -1;
     ASSERT_EQ(nrxsMDCTFwdGetSize_32f(c.n, &ctx, &init, &buf), nrxStatusOk);
     EXPECT_EQ(ctx, c.context);
@@ -244,8 +242,8 @@ struct Twiddle {
   float c;
 };
 
-// s sin and s cos of (k + 0.125) (2 pi / N), computed as the library is
-// documented to: the same double operations and glibc's sin and cos.
+// s sin and s cos of (k + 0.125) (2 pi / N), in the double operations the
+// table builder uses, with glibc's sin and cos, rounded once to float.
 Twiddle expectedTwiddle(int n, double s, int k) {
   const double step = 6.283185307179586 / n;
   const double theta = (k + 0.125) * step;

@@ -1,7 +1,7 @@
 // AAC and MP3 escape decoders: round trips through the escape encoders
 // over one-level and multi-level decoding tables of both element widths,
 // the failures a stream or a table can cause, the header checks, and reads
-// that stay within the documented bytes after a stream.
+// that stay within the 8 bytes past a stream that a decoder may read.
 #include <nrx.h>
 
 #include <gtest/gtest.h>
@@ -371,8 +371,8 @@ TEST(EscapeDecoders, MalformedTablesFail) {
   }
 }
 
-// Encodes and decodes a stream placed so that the documented 8 bytes after
-// its last coded byte end exactly where buf ends.
+// Encodes and decodes a stream placed so that the 8 bytes a decoder may
+// read past its last coded byte end exactly where buf ends.
 void decodeAtTheEnd(const Codec& codec, Coding coding, const DecodeContextBlock& ctx, uint8_t* bufEnd,
                     const std::vector<int16_t>& src, int k, int linbits) {
   const size_t bytes = (static_cast<size_t>(k) + static_cast<size_t>(codec.count(src, linbits)) + 7) / 8;
@@ -389,7 +389,7 @@ void decodeAtTheEnd(const Codec& codec, Coding coding, const DecodeContextBlock&
   EXPECT_EQ(qOffset, offset);
 }
 
-// No read reaches past the documented 8 bytes: against a PROT_NONE page
+// No read reaches past those 8 bytes: against a PROT_NONE page
 // (whose boundary puts the last coded byte at 3 mod 4), and at the end of
 // a heap block of the exact size for every alignment of that byte, which
 // the address sanitizer build checks byte for byte.

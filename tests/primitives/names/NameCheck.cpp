@@ -5,6 +5,7 @@
 #include <elf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -33,7 +34,80 @@ std::string demangledBase(const std::string& symbol) {
   return s;
 }
 
+// The C functions of the subsystems outside the primitives.
+const char* const kOtherCNames[] = {"getRemoteDisplay"};
+
+// The namespaces of the library's C++ interface.
+const char* const kInterfaceNamespaces[] = {"norla", "KVR", "android", "std", "__gnu_cxx"};
+
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
 }  // namespace
+
+std::string outermostNamespace(const std::string& m) {
+  if (m.compare(0, 2, "_Z") != 0) return std::string();
+  size_t i = 2;
+  auto at = [&](size_t k) { return k < m.size() ? m[k] : '\0'; };
+  // A call offset of a thunk: [n]digits_.
+  auto skipOffset = [&] {
+    if (at(i) == 'n') ++i;
+    while (isDigit(at(i))) ++i;
+    if (at(i) == '_') ++i;
+  };
+  for (;;) {
+    if (m.compare(i, 2, "Th") == 0) {
+      i += 2;
+      skipOffset();
+    } else if (m.compare(i, 2, "Tv") == 0) {
+      i += 2;
+      skipOffset();
+      skipOffset();
+    } else if (at(i) == 'T' || m.compare(i, 2, "GV") == 0 || m.compare(i, 2, "GR") == 0) {
+      i += 2;  // vtable, VTT, type information or its name, TLS wrappers, guards
+    } else if (at(i) == 'Z') {
+      ++i;  // a local entity belongs to its function
+    } else {
+      break;
+    }
+  }
+  const bool nested = at(i) == 'N';
+  if (nested) {
+    ++i;
+    while (std::strchr("rVKRO", at(i)) != nullptr && at(i) != '\0') ++i;
+  }
+  if (at(i) == 'S' && at(i + 1) != '\0' && std::strchr("tabsiod", at(i + 1)) != nullptr) return "std";
+  if (!nested || !isDigit(at(i))) return std::string();
+  size_t len = 0;
+  while (isDigit(at(i))) len = len * 10 + static_cast<size_t>(m[i++] - '0');
+  return i + len <= m.size() ? m.substr(i, len) : std::string();
+}
+
+std::vector<std::string> unexpectedExports(const std::set<std::string>& exported,
+                                           const std::map<std::string, std::string>& listed) {
+  std::vector<std::string> problems;
+  // The address sanitizer exports an indicator beside each global; it
+  // answers to the rules of the global it stands for.
+  static const std::string kOdrIndicator = "__odr_asan.";
+  for (const std::string& symbol : exported) {
+    const bool indicator = symbol.compare(0, kOdrIndicator.size(), kOdrIndicator) == 0;
+    const std::string s = indicator ? symbol.substr(kOdrIndicator.size()) : symbol;
+    if (s.compare(0, 2, "_Z") != 0) {
+      const bool other = std::find(std::begin(kOtherCNames), std::end(kOtherCNames), s) != std::end(kOtherCNames);
+      if (listed.count(s) == 0 && !other) problems.push_back(symbol + " is an exported C name in no list");
+      continue;
+    }
+    const std::string ns = outermostNamespace(s);
+    const bool declared = std::find(std::begin(kInterfaceNamespaces), std::end(kInterfaceNamespaces), ns) !=
+                          std::end(kInterfaceNamespaces);
+    // A standard container of the primitives' types is their internal too.
+    if (!declared || s.find("N3nrx") != std::string::npos) {
+      const std::string shown = demangledBase(s);
+      problems.push_back(symbol + (shown.empty() ? "" : " (" + shown + ")") +
+                         " is exported outside the C++ interface");
+    }
+  }
+  return problems;
+}
 
 std::set<std::string> readDynamicSymbols(const std::string& path, std::string* error) {
   std::set<std::string> names;

@@ -25,6 +25,21 @@ bool hasPrimitivePrefix(const std::string& symbol);
 std::vector<std::string> compareExports(const std::set<std::string>& exported,
                                         const std::map<std::string, std::string>& listed);
 
+// The outermost namespace of a mangled C++ symbol ("std" for the standard
+// library's abbreviations), looking through special names (vtables, type
+// information, thunks, guard variables) and local entities to the entity
+// they belong to. Empty for a name in the global namespace or one that is
+// not mangled.
+std::string outermostNamespace(const std::string& mangled);
+
+// What the library exports beyond its interface: an unmangled name in no
+// list (the primitives' lists, or the other subsystems' C names), or a
+// mangled one outside the declared C++ interfaces (the media engine, the
+// codec classes, the platform types they instantiate, and standard library
+// instances over them). Empty when every export is accounted for.
+std::vector<std::string> unexpectedExports(const std::set<std::string>& exported,
+                                           const std::map<std::string, std::string>& listed);
+
 }  // namespace nrxtest
 
 #endif

@@ -1,5 +1,5 @@
 // Bit-exact scalar models of the IIR filters' arithmetic, written from the
-// documented formulas one float operation at a time, independent of the
+// filters' difference equations one float operation at a time, independent of the
 // library's vector code. Every product and sum is its own rounding (the
 // project builds without contraction).
 #ifndef QAST_TESTS_SUPPORT_AUDIO_IIRMODELS_H
