@@ -1,0 +1,44 @@
+# Writes the C names of the codec layer and the AAC encoder core, one a
+# line, to ${OUT}: the mutex functions of the class layer, the bit buffer
+# and its CRC, the filterbank and its windows, the psychoacoustic model and
+# its tables.
+#   cmake -DOUT=codec.txt -P codec.gen.cmake
+
+set(names)
+
+# The class layer's mutex.
+foreach(op init destroy is_valid set_invalid lock try_lock unlock)
+  list(APPEND names vm_mutex_${op})
+endforeach()
+
+# The bit buffer and its CRC.
+list(APPEND names
+  Byte_alignment byte_alignment GetNumProcessedByte Getbits get_bits Putbits SwapBuffer
+  bs_copy bs_restore bs_save bstream_mask_table)
+foreach(op reset update update_bs update_imm update_ptr update_zero)
+  list(APPEND names bs_CRC_${op})
+endforeach()
+
+# The filterbank and its windows.
+list(APPEND names
+  InitFilterbank FilterbankEnc FilterbankDec FilterbankDecSSR
+  KBD_long KBD_long_ssr KBD_short KBD_short_ssr)
+
+# The psychoacoustic model, the band tables and the partition tables of
+# every rate.
+list(APPEND names
+  InitPsychoacousticCom InitPsychoacoustic Psychoacoustic sprdngf
+  psy_detect_attack psy_long_window psy_short_window
+  psy_partition_tables_long psy_partition_tables_short
+  aacenc_p2sb_l aacenc_p2sb_s sfb_tables)
+foreach(table bval qsthr w_high w_low width)
+  foreach(rate 8000 11025 12000 16000 22050 24000 32000 44100 48000 64000 88200 96000)
+    foreach(block long short)
+      list(APPEND names psy_table_${table}_${rate}_${block})
+    endforeach()
+  endforeach()
+endforeach()
+
+list(SORT names)
+list(JOIN names "\n" text)
+file(WRITE "${OUT}" "${text}\n")
