@@ -88,6 +88,29 @@ typedef struct CpeRecord {
   IcsRecord* second;
 } CpeRecord;
 
+/* Element writers: write 0 counts (nothing written or recorded), 1 writes.
+ * The results are side-information bits only; section, scale-factor and
+ * spectral bits are counted by the codebook search and the quantiser.
+ * Writing records the CRC regions: an SCE or LFE one of up to 192 bits from
+ * its tag, a pair two (up to 192 bits from the tag, up to 128 of the second
+ * stream), each topped up with zero bits. */
+int enc_single_channel_element(SceRecord* sce, int elementInstanceTag, BitBuffer* bb, int write,
+                               aacencCrcSaveRecord* crc);
+/* crc: two consecutive records. */
+int enc_channel_pair_element(CpeRecord* cpe, int elementInstanceTag, BitBuffer* bb, int write,
+                             aacencCrcSaveRecord* crc);
+/* Writing sets globalGain to the first coded band's scale factor. scaleFlag
+ * is always 0 in this encoder. */
+int enc_individual_channel_stream(IcsRecord* ics, int commonWindow, int scaleFlag, BitBuffer* bb, int write);
+int enc_ics_info(IcsRecord* ics, BitBuffer* bb, int write);
+int enc_ltp_data(IcsRecord* ics, BitBuffer* bb, int write);
+/* Builds the sections from the band codebooks and writes them. */
+void enc_section_data(IcsRecord* ics, BitBuffer* bb);
+/* Writing: 0; counting: the bits of the scale-factor data. */
+int enc_scale_factor_data(IcsRecord* ics, BitBuffer* bb, int write);
+/* Writes the sections built by enc_section_data. */
+void enc_spectral_data(IcsRecord* ics, BitBuffer* bb);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
