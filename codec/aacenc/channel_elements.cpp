@@ -157,8 +157,8 @@ void enc_spectral_data(IcsRecord* ics, BitBuffer* bb) {
         for (; i < end && n < 512; i += step) {
           keys[n++] = static_cast<int16_t>(
               kind == AACENC_VLC_QUAD
-                  ? (x[i] << (3 * sh)) + ((x[i + 1] + o) << (2 * sh)) + ((x[i + 2] + o) << sh) + (x[i + 3] + o)
-                  : (x[i] << sh) + (x[i + 1] + o));
+                  ? x[i] * (1 << (3 * sh)) + (x[i + 1] + o) * (1 << (2 * sh)) + (x[i + 2] + o) * (1 << sh) + (x[i + 3] + o)
+                  : x[i] * (1 << sh) + (x[i + 1] + o));
         }
         nrxsVLCEncodeBlock_16s1u(keys, n, &p, &offset, ctx);
       }

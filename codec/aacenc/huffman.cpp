@@ -26,11 +26,11 @@ int packKeys(const int16_t* q, int lo, int hi, int kind, int s, int o, int16_t* 
   int n = 0;
   if (kind == AACENC_VLC_QUAD) {
     for (int i = lo; i + 3 < hi; i += 4) {
-      keys[n++] = static_cast<int16_t>((q[i] << (3 * s)) + ((q[i + 1] + o) << (2 * s)) + ((q[i + 2] + o) << s) +
+      keys[n++] = static_cast<int16_t>(q[i] * (1 << (3 * s)) + (q[i + 1] + o) * (1 << (2 * s)) + (q[i + 2] + o) * (1 << s) +
                                        (q[i + 3] + o));
     }
   } else {
-    for (int i = lo; i + 1 < hi; i += 2) keys[n++] = static_cast<int16_t>((q[i] << s) + (q[i + 1] + o));
+    for (int i = lo; i + 1 < hi; i += 2) keys[n++] = static_cast<int16_t>(q[i] * (1 << s) + (q[i + 1] + o));
   }
   return n;
 }
