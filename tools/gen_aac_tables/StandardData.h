@@ -24,9 +24,30 @@ struct BandOffsets {
 // index order, count + 1 increasing offsets from 0 to lines.
 std::vector<BandOffsets> readBandOffsets(const std::string& path, int32_t lines);
 
+// One row of a Huffman code file: the standard's row index, the code word
+// (right-aligned in length bits) and the values named by the caller.
+struct CodeRow {
+  int32_t index;
+  int32_t length;
+  uint32_t code;
+  std::vector<int32_t> values;
+};
+
+// The rows of a code file whose header names its columns: indexColumn holds
+// the row index (checked to count 0, 1, 2, ...), "length" and
+// "codeword_hex" the code, valueColumns the values kept in each row.
+// Checked: lengths 1 to 32, every code word fits its length.
+std::vector<CodeRow> readCodeRows(const std::string& path, const std::string& indexColumn,
+                                  const std::vector<std::string>& valueColumns);
+
 struct StandardData {
   std::vector<BandOffsets> longBands;
   std::vector<BandOffsets> shortBands;
+  // scalefactor_book.csv, values {difference}.
+  std::vector<CodeRow> scalefactorBook;
+  // spectrum_book_01.csv .. spectrum_book_11.csv at 0 .. 10, values x0 ..
+  // x3 (quadruple books) or x0, x1.
+  std::vector<std::vector<CodeRow>> spectrumBooks;
 };
 
 StandardData readStandardData(const std::string& dataDir);
