@@ -1,7 +1,8 @@
 # Writes the C names of the codec layer and the AAC encoder core, one a
 # line, to ${OUT}: the mutex functions of the class layer, the bit buffer
 # and its CRC, the filterbank and its windows, the psychoacoustic model and
-# its tables.
+# its tables, the codebooks and section search, the core's set-up, the
+# headers and the element writers.
 #   cmake -DOUT=codec.txt -P codec.gen.cmake
 
 set(names)
@@ -38,6 +39,23 @@ foreach(table bval qsthr w_high w_low width)
     endforeach()
   endforeach()
 endforeach()
+
+# The Huffman codebooks and the section search.
+list(APPEND names
+  BuildHuffmanTables bit_count tree_build best_codebooks_search sf_huff_codebook
+  vlcEncBooks vlcEncOffsets vlcEncShifts vlcEncTableSizes vlcEncTypes)
+
+# The core's set-up and its getters.
+list(APPEND names
+  aacencInit aacencSetNumChannel aacencSetBitrate aacencUpdateMemMap aacencClose
+  aacencGetCrcSaveTable aacencGetDuration aacencGetNumEncodedFrames
+  aacencGetSampleFrequencyIndex aacencFillProgramConfigElement)
+
+# The stream headers and the channel element writers.
+list(APPEND names
+  enc_adts_header enc_adif_header enc_program_config_element fill_program_config_element
+  enc_single_channel_element enc_channel_pair_element enc_individual_channel_stream
+  enc_ics_info enc_section_data enc_scale_factor_data enc_spectral_data enc_ltp_data)
 
 list(SORT names)
 list(JOIN names "\n" text)
