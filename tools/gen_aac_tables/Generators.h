@@ -20,6 +20,10 @@ SourceFile kbdWindows();
 // partitions of every rate and their maps onto the scale-factor bands.
 std::vector<SourceFile> psyTables(const StandardData& data);
 
+// sbr_tables.cpp: the SBR Huffman books and QMF window, the fixed-point
+// logarithms of the frequency tables and the QMF twiddles.
+SourceFile sbrTables(const StandardData& data);
+
 }  // namespace genaac
 
 #endif

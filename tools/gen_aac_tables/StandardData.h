@@ -24,9 +24,36 @@ struct BandOffsets {
 // index order, count + 1 increasing offsets from 0 to lines.
 std::vector<BandOffsets> readBandOffsets(const std::string& path, int32_t lines);
 
+// One code of an SBR Huffman table: the row's value index (difference +
+// LAV), code word and length.
+struct SbrCode {
+  int32_t valueIndex;
+  uint32_t code;
+  int32_t length;
+};
+
+// An SBR Huffman table file, checked: value indices 0 .. 2 LAV in order,
+// differences = index - LAV, every code fitting its length.
+struct SbrBook {
+  std::string name;  // the file's name without sbr_huff_ and .csv
+  int32_t lav = 0;
+  std::vector<SbrCode> codes;
+};
+
+// The ten SBR tables in context order.
+extern const char* const kSbrBookNames[10];
+
+SbrBook readSbrBook(const std::string& dataDir, const std::string& name);
+
+// sbr_qmf_window.csv, checked: rows n = 0..639 in order; the values as the
+// file writes them.
+std::vector<std::string> readQmfWindow(const std::string& path);
+
 struct StandardData {
   std::vector<BandOffsets> longBands;
   std::vector<BandOffsets> shortBands;
+  std::vector<SbrBook> sbrBooks;
+  std::vector<std::string> qmfWindow;
 };
 
 StandardData readStandardData(const std::string& dataDir);
