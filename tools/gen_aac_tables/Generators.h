@@ -20,9 +20,10 @@ SourceFile kbdWindows();
 // partitions of every rate and their maps onto the scale-factor bands.
 std::vector<SourceFile> psyTables(const StandardData& data);
 
-// sbr_tables.cpp: the SBR Huffman books and QMF window, the fixed-point
-// logarithms of the frequency tables and the QMF twiddles.
-SourceFile sbrTables(const StandardData& data);
+// aac_huffman_tables.cpp: the twelve code tables of the encoder's Huffman
+// contexts (scale-factor book and spectrum books 1 to 11 keyed by their
+// packed index, sign bits included) and the scale-factor code table.
+SourceFile huffmanTables(const StandardData& data);
 
 }  // namespace genaac
 

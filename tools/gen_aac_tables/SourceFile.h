@@ -13,8 +13,9 @@ namespace genaac {
 class SourceFile {
  public:
   // name: the file name in the output folder; inputs: what the values come
-  // from, for the leading comment.
-  SourceFile(std::string name, const std::string& inputs);
+  // from, for the leading comment; header: the one header it includes.
+  SourceFile(std::string name, const std::string& inputs,
+             const std::string& header = "codec/aacenc/aac_tables.h");
 
   const std::string& name() const { return mName; }
   const std::string& text() const { return mText; }

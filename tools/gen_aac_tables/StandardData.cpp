@@ -1,5 +1,6 @@
 #include "tools/gen_aac_tables/StandardData.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -68,74 +69,67 @@ std::vector<BandOffsets> readBandOffsets(const std::string& path, int32_t lines)
   return rows;
 }
 
-const char* const kSbrBookNames[10] = {"t_env_1_5dB",     "f_env_1_5dB", "t_env_bal_1_5dB", "f_env_bal_1_5dB",
-                                       "t_env_3_0dB",     "f_env_3_0dB", "t_env_bal_3_0dB", "f_env_bal_3_0dB",
-                                       "t_noise_3_0dB", "t_noise_bal_3_0dB"};
-
-SbrBook readSbrBook(const std::string& dataDir, const std::string& name) {
-  const std::string path = dataDir + "/aac/sbr_huff_" + name + ".csv";
+std::vector<CodeRow> readCodeRows(const std::string& path, const std::string& indexColumn,
+                                  const std::vector<std::string>& valueColumns) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error("cannot read " + path);
-  SbrBook book;
-  book.name = name;
   std::string line;
-  std::getline(in, line);  // header
-  std::vector<int32_t> differences;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const std::vector<std::string> header = splitCommas(line);
+  const auto column = [&](const std::string& name) {
+    for (size_t i = 0; i < header.size(); ++i) {
+      if (header[i] == name) return i;
+    }
+    throw std::runtime_error(path + ": no column " + name);
+  };
+  const size_t indexAt = column(indexColumn);
+  const size_t lengthAt = column("length");
+  const size_t codeAt = column("codeword_hex");
+  std::vector<size_t> valueAt;
+  for (const std::string& name : valueColumns) valueAt.push_back(column(name));
+  std::vector<CodeRow> rows;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
-    const std::string where = path + " row " + std::to_string(book.codes.size());
+    const std::string where = path + " row " + std::to_string(rows.size());
     const std::vector<std::string> f = splitCommas(line);
-    if (f.size() != 4) throw std::runtime_error(where + ": expected 4 fields");
-    SbrCode c;
-    c.valueIndex = toInt(f[0], where);
-    differences.push_back(toInt(f[1], where));
-    c.length = toInt(f[2], where);
-    if (f[3].compare(0, 2, "0x") != 0) throw std::runtime_error(where + ": code word without 0x");
+    if (f.size() != header.size()) throw std::runtime_error(where + ": expected " + std::to_string(header.size()) + " fields");
+    CodeRow row;
+    row.index = toInt(f[indexAt], where);
+    row.length = toInt(f[lengthAt], where);
+    const std::string& hex = f[codeAt];
     size_t used = 0;
-    const unsigned long code = std::stoul(f[3].substr(2), &used, 16);
-    if (used + 2 != f[3].size() || c.length < 1 || c.length > 31 || (code >> c.length) != 0) {
-      throw std::runtime_error(where + ": code word does not fit its length");
+    unsigned long code = 0;
+    try {
+      code = std::stoul(hex, &used, 16);
+    } catch (const std::exception&) {
+      used = 0;
     }
-    c.code = static_cast<uint32_t>(code);
-    if (c.valueIndex != static_cast<int32_t>(book.codes.size())) throw std::runtime_error(where + ": index out of order");
-    book.codes.push_back(c);
-  }
-  if (book.codes.size() % 2 != 1) throw std::runtime_error(path + ": expected 2 LAV + 1 rows");
-  book.lav = static_cast<int32_t>(book.codes.size() / 2);
-  for (size_t i = 0; i < differences.size(); ++i) {
-    if (differences[i] != static_cast<int32_t>(i) - book.lav) {
-      throw std::runtime_error(path + ": difference is not index - LAV in row " + std::to_string(i));
+    if (hex.rfind("0x", 0) != 0 || used != hex.size()) throw std::runtime_error(where + ": bad code word '" + hex + "'");
+    row.code = static_cast<uint32_t>(code);
+    for (size_t at : valueAt) row.values.push_back(toInt(f[at], where));
+    if (row.index != static_cast<int32_t>(rows.size())) throw std::runtime_error(where + ": indices must count from 0");
+    if (row.length < 1 || row.length > 32 || (row.length < 32 && (code >> row.length) != 0)) {
+      throw std::runtime_error(where + ": the code word does not fit its length");
     }
+    rows.push_back(row);
   }
-  return book;
-}
-
-std::vector<std::string> readQmfWindow(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::string line;
-  std::getline(in, line);  // header
-  std::vector<std::string> values;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    const std::string where = path + " row " + std::to_string(values.size());
-    const std::vector<std::string> f = splitCommas(line);
-    if (f.size() != 2) throw std::runtime_error(where + ": expected 2 fields");
-    if (toInt(f[0], where) != static_cast<int32_t>(values.size())) throw std::runtime_error(where + ": n out of order");
-    values.push_back(f[1]);
-  }
-  if (values.size() != 640) throw std::runtime_error(path + ": expected 640 rows");
-  return values;
+  return rows;
 }
 
 StandardData readStandardData(const std::string& dataDir) {
   StandardData d;
-  for (const char* name : kSbrBookNames) d.sbrBooks.push_back(readSbrBook(dataDir, name));
-  d.qmfWindow = readQmfWindow(dataDir + "/aac/sbr_qmf_window.csv");
   d.longBands = readBandOffsets(dataDir + "/aac/swb_offsets_long.csv", 1024);
   d.shortBands = readBandOffsets(dataDir + "/aac/swb_offsets_short.csv", 128);
+  d.scalefactorBook = readCodeRows(dataDir + "/aac/scalefactor_book.csv", "index", {"difference"});
+  for (int book = 1; book <= 11; ++book) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/aac/spectrum_book_%02d.csv", book);
+    const std::vector<std::string> columns =
+        book <= 4 ? std::vector<std::string>{"x0", "x1", "x2", "x3"} : std::vector<std::string>{"x0", "x1"};
+    d.spectrumBooks.push_back(readCodeRows(dataDir + name, "index", columns));
+  }
   return d;
 }
 

@@ -24,36 +24,30 @@ struct BandOffsets {
 // index order, count + 1 increasing offsets from 0 to lines.
 std::vector<BandOffsets> readBandOffsets(const std::string& path, int32_t lines);
 
-// One code of an SBR Huffman table: the row's value index (difference +
-// LAV), code word and length.
-struct SbrCode {
-  int32_t valueIndex;
-  uint32_t code;
+// One row of a Huffman code file: the standard's row index, the code word
+// (right-aligned in length bits) and the values named by the caller.
+struct CodeRow {
+  int32_t index;
   int32_t length;
+  uint32_t code;
+  std::vector<int32_t> values;
 };
 
-// An SBR Huffman table file, checked: value indices 0 .. 2 LAV in order,
-// differences = index - LAV, every code fitting its length.
-struct SbrBook {
-  std::string name;  // the file's name without sbr_huff_ and .csv
-  int32_t lav = 0;
-  std::vector<SbrCode> codes;
-};
-
-// The ten SBR tables in context order.
-extern const char* const kSbrBookNames[10];
-
-SbrBook readSbrBook(const std::string& dataDir, const std::string& name);
-
-// sbr_qmf_window.csv, checked: rows n = 0..639 in order; the values as the
-// file writes them.
-std::vector<std::string> readQmfWindow(const std::string& path);
+// The rows of a code file whose header names its columns: indexColumn holds
+// the row index (checked to count 0, 1, 2, ...), "length" and
+// "codeword_hex" the code, valueColumns the values kept in each row.
+// Checked: lengths 1 to 32, every code word fits its length.
+std::vector<CodeRow> readCodeRows(const std::string& path, const std::string& indexColumn,
+                                  const std::vector<std::string>& valueColumns);
 
 struct StandardData {
   std::vector<BandOffsets> longBands;
   std::vector<BandOffsets> shortBands;
-  std::vector<SbrBook> sbrBooks;
-  std::vector<std::string> qmfWindow;
+  // scalefactor_book.csv, values {difference}.
+  std::vector<CodeRow> scalefactorBook;
+  // spectrum_book_01.csv .. spectrum_book_11.csv at 0 .. 10, values x0 ..
+  // x3 (quadruple books) or x0, x1.
+  std::vector<std::vector<CodeRow>> spectrumBooks;
 };
 
 StandardData readStandardData(const std::string& dataDir);

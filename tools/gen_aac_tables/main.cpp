@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     std::vector<genaac::SourceFile> files;
     files.push_back(genaac::sfbTables(data));
     files.push_back(genaac::kbdWindows());
+    files.push_back(genaac::huffmanTables(data));
     for (genaac::SourceFile& f : genaac::psyTables(data)) files.push_back(std::move(f));
     files.push_back(genaac::sbrTables(data));
     genaac::writeAll(argv[2], files);

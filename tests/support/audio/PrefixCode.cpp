@@ -74,21 +74,35 @@ std::vector<Code> canonicalCodeOf(const std::vector<uint64_t>& weights) {
   return codes;
 }
 
-std::vector<Code> readSpectrumBook(const std::string& path) {
+namespace {
+
+// The rows of a comma-separated file after its header line; empty when the
+// file cannot be read.
+std::vector<std::vector<std::string>> readRows(const std::string& path) {
   std::ifstream in(path);
-  std::vector<std::pair<int, Code>> rows;
+  std::vector<std::vector<std::string>> rows;
   std::string line;
-  if (!std::getline(in, line)) return {};
+  if (!std::getline(in, line)) return rows;
   while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     std::stringstream fields(line);
-    std::string index;
-    std::string length;
-    std::string hex;
-    std::getline(fields, index, ',');
-    std::getline(fields, length, ',');
-    std::getline(fields, hex, ',');
-    rows.push_back({std::stoi(index), {static_cast<uint32_t>(std::stoul(hex, nullptr, 16)), std::stoi(length)}});
+    std::vector<std::string> row;
+    std::string field;
+    while (std::getline(fields, field, ',')) row.push_back(field);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Codes from the columns of a code file, in the order of its index column;
+// empty unless the indices are exactly 0 .. rows - 1.
+std::vector<Code> readCodes(const std::string& path, size_t indexAt, size_t lengthAt, size_t codeAt) {
+  std::vector<std::pair<int, Code>> rows;
+  for (const std::vector<std::string>& f : readRows(path)) {
+    if (f.size() <= std::max({indexAt, lengthAt, codeAt})) return {};
+    rows.push_back({std::stoi(f[indexAt]),
+                    {static_cast<uint32_t>(std::stoul(f[codeAt], nullptr, 16)), std::stoi(f[lengthAt])}});
   }
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Code> codes;
@@ -97,6 +111,28 @@ std::vector<Code> readSpectrumBook(const std::string& path) {
     codes.push_back(rows[i].second);
   }
   return codes;
+}
+
+}  // namespace
+
+std::vector<Code> readSpectrumBook(const std::string& path) { return readCodes(path, 0, 1, 2); }
+
+std::vector<Code> readScalefactorBook(const std::string& path) { return readCodes(path, 1, 2, 3); }
+
+std::vector<Code> readSbrBook(const std::string& path) { return readCodes(path, 0, 2, 3); }
+
+std::vector<std::vector<int>> readBandOffsets(const std::string& path) {
+  std::vector<std::vector<int>> rows;
+  for (const std::vector<std::string>& f : readRows(path)) {
+    if (f.size() != 4 || std::stoi(f[1]) != static_cast<int>(rows.size())) return {};
+    std::istringstream items(f[3]);
+    std::vector<int> offsets;
+    int x = 0;
+    while (items >> x) offsets.push_back(x);
+    if (static_cast<int>(offsets.size()) != std::stoi(f[2]) + 1) return {};
+    rows.push_back(offsets);
+  }
+  return rows;
 }
 
 std::vector<PairCode> signedPairs(const std::vector<Code>& magnitudes, int limit) {

@@ -28,6 +28,14 @@ std::vector<Code> canonicalCodeOf(const std::vector<uint64_t>& weights);
 // length, codeword_hex, values), in index order; empty when the file
 // cannot be read.
 std::vector<Code> readSpectrumBook(const std::string& path);
+// The scale-factor book file, by index (difference + 60).
+std::vector<Code> readScalefactorBook(const std::string& path);
+// An SBR code file (sbr_huff_*.csv), by value index (difference + LAV).
+std::vector<Code> readSbrBook(const std::string& path);
+// A band offset file (swb_offsets_long.csv, swb_offsets_short.csv): per
+// sampling-frequency index the band count + 1 offsets; empty when the file
+// cannot be read or a row is inconsistent.
+std::vector<std::vector<int>> readBandOffsets(const std::string& path);
 
 // A pair code with its sign bits: the code of (|x|, |y|) followed by one
 // bit per non-zero component, x's first, 1 for negative; the length
