@@ -40,24 +40,24 @@ std::string hex(uint32_t v) {
 }  // namespace
 
 SourceFile sbrTables(const StandardData& data) {
-  SourceFile f("sbr_tables.cpp", "aac/sbr_huff_*.csv, aac/sbr_qmf_window.csv and the formulas of the SBR logarithm "
-                                 "and twiddle tables");
-  f.line("#include \"codec/aacenc/sbr/sbr_tables.h\"");
-  f.line();
+  SourceFile f("sbr_tables.cpp",
+               "aac/sbr_huff_*.csv, aac/sbr_qmf_window.csv and the formulas of the SBR logarithm and twiddle tables",
+               "codec/aacenc/sbr/sbr_tables.h");
 
   std::vector<std::string> books;
   std::vector<int32_t> sizes;
-  for (const SbrBook& book : data.sbrBooks) {
+  for (size_t b = 0; b < data.sbrBooks.size(); ++b) {
+    const std::vector<CodeRow>& book = data.sbrBooks[b];
     std::vector<std::string> items;
-    for (const SbrCode& c : book.codes) {
-      items.push_back("{" + std::to_string(c.valueIndex) + ", " + hex(c.code) + ", " + std::to_string(c.length) + "}");
+    for (const CodeRow& c : book) {
+      items.push_back("{" + std::to_string(c.index) + ", " + hex(c.code) + ", " + std::to_string(c.length) + "}");
     }
-    const std::string name = "vlcSbrBook_" + book.name;
-    f.comment(book.name + ": LAV " + std::to_string(book.lav) + ".");
-    f.array("static const nrxsVLCCodeRecord_32s " + name + "[" + std::to_string(book.codes.size()) + "]", items);
+    const std::string name = std::string("vlcSbrBook_") + kSbrBookNames[b];
+    f.comment(std::string(kSbrBookNames[b]) + ": LAV " + std::to_string(book.size() / 2) + ".");
+    f.array("static const nrxsVLCCodeRecord_32s " + name + "[" + std::to_string(book.size()) + "]", items);
     f.line();
     books.push_back(name);
-    sizes.push_back(static_cast<int32_t>(book.codes.size()));
+    sizes.push_back(static_cast<int32_t>(book.size()));
   }
   f.array("extern \"C\" const nrxsVLCCodeRecord_32s* const vlcSbrBooks[10]", books);
   f.intArray("extern \"C\" const int32_t vlcSbrTableSizes[10]", sizes);

@@ -196,3 +196,49 @@ TEST(SbrHuffman, Contexts) {
 }
 
 }  // namespace
+
+#include "tests/support/aac/AacTables.h"
+
+namespace {
+
+// The compiled books against the data files, entry by entry, and every
+// code the contexts write read back by the standard tables' decoder.
+TEST(SbrHuffman, BooksEqualTheDataFiles) {
+  const aactest::AacTables tables(QAST_SHARED_DATA_DIR);
+  ASSERT_TRUE(tables.ok());
+  const char* names[10] = {"t_env_1_5dB", "f_env_1_5dB", "t_env_bal_1_5dB", "f_env_bal_1_5dB", "t_env_3_0dB",
+                           "f_env_3_0dB", "t_env_bal_3_0dB", "f_env_bal_3_0dB", "t_noise_3_0dB", "t_noise_bal_3_0dB"};
+  int32_t total = 0;
+  ASSERT_EQ(ownInitSBREncHuffTabs(nullptr, &total), 0);
+  std::vector<uint8_t> mem(static_cast<size_t>(total));
+  nrxsVLCEncodeContext_32s* ctx[10];
+  ctx[0] = reinterpret_cast<nrxsVLCEncodeContext_32s*>(mem.data());
+  ASSERT_EQ(ownInitSBREncHuffTabs(ctx, &total), 0);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(names[i]);
+    const std::vector<nrxtest::Code>& book = tables.sbrBook(names[i]);
+    ASSERT_EQ(static_cast<int>(book.size()), vlcSbrTableSizes[i]);
+    const int lav = static_cast<int>(book.size() / 2);
+    std::vector<int16_t> values;
+    for (size_t v = 0; v < book.size(); ++v) {
+      EXPECT_EQ(vlcSbrBooks[i][v].value, static_cast<int32_t>(v));
+      EXPECT_EQ(vlcSbrBooks[i][v].code, book[v].code);
+      EXPECT_EQ(vlcSbrBooks[i][v].length, book[v].length);
+      values.push_back(static_cast<int16_t>(v));
+    }
+    std::vector<uint8_t> out(book.size() * 4 + 16, 0);
+    uint8_t* p = out.data();
+    int offset = 0;
+    ASSERT_EQ(nrxsVLCEncodeBlock_16s1u(values.data(), static_cast<int>(values.size()), &p, &offset, ctx[i]),
+              nrxStatusOk);
+    size_t pos = 0;
+    for (int d = -lav; d <= lav; ++d) {
+      int decoded = 1000;
+      ASSERT_TRUE(tables.decodeSbr(names[i], out.data(), &pos, &decoded));
+      EXPECT_EQ(decoded, d);
+    }
+    EXPECT_EQ(pos, static_cast<size_t>(p - out.data()) * 8 + static_cast<size_t>(offset));
+  }
+}
+
+}  // namespace
