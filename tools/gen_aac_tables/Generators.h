@@ -25,6 +25,10 @@ std::vector<SourceFile> psyTables(const StandardData& data);
 // packed index, sign bits included) and the scale-factor code table.
 SourceFile huffmanTables(const StandardData& data);
 
+// sbr_tables.cpp: the SBR Huffman books and QMF window, the fixed-point
+// logarithms of the frequency tables and the QMF twiddles.
+SourceFile sbrTables(const StandardData& data);
+
 }  // namespace genaac
 
 #endif

@@ -118,6 +118,29 @@ std::vector<CodeRow> readCodeRows(const std::string& path, const std::string& in
   return rows;
 }
 
+const char* const kSbrBookNames[10] = {"t_env_1_5dB",     "f_env_1_5dB", "t_env_bal_1_5dB", "f_env_bal_1_5dB",
+                                       "t_env_3_0dB",     "f_env_3_0dB", "t_env_bal_3_0dB", "f_env_bal_3_0dB",
+                                       "t_noise_3_0dB", "t_noise_bal_3_0dB"};
+
+std::vector<std::string> readQmfWindow(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::string line;
+  std::getline(in, line);  // header
+  std::vector<std::string> values;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const std::string where = path + " row " + std::to_string(values.size());
+    const std::vector<std::string> f = splitCommas(line);
+    if (f.size() != 2) throw std::runtime_error(where + ": expected 2 fields");
+    if (toInt(f[0], where) != static_cast<int32_t>(values.size())) throw std::runtime_error(where + ": n out of order");
+    values.push_back(f[1]);
+  }
+  if (values.size() != 640) throw std::runtime_error(path + ": expected 640 rows");
+  return values;
+}
+
 StandardData readStandardData(const std::string& dataDir) {
   StandardData d;
   d.longBands = readBandOffsets(dataDir + "/aac/swb_offsets_long.csv", 1024);
@@ -130,6 +153,18 @@ StandardData readStandardData(const std::string& dataDir) {
         book <= 4 ? std::vector<std::string>{"x0", "x1", "x2", "x3"} : std::vector<std::string>{"x0", "x1"};
     d.spectrumBooks.push_back(readCodeRows(dataDir + name, "index", columns));
   }
+  for (const char* name : kSbrBookNames) {
+    const std::string path = dataDir + "/aac/sbr_huff_" + name + ".csv";
+    std::vector<CodeRow> rows = readCodeRows(path, "value_index", {"difference"});
+    const int32_t lav = static_cast<int32_t>(rows.size() / 2);
+    for (const CodeRow& r : rows) {
+      if (rows.size() % 2 != 1 || r.values[0] != r.index - lav) {
+        throw std::runtime_error(path + ": difference is not index - LAV in row " + std::to_string(r.index));
+      }
+    }
+    d.sbrBooks.push_back(std::move(rows));
+  }
+  d.qmfWindow = readQmfWindow(dataDir + "/aac/sbr_qmf_window.csv");
   return d;
 }
 

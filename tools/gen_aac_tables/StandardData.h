@@ -40,6 +40,13 @@ struct CodeRow {
 std::vector<CodeRow> readCodeRows(const std::string& path, const std::string& indexColumn,
                                   const std::vector<std::string>& valueColumns);
 
+// The ten SBR tables (sbr_huff_<name>.csv) in context order.
+extern const char* const kSbrBookNames[10];
+
+// sbr_qmf_window.csv, checked: rows n = 0..639 in order; the values as the
+// file writes them.
+std::vector<std::string> readQmfWindow(const std::string& path);
+
 struct StandardData {
   std::vector<BandOffsets> longBands;
   std::vector<BandOffsets> shortBands;
@@ -48,6 +55,10 @@ struct StandardData {
   // spectrum_book_01.csv .. spectrum_book_11.csv at 0 .. 10, values x0 ..
   // x3 (quadruple books) or x0, x1.
   std::vector<std::vector<CodeRow>> spectrumBooks;
+  // The SBR books in context order, values {difference}, checked: 2 LAV + 1
+  // rows with difference = index - LAV.
+  std::vector<std::vector<CodeRow>> sbrBooks;
+  std::vector<std::string> qmfWindow;
 };
 
 StandardData readStandardData(const std::string& dataDir);

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     files.push_back(genaac::kbdWindows());
     files.push_back(genaac::huffmanTables(data));
     for (genaac::SourceFile& f : genaac::psyTables(data)) files.push_back(std::move(f));
+    files.push_back(genaac::sbrTables(data));
     genaac::writeAll(argv[2], files);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gen_aac_tables: %s\n", e.what());

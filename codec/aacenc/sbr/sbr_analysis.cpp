@@ -1,0 +1,190 @@
+#include "codec/aacenc/sbr/sbr_analysis.h"
+
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "codec/aacenc/aacenc_core.h"
+#include "codec/aacenc/sbr/sbr_tables.h"
+
+namespace {
+
+const int kFftOrder = 6;
+const int kFftHint = 2;
+
+// The first half of the symmetric decimation filter.
+constexpr float kTapsHalf[32] = {
+    0.00152804784f,  0.00104161515f, 9.78228563e-05f, -0.00129941152f, -0.00231795665f, -0.00165043387f,
+    0.000601873558f, 0.00332712196f, 0.00417100126f,  0.00194622786f,  -0.00272584218f, -0.00660261f,
+    -0.00642214902f, -0.000916257792f, 0.00689179637f, 0.0115355486f,  0.00822831411f,  -0.00252181734f,
+    -0.0143943336f,  -0.0181459188f, -0.00856658351f, 0.0107755614f,   0.0274010506f,   0.0273229852f,
+    0.00487142755f,  -0.0301467255f, -0.05480019f,    -0.0441868864f,  0.0132769039f,   0.106258586f,
+    0.202606261f,    0.26376012f};
+
+nrx32fc times(float re, float im, const nrx32fc& w) {
+  const double r = static_cast<double>(re) * w.re - static_cast<double>(im) * w.im;
+  const double i = static_cast<double>(re) * w.im + static_cast<double>(im) * w.re;
+  return {static_cast<float>(r), static_cast<float>(i)};
+}
+
+struct Layout {
+  int specSize;
+  int initSize;
+  int workSize;
+};
+
+bool fftSizes(Layout* l) {
+  int spec = 0;
+  int init = 0;
+  int work = 0;
+  if (nrxsFFTGetSize_C_32fc(kFftOrder, nrxFftNoScale, kFftHint, &spec, &init, &work) != nrxStatusOk) return false;
+  l->specSize = spec;
+  l->initSize = init;
+  l->workSize = work;
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+const float sbrDecimationTaps[64] = {
+#define QAST_TAP(j) kTapsHalf[(j) < 32 ? (j) : 63 - (j)]
+    QAST_TAP(0),  QAST_TAP(1),  QAST_TAP(2),  QAST_TAP(3),  QAST_TAP(4),  QAST_TAP(5),  QAST_TAP(6),  QAST_TAP(7),
+    QAST_TAP(8),  QAST_TAP(9),  QAST_TAP(10), QAST_TAP(11), QAST_TAP(12), QAST_TAP(13), QAST_TAP(14), QAST_TAP(15),
+    QAST_TAP(16), QAST_TAP(17), QAST_TAP(18), QAST_TAP(19), QAST_TAP(20), QAST_TAP(21), QAST_TAP(22), QAST_TAP(23),
+    QAST_TAP(24), QAST_TAP(25), QAST_TAP(26), QAST_TAP(27), QAST_TAP(28), QAST_TAP(29), QAST_TAP(30), QAST_TAP(31),
+    QAST_TAP(32), QAST_TAP(33), QAST_TAP(34), QAST_TAP(35), QAST_TAP(36), QAST_TAP(37), QAST_TAP(38), QAST_TAP(39),
+    QAST_TAP(40), QAST_TAP(41), QAST_TAP(42), QAST_TAP(43), QAST_TAP(44), QAST_TAP(45), QAST_TAP(46), QAST_TAP(47),
+    QAST_TAP(48), QAST_TAP(49), QAST_TAP(50), QAST_TAP(51), QAST_TAP(52), QAST_TAP(53), QAST_TAP(54), QAST_TAP(55),
+    QAST_TAP(56), QAST_TAP(57), QAST_TAP(58), QAST_TAP(59), QAST_TAP(60), QAST_TAP(61), QAST_TAP(62), QAST_TAP(63),
+#undef QAST_TAP
+};
+
+int32_t ownAnalysisFilterInitAlloc_SBREnc_RToC_32f32fc(SbrQmfAnalysis* context, int32_t* size) {
+  Layout l;
+  if (!fftSizes(&l)) return aacencStatusPrimitiveFailed;
+  *size = static_cast<int32_t>(sizeof(SbrQmfAnalysis)) + l.specSize + l.initSize + l.workSize;
+  if (context == nullptr) return aacencStatusOk;
+  uint8_t* base = reinterpret_cast<uint8_t*>(context);
+  uint8_t* specMem = base + sizeof(SbrQmfAnalysis);
+  uint8_t* work = specMem + l.specSize;
+  uint8_t* init = work + l.workSize;
+  context->workBuffer = work;
+  context->specMem = specMem;
+  context->spec = nullptr;
+  std::memset(context->reserved, 0, sizeof context->reserved);
+  if (nrxsFFTInit_C_32fc(&context->spec, kFftOrder, nrxFftNoScale, kFftHint, specMem,
+                         l.initSize > 0 ? init : nullptr) != nrxStatusOk) {
+    return aacencStatusPrimitiveFailed;
+  }
+  return aacencStatusOk;
+}
+
+int32_t ownsAnalysisFilter_SBREnc_FT_fp(const float* u, nrx32fc* dst, const nrxsFFTContext_C_32fc* spec,
+                                        uint8_t* workBuffer) {
+  nrx32fc w[64];
+  nrx32fc W[64];
+  w[0] = times(u[0], u[64], sbrQmfPreTwiddle[0]);
+  for (int k = 1; k < 64; ++k) w[k] = times(-u[128 - k], u[64 - k], sbrQmfPreTwiddle[k]);
+  nrxsFFTFwd_CToC_32fc(w, W, spec, workBuffer);
+  float q[128];
+  for (int m = 0; m < 64; ++m) {
+    const nrx32fc v = times(W[m].re, W[m].im, sbrQmfPostTwiddle[m]);
+    q[2 * m] = v.re;
+    q[127 - 2 * m] = -v.im;
+  }
+  for (int j = 0; j < 64; ++j) dst[j] = times(q[j], -q[127 - j], sbrQmfFinalTwiddle[j]);
+  return 0;
+}
+
+int32_t ownAnalysisFilter_SBREnc_RToC_32f32fc(const float* src, nrx32fc* dst, const SbrQmfAnalysis* context) {
+  float u[128];
+  for (int n = 0; n < 128; ++n) {
+    float s = src[639 - n] * sbrQmfWindow[n];
+    for (int j = 1; j < 5; ++j) s += src[639 - n - 128 * j] * sbrQmfWindow[n + 128 * j];
+    u[n] = s;
+  }
+  return ownsAnalysisFilter_SBREnc_FT_fp(u, dst, context->spec, context->workBuffer);
+}
+
+int32_t sbrencResampler_v2_32f(const float* src, float* dst) {
+  // Four outputs at a time, each sum in its own order from j = 0 upwards;
+  // the two loads of a step end at the last sample the step needs.
+  for (int i = 0; i < 1024; i += 4) {
+    __m128 acc = _mm_setzero_ps();
+    const float* at = src + 65 + 2 * i;
+    for (int j = 0; j < 64; ++j) {
+      const __m128 lo = _mm_loadu_ps(at - j);
+      const __m128 hi = _mm_loadu_ps(at - j + 3);
+      const __m128 even = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 2, 0));
+      acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(sbrDecimationTaps[j]), even));
+    }
+    _mm_storeu_ps(dst + i, acc);
+  }
+  return 0;
+}
+
+void sbrencCalcNrg(const nrx32fc* qmf, nrx32fc* qmfT, float* nrg, float* nrgT) {
+  std::memmove(nrg, nrg + 2048, 2048 * sizeof(float));
+  nrxsPowerSpectr_32fc(qmf, nrg + 2048, 2048);
+  for (int s = 0; s < 32; ++s) {
+    for (int k = 0; k < 64; ++k) {
+      nrgT[64 * k + s] = nrg[64 * s + k];
+      qmfT[32 * k + s] = qmf[64 * s + k];
+    }
+  }
+  for (int s = 0; s < 32; ++s) {
+    for (int k = 0; k < 64; ++k) nrgT[64 * k + 32 + s] = nrg[2048 + 64 * s + k];
+  }
+}
+
+int32_t ownEstimateTNR_SBR_32f(const nrx32fc* bandRow, float* tnrFirstHalf, float* tnrSecondHalf,
+                               float* meanEnergy) {
+  float tnr[2];
+  float energy[2];
+  for (int h = 0; h < 2; ++h) {
+    const nrx32fc* x = bandRow + 16 * h;
+    float r00 = 0, r11 = 0, r22 = 0;
+    float r01r = 0, r01i = 0, r02r = 0, r02i = 0, r12r = 0, r12i = 0;
+    for (int n = 2; n < 16; ++n) {
+      const nrx32fc a = x[n], b = x[n - 1], c = x[n - 2];
+      r00 += a.re * a.re + a.im * a.im;
+      r11 += b.re * b.re + b.im * b.im;
+      r22 += c.re * c.re + c.im * c.im;
+      // x * conj(y) = (xr yr + xi yi) + i (xi yr - xr yi)
+      r01r += a.re * b.re + a.im * b.im;
+      r01i += a.im * b.re - a.re * b.im;
+      r02r += a.re * c.re + a.im * c.im;
+      r02i += a.im * c.re - a.re * c.im;
+      r12r += b.re * c.re + b.im * c.im;
+      r12i += b.im * c.re - b.re * c.im;
+    }
+    const float det = r11 * r22 - (r12r * r12r + r12i * r12i);
+    float a1r = 0, a1i = 0, a2r = 0, a2i = 0;
+    if (!(det * det <= 0.0f)) {
+      // a2 = (r01 r12 - r02 r11) / det
+      a2r = ((r01r * r12r - r01i * r12i) - r02r * r11) / det;
+      a2i = ((r01r * r12i + r01i * r12r) - r02i * r11) / det;
+      if (!(r11 * r11 <= 0.0f)) {
+        // a1 = -(r01 + a2 conj(r12)) / r11
+        a1r = -(r01r + (a2r * r12r + a2i * r12i)) / r11;
+        a1i = -(r01i + (a2i * r12r - a2r * r12i)) / r11;
+      }
+    }
+    float t = 0.0f;
+    if (!(r00 * r00 <= 0.0f)) {
+      // Re(conj(a) r) = ar rr + ai ri
+      const float g = -((a1r * r01r + a1i * r01i) + (a2r * r02r + a2i * r02i)) / r00;
+      t = g / ((1.0f - g) + 1e-18f);
+    }
+    tnr[h] = t;
+    energy[h] = r00;
+  }
+  *tnrFirstHalf = tnr[0];
+  *tnrSecondHalf = tnr[1];
+  *meanEnergy = (energy[0] + energy[1]) * 0.5f;
+  return 0;
+}
+
+}  // extern "C"
