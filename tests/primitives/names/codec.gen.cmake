@@ -57,6 +57,20 @@ list(APPEND names
   enc_single_channel_element enc_channel_pair_element enc_individual_channel_stream
   enc_ics_info enc_section_data enc_scale_factor_data enc_spectral_data enc_ltp_data)
 
+# The SBR front end: frequency tables, set-up and tuning, analysis, grid and
+# transient detection, and their tables (the own* kernels are in sbrenc.txt).
+list(APPEND names
+  sbrCalcMasterFreqBoundary sbrCalcMasterFreqBandTab sbrCalcMasterFreqBandTabBark
+  sbrCalcMasterFreqBandTabLinear sbrCalcHiFreqTab sbrCalcLoFreqTab sbrCalcNoiseTab
+  sbrCalcLimBandTab sbrCalcPatchConstructTab sbrCalcPatchConstruct_indxTab
+  sbrCalcDerivedFreqTabs sbrGetPowerVector
+  sbrencCheckParams sbrencGetTuningTab sbrencReset sbrencSetEnvHuffTabs SBR_TUNING_TABS
+  sbrencCalcNrg sbrencResampler_v2_32f
+  sbrencFrameGenerator sbrencFrameSplitter sbrencDecisionSplitFrame
+  sbrencTransientDetector sbrencTransientThreshold
+  sbrDecimationTaps sbrLnQ28 sbrLog2Q28 sbrQmfWindow sbrQmfPreTwiddle sbrQmfPostTwiddle
+  sbrQmfFinalTwiddle vlcSbrBooks vlcSbrTableSizes)
+
 list(SORT names)
 list(JOIN names "\n" text)
 file(WRITE "${OUT}" "${text}\n")
