@@ -267,8 +267,5 @@ int main(int argc, char** argv) {
   reporter.addPair("nrxsMul_64f/sweep/8388608", "memcpy/64MiB", 1.0 / 1.25, 8.0);
   reporter.addPair("nrxsMulC_32f/sweep/131080", "nrxsMulC_32f/sweep/131072", 1.0 / 1.1);
   reporter.addPair("nrxsMul_64f/sweep/43688", "nrxsMul_64f/sweep/43680", 1.0 / 1.1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, reporter);
 }
