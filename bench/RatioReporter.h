@@ -44,6 +44,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     mPairs.push_back(Pair{name, anchor, target, scale, ""});
   }
 
+  // A pair compared on another counter than the reporter's own.
+  void addPairOn(const std::string& counter, const std::string& name, const std::string& anchor, double target = 0) {
+    mPairs.push_back(Pair{name + "@" + counter, anchor + "@" + counter, target, 1.0, ""});
+    mOtherCounters.insert(counter);
+  }
+
   // A case that times its anchor itself, in turn with its own calls, and
   // reports the ratio in a counter of its own (anchor time over its time).
   void addRatioCounter(const std::string& name, const std::string& counter, double target = 0) {
@@ -65,7 +71,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       for (const auto& [counter, value] : r.counters) {
         if (counter == mCounter) {
           mRates[name][mRound] = value.value;
-        } else if (mSelfPaired.count(name + "@" + counter) != 0) {
+        } else if (mSelfPaired.count(name + "@" + counter) != 0 || mOtherCounters.count(counter) != 0) {
           mRates[name + "@" + counter][mRound] = value.value;
         }
       }
@@ -165,7 +171,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::string mCounter;
-  std::set<std::string> mSelfPaired;  // name@counter
+  std::set<std::string> mSelfPaired;     // name@counter
+  std::set<std::string> mOtherCounters;  // counters of addPairOn
   std::map<std::string, std::map<int, double>> mRates;  // case -> round -> rate
   std::vector<Pair> mPairs;
   int mRound = 0;
