@@ -34,7 +34,12 @@
 // the time). The system's orders 4, 6, 7, 9: 2.37, 0.59, 0.46, 0.44; the
 // split form at orders 3, 5, 9, 12: 1.12, 1.00, 0.47, 0.56; a null buffer
 // (allocated per call) at orders 6, 9, 12, 17: 0.51, 0.43, 0.63, 0.90.
-// About 23 to 33 GFlop/s from order 4 up.
+// About 23 to 33 GFlop/s from order 4 up. The unaligned rows above were
+// taken against FFTW planned with FFTW_UNALIGNED, which keeps it to scalar
+// code; planned on the same buffers, as now, the forward unaligned series
+// at orders 6 to 13 reads 0.95 0.80 0.85 0.84 0.90 0.94 1.01 1.13, and the
+// aligned one 0.60 0.49 0.46 0.42 0.46 0.45 0.54 0.68 (5 rounds, one
+// pinned core, two runs within 3 % of each other).
 //
 // Real transforms beside FFTW's r2c and c2r (same placements) and
 // KissFFT's kiss_fftr, GFlop/s as 2.5 N log2 N / t; targets against FFTW
