@@ -406,8 +406,5 @@ int main(int argc, char** argv) {
     }
   }
   qastbench::addMachineContext();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&ratios);
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, ratios);
 }

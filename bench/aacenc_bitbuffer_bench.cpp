@@ -161,8 +161,5 @@ int main(int argc, char** argv) {
     ratios.addPair(name, anchor, flushes ? 0.9 : 1.0);
   }
   qastbench::addMachineContext();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&ratios);
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, ratios);
 }

@@ -51,26 +51,28 @@ class Block {
   uint8_t* mData;
 };
 
-enum class Fn { kAdd, kAddI, kSub, kSubI, kAddC };
+enum class Fn { kAdd, kAddI, kSub, kSubI, kAddC, kAdd64, kSub64 };
 
 struct FloatCase {
   Fn fn;
   const char* name;
   const char* anchor;
   int vectors;  // vectors read plus written per element
+  size_t elementSize = 4;
 };
 
 const FloatCase kFloatCases[] = {
     {Fn::kAdd, "nrxsAdd_32f", "loopAdd_32f", 3},       {Fn::kAddI, "nrxsAdd_32f_I", "loopAdd_32f_I", 3},
     {Fn::kSub, "nrxsSub_32f", "loopSub_32f", 3},       {Fn::kSubI, "nrxsSub_32f_I", "loopSub_32f_I", 3},
     {Fn::kAddC, "nrxsAddC_32f", "loopAddC_32f", 2},
+    {Fn::kAdd64, "nrxsAdd_64f", "loopAdd_64f", 3, 8}, {Fn::kSub64, "nrxsSub_64f", "loopSub_64f", 3, 8},
 };
 
 void runFloat(benchmark::State& state, const FloatCase& c, bool library, size_t len, bool misaligned,
               bool readBack) {
-  Block b1(len * 4);
-  Block b2(len * 4);
-  Block b3(len * 4);
+  Block b1(len * c.elementSize);
+  Block b2(len * c.elementSize);
+  Block b3(len * c.elementSize);
   const float* s1 = reinterpret_cast<const float*>(b1.at(misaligned ? 8 : 0));
   float* s2 = reinterpret_cast<float*>(b2.at(misaligned ? 8 : 0));
   float* d = reinterpret_cast<float*>(b3.at(misaligned ? 4 : 0));
@@ -93,6 +95,18 @@ void runFloat(benchmark::State& state, const FloatCase& c, bool library, size_t 
       case Fn::kAddC:
         library ? (void)nrxsAddC_32f(s1, 0.5f, d, n) : nrxbench::anchorAddC_32f(s1, 0.5f, d, n);
         break;
+      case Fn::kAdd64:
+      case Fn::kSub64: {
+        const auto* x = reinterpret_cast<const double*>(s1);
+        const auto* y = reinterpret_cast<const double*>(s2);
+        auto* z = reinterpret_cast<double*>(d);
+        if (c.fn == Fn::kAdd64) {
+          library ? (void)nrxsAdd_64f(x, y, z, n) : nrxbench::anchorAdd_64f(x, y, z, n);
+        } else {
+          library ? (void)nrxsSub_64f(x, y, z, n) : nrxbench::anchorSub_64f(x, y, z, n);
+        }
+        break;
+      }
     }
     if (readBack) {
       // A consumer of the result right after the call.
@@ -103,7 +117,8 @@ void runFloat(benchmark::State& state, const FloatCase& c, bool library, size_t 
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(sink);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(len) * 4 * c.vectors);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(len * c.elementSize) *
+                          c.vectors);
 }
 
 void runMemcpy(benchmark::State& state) {
@@ -231,6 +246,8 @@ int main(int argc, char** argv) {
   for (const FloatCase& c : kFloatCases) {
     for (size_t len : lengths) {
       for (bool mis : {false, true}) {
+        // The 64-bit cases at element-aligned addresses only.
+        if (mis && c.elementSize == 8) continue;
         const std::string suffix = "/" + lengthName(len) + (mis ? "/dst+4,src+8" : "/aligned");
         const std::string name = c.name + suffix;
         const std::string anchor = c.anchor + suffix;
@@ -288,8 +305,5 @@ int main(int argc, char** argv) {
     }
   }
   qastbench::addMachineContext();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&ratios);
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, ratios);
 }

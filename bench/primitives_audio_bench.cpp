@@ -263,8 +263,5 @@ int main(int argc, char** argv) {
       reporter.addPair("nrxs/" + suffix, "anchor/" + suffix);
     }
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, reporter);
 }

@@ -1,6 +1,7 @@
 // The complex and real FFTs beside FFTW single precision (planned with
-// FFTW_MEASURE outside the timed loop, with the same placement,
-// FFTW_UNALIGNED for the unaligned series) and KissFFT, single thread.
+// FFTW_MEASURE outside the timed loop, on the very buffers it then runs on,
+// so it uses what their alignment allows as the library does) and KissFFT,
+// single thread.
 // Each case reports the time per transform and GFlop/s as 5 N log2 N / t
 // (complex); at the end a table gives
 // each case's speed as a ratio to its anchor (anchor time / case time)
@@ -33,7 +34,12 @@
 // the time). The system's orders 4, 6, 7, 9: 2.37, 0.59, 0.46, 0.44; the
 // split form at orders 3, 5, 9, 12: 1.12, 1.00, 0.47, 0.56; a null buffer
 // (allocated per call) at orders 6, 9, 12, 17: 0.51, 0.43, 0.63, 0.90.
-// About 23 to 33 GFlop/s from order 4 up.
+// About 23 to 33 GFlop/s from order 4 up. The unaligned rows above were
+// taken against FFTW planned with FFTW_UNALIGNED, which keeps it to scalar
+// code; planned on the same buffers, as now, the forward unaligned series
+// at orders 6 to 13 reads 0.95 0.80 0.85 0.84 0.90 0.94 1.01 1.13, and the
+// aligned one 0.60 0.49 0.46 0.42 0.46 0.45 0.54 0.68 (5 rounds, one
+// pinned core, two runs within 3 % of each other).
 //
 // Real transforms beside FFTW's r2c and c2r (same placements) and
 // KissFFT's kiss_fftr, GFlop/s as 2.5 N log2 N / t; targets against FFTW
@@ -88,6 +94,7 @@
 #include <vector>
 
 #include "bench/MachineContext.h"
+#include "bench/RatioReporter.h"
 #include "bench/primitives_fft_anchors/FftAnchors.h"
 
 namespace {
@@ -179,7 +186,9 @@ void runFftw(benchmark::State& s, int order, bool forward, Place place) {
   auto* in = reinterpret_cast<fftwf_complex*>(src.data);
   auto* out =
       place == Place::kInPlace ? in : reinterpret_cast<fftwf_complex*>(dst.data + (place == Place::kUnaligned ? 8 : 0));
-  const unsigned flags = FFTW_MEASURE | (place == Place::kUnaligned ? FFTW_UNALIGNED : 0);
+  // Planned on the buffers it runs on: FFTW picks what their alignment
+  // allows, as the library does.
+  const unsigned flags = FFTW_MEASURE;
   fftwf_plan p = fftwf_plan_dft_1d(static_cast<int>(n), in, out, forward ? FFTW_FORWARD : FFTW_BACKWARD, flags);
   fillRandom(reinterpret_cast<float*>(src.data), 2 * n);  // planning overwrote it
   for (auto _ : s) {
@@ -251,7 +260,7 @@ void runFftwReal(benchmark::State& s, int order, bool forward, Place place) {
   auto* in = reinterpret_cast<float*>(src.data);
   float* out =
       place == Place::kInPlace ? in : reinterpret_cast<float*>(dst.data + (place == Place::kUnaligned ? 8 : 0));
-  const unsigned flags = FFTW_MEASURE | (place == Place::kUnaligned ? FFTW_UNALIGNED : 0);
+  const unsigned flags = FFTW_MEASURE;  // on these very buffers, as above
   const int len = static_cast<int>(n);
   fftwf_plan p = forward ? fftwf_plan_dft_r2c_1d(len, in, reinterpret_cast<fftwf_complex*>(out), flags)
                          : fftwf_plan_dft_c2r_1d(len, reinterpret_cast<fftwf_complex*>(in), out, flags);
@@ -326,45 +335,6 @@ void runMulPackConj(benchmark::State& s, int len, bool anchor) {
   s.SetItemsProcessed(static_cast<int64_t>(s.iterations()) * len);
 }
 
-struct Pair {
-  std::string name;
-  std::string anchor;
-  double target;
-};
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) mRate[r.benchmark_name()] = it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-36s %-36s %7s %7s\n", "case", "anchor", "ratio", "target");
-    for (const Pair& p : mPairs) {
-      auto a = mRate.find(p.name);
-      auto b = mRate.find(p.anchor);
-      if (a == mRate.end() || b == mRate.end() || b->second <= 0) continue;
-      const double ratio = a->second / b->second;
-      std::printf("%-36s %-36s %7.2f %7.2f%s\n", p.name.c_str(), p.anchor.c_str(), ratio, p.target,
-                  ratio + 1e-9 < p.target ? "  below" : "");
-    }
-  }
-
-  void addPair(const std::string& name, const std::string& anchor, double target) {
-    mPairs.push_back(Pair{name, anchor, target});
-  }
-
- private:
-  std::map<std::string, double> mRate;
-  std::vector<Pair> mPairs;
-};
-
 std::string name(const char* who, int order, bool forward, const char* what) {
   return std::string(who) + "/" + (forward ? "fwd" : "inv") + "/" + std::to_string(order) + "/" + what;
 }
@@ -372,7 +342,12 @@ std::string name(const char* who, int order, bool forward, const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  RatioReporter reporter;
+  qastbench::RatioReporter reporter;
+  // Planning the largest orders with FFTW_MEASURE would take minutes each;
+  // past this many seconds FFTW keeps the best plan it has measured.
+  fftwf_set_timelimit(60.0);
+  // Every case is registered next to the anchor it is compared with, so
+  // within a round the two run one after the other.
   for (int order = 1; order <= 17; ++order) {
     const double fftwTarget = order <= 5 ? 1.0 / 1.5 : 1.0 / 3.0;
     for (bool fwd : {true, false}) {
@@ -382,48 +357,52 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(lib.c_str(), [=](benchmark::State& s) { runLib(s, order, fwd, p, false); });
         benchmark::RegisterBenchmark(fftw.c_str(), [=](benchmark::State& s) { runFftw(s, order, fwd, p); });
         reporter.addPair(lib, fftw, fftwTarget);
+        if (p != Place::kAligned) continue;
+        const std::string kiss = name("kiss", order, fwd, "aligned");
+        benchmark::RegisterBenchmark(kiss.c_str(), [=](benchmark::State& s) { runKiss(s, order, fwd); });
+        reporter.addPair(lib, kiss, 3.0);
+        // A null buffer (allocated per call), forward.
+        if (fwd) {
+          const std::string nullBuf = name("lib", order, true, "nullbuffer");
+          benchmark::RegisterBenchmark(nullBuf.c_str(),
+                                       [=](benchmark::State& s) { runLib(s, order, true, Place::kAligned, true); });
+          reporter.addPair(nullBuf, fftw, fftwTarget);
+        }
+        // The system's unscaled configurations, forward out of place: the
+        // same case once more under its use.
+        if (fwd && (order == 4 || order == 6 || order == 7 || order == 9)) {
+          const std::string sys = name("system", order, true, "aligned");
+          benchmark::RegisterBenchmark(sys.c_str(),
+                                       [=](benchmark::State& s) { runLib(s, order, true, Place::kAligned, false); });
+          reporter.addPair(sys, fftw, fftwTarget);
+        }
+        if (order == 3 || order == 5 || order == 9 || order == 12) {
+          const std::string split = name("split", order, fwd, "aligned");
+          benchmark::RegisterBenchmark(split.c_str(), [=](benchmark::State& s) { runSplit(s, order, fwd); });
+          reporter.addPair(split, fftw, fftwTarget);
+        }
       }
-      const std::string kiss = name("kiss", order, fwd, "aligned");
-      benchmark::RegisterBenchmark(kiss.c_str(), [=](benchmark::State& s) { runKiss(s, order, fwd); });
-      reporter.addPair(name("lib", order, fwd, "aligned"), kiss, 3.0);
-    }
-    const std::string nullBuf = name("lib", order, true, "nullbuffer");
-    benchmark::RegisterBenchmark(nullBuf.c_str(),
-                                 [=](benchmark::State& s) { runLib(s, order, true, Place::kAligned, true); });
-    reporter.addPair(nullBuf, name("fftw", order, true, "aligned"), fftwTarget);
-  }
-  // The system's configurations, unscaled forward out of place: the same
-  // cases as above, listed once more under their use.
-  for (int order : {4, 6, 7, 9}) {
-    const std::string sys = name("system", order, true, "aligned");
-    benchmark::RegisterBenchmark(sys.c_str(),
-                                 [=](benchmark::State& s) { runLib(s, order, true, Place::kAligned, false); });
-    reporter.addPair(sys, name("fftw", order, true, "aligned"), order <= 5 ? 1.0 / 1.5 : 1.0 / 3.0);
-  }
-  for (int order : {3, 5, 9, 12}) {
-    for (bool fwd : {true, false}) {
-      const std::string split = name("split", order, fwd, "aligned");
-      benchmark::RegisterBenchmark(split.c_str(), [=](benchmark::State& s) { runSplit(s, order, fwd); });
-      reporter.addPair(split, name("fftw", order, fwd, "aligned"), order <= 5 ? 1.0 / 1.5 : 1.0 / 3.0);
     }
   }
   // The large-order path: complex orders 18 to 24 both ways, out of place
-  // and in place, split at 18 and 20, real orders 19 and 21.
-  for (int order : {18, 19, 20, 22, 24}) {
+  // and in place, split forward at 18 and 20; orders 25 and 26 out of
+  // place only; real orders 19 and 21.
+  for (int order = 18; order <= 26; ++order) {
     for (bool fwd : {true, false}) {
       for (Place p : {Place::kAligned, Place::kInPlace}) {
+        if (order > 24 && p == Place::kInPlace) continue;
         const std::string lib = name("large", order, fwd, placeName(p));
         const std::string fftw = name("fftw", order, fwd, placeName(p));
         benchmark::RegisterBenchmark(lib.c_str(), [=](benchmark::State& s) { runLib(s, order, fwd, p, false); });
         benchmark::RegisterBenchmark(fftw.c_str(), [=](benchmark::State& s) { runFftw(s, order, fwd, p); });
         reporter.addPair(lib, fftw, 1.0 / 3.0);
+        if (fwd && p == Place::kAligned && (order == 18 || order == 20)) {
+          const std::string split = name("largesplit", order, true, "aligned");
+          benchmark::RegisterBenchmark(split.c_str(), [=](benchmark::State& s) { runSplit(s, order, true); });
+          reporter.addPair(split, fftw, 1.0 / 3.0);
+        }
       }
     }
-  }
-  for (int order : {18, 20}) {
-    const std::string split = name("largesplit", order, true, "aligned");
-    benchmark::RegisterBenchmark(split.c_str(), [=](benchmark::State& s) { runSplit(s, order, true); });
-    reporter.addPair(split, name("fftw", order, true, "aligned"), 1.0 / 3.0);
   }
   for (int order : {19, 21}) {
     const std::string lib = name("largereal", order, true, "aligned");
@@ -434,7 +413,10 @@ int main(int argc, char** argv) {
     reporter.addPair(lib, fftw, 1.0 / 3.0);
   }
   // Real transforms: Perm both ways at every order, out of place (aligned
-  // and unaligned destination) and in place, with the caller's buffer.
+  // and unaligned destination) and in place, with the caller's buffer;
+  // beside the aligned anchor the other layouts and the system's real
+  // configurations (the predictor's order 12 scaled on the way back, the
+  // psychoacoustic model's orders 11 and 8 unscaled).
   for (int order = 1; order <= 18; ++order) {
     const double fftwTarget = order <= 4 ? 1.0 / 1.5 : order <= 6 ? 1.0 / 2.0 : 1.0 / 3.0;
     for (bool fwd : {true, false}) {
@@ -445,35 +427,29 @@ int main(int argc, char** argv) {
             lib.c_str(), [=](benchmark::State& s) { runReal(s, order, fwd, p, Layout::kPerm, nrxFftNoScale); });
         benchmark::RegisterBenchmark(fftw.c_str(), [=](benchmark::State& s) { runFftwReal(s, order, fwd, p); });
         reporter.addPair(lib, fftw, fftwTarget);
+        if (p != Place::kAligned) continue;
+        const std::string kiss = name("kissr", order, fwd, "aligned");
+        benchmark::RegisterBenchmark(kiss.c_str(), [=](benchmark::State& s) { runKissReal(s, order, fwd); });
+        reporter.addPair(lib, kiss, order >= 2 ? 3.0 : 0.0);
+        if (fwd && (order == 8 || order == 12 || order == 16)) {
+          for (Layout l : {Layout::kPack, Layout::kCcs}) {
+            const std::string other = name("real", order, true, layoutName(l));
+            benchmark::RegisterBenchmark(other.c_str(), [=](benchmark::State& s) {
+              runReal(s, order, true, Place::kAligned, l, nrxFftNoScale);
+            });
+            reporter.addPair(other, fftw, 1.0 / 3.0);
+          }
+        }
+        if (order == 12 || (fwd && (order == 11 || order == 8))) {
+          const int flag = order == 12 ? nrxFftScaleInverse : nrxFftNoScale;
+          const std::string sys = name("systemr", order, fwd, "aligned");
+          benchmark::RegisterBenchmark(sys.c_str(), [=](benchmark::State& s) {
+            runReal(s, order, fwd, Place::kAligned, Layout::kPerm, flag);
+          });
+          reporter.addPair(sys, fftw, 1.0 / 3.0);
+        }
       }
-      const std::string kiss = name("kissr", order, fwd, "aligned");
-      benchmark::RegisterBenchmark(kiss.c_str(), [=](benchmark::State& s) { runKissReal(s, order, fwd); });
-      reporter.addPair(name("real", order, fwd, "aligned"), kiss, order >= 2 ? 3.0 : 0.0);
     }
-  }
-  for (int order : {8, 12, 16}) {
-    for (Layout l : {Layout::kPack, Layout::kCcs}) {
-      const std::string lib = name("real", order, true, layoutName(l));
-      benchmark::RegisterBenchmark(
-          lib.c_str(), [=](benchmark::State& s) { runReal(s, order, true, Place::kAligned, l, nrxFftNoScale); });
-      reporter.addPair(lib, name("fftwr", order, true, "aligned"), 1.0 / 3.0);
-    }
-  }
-  // The system's real configurations: the predictor's order 12 scaled on
-  // the way back, the psychoacoustic model's orders 11 and 8 unscaled.
-  for (bool fwd : {true, false}) {
-    const std::string sys = name("systemr", 12, fwd, "aligned");
-    benchmark::RegisterBenchmark(sys.c_str(), [=](benchmark::State& s) {
-      runReal(s, 12, fwd, Place::kAligned, Layout::kPerm, nrxFftScaleInverse);
-    });
-    reporter.addPair(sys, name("fftwr", 12, fwd, "aligned"), 1.0 / 3.0);
-  }
-  for (int order : {11, 8}) {
-    const std::string sys = name("systemr", order, true, "aligned");
-    benchmark::RegisterBenchmark(sys.c_str(), [=](benchmark::State& s) {
-      runReal(s, order, true, Place::kAligned, Layout::kPerm, nrxFftNoScale);
-    });
-    reporter.addPair(sys, name("fftwr", order, true, "aligned"), 1.0 / 3.0);
   }
   // Spectrum operations beside plain -O3 loops: the SBR call's 2048 and a
   // large vector; the predictor's 4096-float product (ratio only).
@@ -488,8 +464,5 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("loop/mulpackconj/4096", [](benchmark::State& s) { runMulPackConj(s, 4096, true); });
   reporter.addPair("mulpackconj/4096", "loop/mulpackconj/4096", 0.0);
   qastbench::addMachineContext();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, reporter);
 }

@@ -306,9 +306,7 @@ int main(int argc, char** argv) {
         {"complex_tdf2_loop" + suffix});
   }
 
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  const int rc = qastbench::runBenchmarks(argc, argv, reporter);
   for (iirfilt_rrrf q : store.liquid) iirfilt_rrrf_destroy(q);
-  return 0;
+  return rc;
 }

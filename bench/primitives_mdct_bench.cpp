@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "bench/MachineContext.h"
+#include "bench/RatioReporter.h"
 #include "bench/primitives_mdct/AvtxMdct.h"
 #include "bench/primitives_mdct/MdctAnchors.h"
 #include "primitives/audio/MdctContext.h"
@@ -130,7 +131,17 @@ Floats signal(size_t n) {
   return v;
 }
 
-enum class Case { kLibrary, kAnchor, kAvtx, kLibraryTwiddles, kAnchorTwiddles, kLibraryFft, kDirect };
+enum class Case {
+  kLibrary,
+  kAnchor,
+  kAnchorSse,
+  kAvtx,
+  kLibraryTwiddles,
+  kAnchorTwiddles,
+  kAnchorTwiddlesSse,
+  kLibraryFft,
+  kDirect
+};
 
 void Run(benchmark::State& state, int n, bool forward, Case c) {
   const size_t in = static_cast<size_t>(forward ? n : n / 2);
@@ -141,7 +152,7 @@ void Run(benchmark::State& state, int n, bool forward, Case c) {
   std::unique_ptr<mdctbench::FftwMdct> fftw;
   std::unique_ptr<mdctbench::DirectMdct> direct;
   std::unique_ptr<mdctbench::AvtxMdct> avtx;
-  if (c == Case::kAnchor || c == Case::kAnchorTwiddles) fftw = std::make_unique<mdctbench::FftwMdct>(n, forward);
+  if (c == Case::kAnchor || c == Case::kAnchorTwiddles || c == Case::kAnchorSse || c == Case::kAnchorTwiddlesSse) fftw = std::make_unique<mdctbench::FftwMdct>(n, forward);
   if (c == Case::kAvtx) avtx = std::make_unique<mdctbench::AvtxMdct>(n, forward);
   if (c == Case::kDirect) direct = std::make_unique<mdctbench::DirectMdct>(n, forward);
   for (auto _ : state) {
@@ -152,8 +163,15 @@ void Run(benchmark::State& state, int n, bool forward, Case c) {
       case Case::kAnchor:
         fftw->run(x.data(), y.data());
         break;
+      case Case::kAnchorSse:
+        fftw->runSse(x.data(), y.data());
+        break;
       case Case::kAvtx:
         avtx->run(x.data(), y.data());
+        break;
+      case Case::kAnchorTwiddlesSse:
+        fftw->preSse(x.data());
+        fftw->postSse(y.data());
         break;
       case Case::kLibraryTwiddles:
         library.twiddles(x.data(), y.data());
@@ -195,6 +213,13 @@ bool anchorsAgree(int n, bool forward) {
   }
   if (worst > 1e-4 * scale) return false;
   if (n == 12 || n == 36) return true;
+  // The hand-vectorised passes compute every value as the plain ones do.
+  Floats c(out);
+  mdctbench::FftwMdct(n, forward).runSse(x.data(), c.data());
+  mdctbench::FftwMdct(n, forward).run(x.data(), b.data());
+  for (size_t i = 0; i < out; ++i) {
+    if (c[i] != b[i]) return false;
+  }
   // libavutil scales and signs its transform its own way: it must agree
   // with ours up to one factor, fitted by least squares.
   mdctbench::AvtxMdct(n, forward).run(x.data(), b.data());
@@ -213,6 +238,7 @@ bool anchorsAgree(int n, bool forward) {
 
 int main(int argc, char** argv) {
   qastbench::addMachineContext();
+  qastbench::RatioReporter reporter;
   for (int n : {2048, 256, 512, 64, 8192, 12, 36}) {
     for (bool forward : {true, false}) {
       if (!anchorsAgree(n, forward)) {
@@ -226,17 +252,27 @@ int main(int argc, char** argv) {
       reg("nrxs", Case::kLibrary);
       if (n == 12 || n == 36) {
         reg("anchor_direct", Case::kDirect);
+        reporter.addPair(name + "/nrxs", name + "/anchor_direct", 3.0);
         continue;
       }
       reg("anchor_fftw", Case::kAnchor);
+      reg("anchor_fftw_sse", Case::kAnchorSse);
       reg("anchor_avtx", Case::kAvtx);
       reg("nrxs_twiddles", Case::kLibraryTwiddles);
       reg("anchor_twiddles", Case::kAnchorTwiddles);
-      if (forward) reg("nrxs_fft_quarter", Case::kLibraryFft);
+      reg("anchor_twiddles_sse", Case::kAnchorTwiddlesSse);
+      const bool goal = n == 2048 || n == 256;
+      reporter.addPair(name + "/nrxs", name + "/anchor_fftw", goal ? 1.0 / 2.5 : 0);
+      reporter.addPair(name + "/nrxs", name + "/anchor_fftw_sse");
+      reporter.addPair(name + "/nrxs", name + "/anchor_avtx");
+      reporter.addPair(name + "/nrxs_twiddles", name + "/anchor_twiddles", 1.5);
+      reporter.addPair(name + "/nrxs_twiddles", name + "/anchor_twiddles_sse");
+      if (forward) {
+        reg("nrxs_fft_quarter", Case::kLibraryFft);
+        // The FFT's share of the transform: its rate over the whole's.
+        reporter.addPair(name + "/nrxs", name + "/nrxs_fft_quarter");
+      }
     }
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, reporter);
 }

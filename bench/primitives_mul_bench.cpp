@@ -7,7 +7,8 @@
 //   at 1024 elements, real forms >= 3 x A1 and >= 1/1.1 x A2, complex
 //   forms >= 2 x A1 and >= 1 x A2; at 64 MiB >= 1/1.25 x A3; misaligned
 //   and in-place calls >= 1/1.3 x the aligned out-of-place call; no step
-//   above 10% in time per element at a non-temporal threshold.
+//   above 10% in time per element at a non-temporal threshold. nrxsMul_32f
+//   also at 1 Mi and 4 Mi elements (beyond the caches) beside the loops.
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>
@@ -156,7 +157,7 @@ std::vector<Fn> functions() {
 // The sizes each function runs at: 1024 for the targets, and its hot paths.
 std::vector<size_t> sizesOf(const std::string& name) {
   static const std::map<std::string, std::vector<size_t>> kHot = {
-      {"nrxsMulC_Low_32f16s", {128, 1024}}, {"nrxsMul_32f", {1024, 2048}},     {"nrxsMulC_32f", {1024, 2048}},
+      {"nrxsMulC_Low_32f16s", {128, 1024}}, {"nrxsMul_32f", {1024, 2048, 1u << 20, 4u << 20}},     {"nrxsMulC_32f", {1024, 2048}},
       {"nrxsMulC_32f_I", {512, 1024, 2048, 4096}}, {"nrxsSqr_32f", {128, 1024}}, {"nrxsSqr_32f_I", {128, 1024}},
   };
   auto it = kHot.find(name);
@@ -267,8 +268,5 @@ int main(int argc, char** argv) {
   reporter.addPair("nrxsMul_64f/sweep/8388608", "memcpy/64MiB", 1.0 / 1.25, 8.0);
   reporter.addPair("nrxsMulC_32f/sweep/131080", "nrxsMulC_32f/sweep/131072", 1.0 / 1.1);
   reporter.addPair("nrxsMul_64f/sweep/43688", "nrxsMul_64f/sweep/43680", 1.0 / 1.1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, reporter);
 }

@@ -287,8 +287,5 @@ int main(int argc, char** argv) {
   // memcpy counts bytes: 64 MiB are 16 Mi elements of 4 bytes.
   reporter.addPair("nrxsMul_16s32s_Sfs/sweep/16777216", "memcpy/64MiB", 1.0 / 1.25, 4.0);
   reporter.addPair("nrxsMul_16s32s_Sfs/sweep/262152", "nrxsMul_16s32s_Sfs/sweep/262144", 1.0 / 1.1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, reporter);
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/MachineContext.h"
+#include "bench/RatioReporter.h"
 #include "bench/primitives_quant/QuantAnchors.h"
 
 namespace {
@@ -146,28 +147,31 @@ void Deinterleave(benchmark::State& s, int which, int frames) {
 
 int main(int argc, char** argv) {
   qastbench::addMachineContext();
-  benchmark::RegisterBenchmark("Pow34_32f/nrxs", Pow34, 0);
-  benchmark::RegisterBenchmark("Pow34_32f/anchor_powf", Pow34, 1);
-  benchmark::RegisterBenchmark("Pow34_32f/anchor_sqrt", Pow34, 2);
-  benchmark::RegisterBenchmark("Pow43_16s32f/random/nrxs", Pow43, 0, false);
-  benchmark::RegisterBenchmark("Pow43_16s32f/random/anchor_powf", Pow43, 1, false);
-  benchmark::RegisterBenchmark("Pow43_16s32f/random/anchor_table", Pow43, 2, false);
-  benchmark::RegisterBenchmark("Pow43_16s32f/zeros/nrxs", Pow43, 0, true);
-  benchmark::RegisterBenchmark("Pow43_16s32f/zeros/anchor_table", Pow43, 2, true);
-  benchmark::RegisterBenchmark("CalcSF_16s32f/nrxs", CalcSF, 0);
-  benchmark::RegisterBenchmark("CalcSF_16s32f/anchor_exp2f", CalcSF, 1);
-  benchmark::RegisterBenchmark("CalcSF_16s32f/anchor_table", CalcSF, 2);
-  benchmark::RegisterBenchmark("Scale_32f_I/nrxs", Scale, 0);
-  benchmark::RegisterBenchmark("Scale_32f_I/anchor_loop", Scale, 1);
+  qastbench::RatioReporter reporter;
+  auto reg = [&reporter](const std::string& name, const std::string& anchorOf, auto&&... args) {
+    benchmark::RegisterBenchmark(name.c_str(), args...);
+    if (!anchorOf.empty()) reporter.addPair(anchorOf, name);
+  };
+  reg("Pow34_32f/nrxs", "", Pow34, 0);
+  reg("Pow34_32f/anchor_powf", "Pow34_32f/nrxs", Pow34, 1);
+  reg("Pow34_32f/anchor_sqrt", "Pow34_32f/nrxs", Pow34, 2);
+  reg("Pow43_16s32f/random/nrxs", "", Pow43, 0, false);
+  reg("Pow43_16s32f/random/anchor_powf", "Pow43_16s32f/random/nrxs", Pow43, 1, false);
+  reg("Pow43_16s32f/random/anchor_table", "Pow43_16s32f/random/nrxs", Pow43, 2, false);
+  reg("Pow43_16s32f/zeros/nrxs", "", Pow43, 0, true);
+  reg("Pow43_16s32f/zeros/anchor_table", "Pow43_16s32f/zeros/nrxs", Pow43, 2, true);
+  reporter.addPair("Pow43_16s32f/zeros/nrxs", "Pow43_16s32f/random/nrxs");
+  reg("CalcSF_16s32f/nrxs", "", CalcSF, 0);
+  reg("CalcSF_16s32f/anchor_exp2f", "CalcSF_16s32f/nrxs", CalcSF, 1);
+  reg("CalcSF_16s32f/anchor_table", "CalcSF_16s32f/nrxs", CalcSF, 2);
+  reg("Scale_32f_I/nrxs", "", Scale, 0);
+  reg("Scale_32f_I/anchor_loop", "Scale_32f_I/nrxs", Scale, 1);
   for (int frames : {1024, 2048}) {
     const std::string f = std::to_string(frames);
-    benchmark::RegisterBenchmark(("Deinterleave_16s/" + f + "/nrxs").c_str(), Deinterleave<int16_t>, 0, frames);
-    benchmark::RegisterBenchmark(("Deinterleave_16s/" + f + "/anchor_loop").c_str(), Deinterleave<int16_t>, 1, frames);
-    benchmark::RegisterBenchmark(("Deinterleave_32f/" + f + "/nrxs").c_str(), Deinterleave<float>, 0, frames);
-    benchmark::RegisterBenchmark(("Deinterleave_32f/" + f + "/anchor_loop").c_str(), Deinterleave<float>, 1, frames);
+    reg("Deinterleave_16s/" + f + "/nrxs", "", Deinterleave<int16_t>, 0, frames);
+    reg("Deinterleave_16s/" + f + "/anchor_loop", "Deinterleave_16s/" + f + "/nrxs", Deinterleave<int16_t>, 1, frames);
+    reg("Deinterleave_32f/" + f + "/nrxs", "", Deinterleave<float>, 0, frames);
+    reg("Deinterleave_32f/" + f + "/anchor_loop", "Deinterleave_32f/" + f + "/nrxs", Deinterleave<float>, 1, frames);
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, reporter);
 }

@@ -4,7 +4,10 @@
 // same batch of anchor calls in turn on the same data, reports the
 // library's time, and the counter "speedup" = anchor time / library time,
 // to read against the target in the label. A benchmark iteration is one
-// batch of calls; ns_per_call gives the time of one call.
+// batch of calls; ns_per_call gives the time of one call. The float minimum
+// and maximum are measured against the plain loops (which the compiler
+// keeps scalar: the comparisons' order is fixed) and, as "/simd", against
+// the same loops vectorised as omp simd reductions.
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "bench/primitives_stats/StatsAnchors.h"
 
 namespace {
@@ -200,6 +204,22 @@ std::vector<Case> cases() {
         gSinkF = s;
       },
       [](const float* a, const float*, int n) { gSinkF = max32f(a, n); }));
+  v.push_back(unary<float>(
+      "nrxsMin_32f/simd", "recorded (omp simd min reduction)",
+      [](const float* a, const float*, int n) {
+        float s;
+        nrxsMin_32f(a, n, &s);
+        gSinkF = s;
+      },
+      [](const float* a, const float*, int n) { gSinkF = min32fSimd(a, n); }));
+  v.push_back(unary<float>(
+      "nrxsMax_32f/simd", "recorded (omp simd max reduction)",
+      [](const float* a, const float*, int n) {
+        float s;
+        nrxsMax_32f(a, n, &s);
+        gSinkF = s;
+      },
+      [](const float* a, const float*, int n) { gSinkF = max32fSimd(a, n); }));
   v.push_back(unary<int16_t>(
       "nrxsMin_16s", ">= 0.9 (plain loop)",
       [](const int16_t* a, const int16_t*, int n) {
@@ -252,6 +272,7 @@ std::string sizeName(size_t count, size_t es) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qastbench::RatioReporter reporter;
   static const std::vector<Case> all = cases();
   for (const Case& c : all) {
     std::vector<size_t> counts = {48, 1024, 2048, 65536 / c.elementSize, (4u << 20) / c.elementSize};
@@ -262,11 +283,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(name.c_str(), [&c, count, offset](benchmark::State& s) {
           runCase(s, c, count, offset);
         })->UseManualTime();
+        reporter.addRatioCounter(name + "/manual_time", "speedup");
       }
     }
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, reporter);
 }

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "bench/MachineContext.h"
+#include "bench/RatioReporter.h"
 #include "bench/primitives_vmath_anchors/EightLaneAnchors.h"
 #include "primitives/vmath/VmathKernels.h"
 
@@ -76,12 +77,15 @@ enum class Impl {
   kAvxEP,
   kAvx2LA,
   kAvx2EP,
+  kDefault,
+  kInit,
 };
 const char* const kImplNames[] = {"nrxs@0",    "nrxs@1",   "nrxs@5",        "nrxs@6",       "Sse2HA",
                                   "AvxHA",     "Avx2HA",   "glibc",         "libmvec4",     "libmvec8avx",
                                   "libmvec8avx2", "sleef4sse2", "sleef8avx", "sleef8avx2", "sleef4sse2u35",
                                   "sleef8avxu35", "sleef8avx2u35", "Sse2LA", "Sse2EP", "Ssse3EP",
-                                  "AvxLA",     "AvxEP",    "Avx2LA",        "Avx2EP"};
+                                  "AvxLA",     "AvxEP",    "Avx2LA",        "Avx2EP",       "nrxs@default",
+                                  "nrxs@init"};
 constexpr Impl kAnchors[] = {Impl::kGlibc,        Impl::kMvec4,        Impl::kMvecAvx,      Impl::kMvecAvx2,
                              Impl::kSleefSse2,    Impl::kSleefAvx,     Impl::kSleefAvx2,    Impl::kSleefSse2U35,
                              Impl::kSleefAvxU35,  Impl::kSleefAvx2U35};
@@ -242,6 +246,8 @@ void compute(Impl impl, bool cosine, const float* src, float* dst, int n) {
     case Impl::kPublic1:
     case Impl::kPublic5:
     case Impl::kPublic6:
+    case Impl::kDefault:
+    case Impl::kInit:
       if (cosine) {
         nrxsCos_32f_A24(src, dst, n);
       } else {
@@ -302,8 +308,21 @@ struct Case {
   }
 };
 
+// The state a program finds the library in when it never calls an init
+// function: dispatch index 0 and the two initial feature bits.
+void restoreLoadState() {
+  nrxJumpIndexForMergedLibs = 0;
+  nrxSetCpuFeaturesMask(0x3);
+}
+
 void run(benchmark::State& state, const Case& c) {
-  nrxInitCpu(cpuCodeOf(c.impl));
+  if (c.impl == Impl::kDefault) {
+    restoreLoadState();
+  } else if (c.impl == Impl::kInit) {
+    nrxInit();
+  } else {
+    nrxInitCpu(cpuCodeOf(c.impl));
+  }
   const std::vector<float> src = inputs(c.range, c.n);
   std::vector<float> work(c.n);
   std::vector<float> dst(c.n);
@@ -341,43 +360,36 @@ void sineTable(benchmark::State& state, int order) {
   }
 }
 
-// After the console table: per case, nanoseconds per element and its speed
-// as a multiple of each anchor's on the same input (above 1: faster).
-class PerElementReporter : public benchmark::ConsoleReporter {
+// After the console table: per case, nanoseconds per element (the median
+// over rounds) and its speed as a multiple of each anchor's on the same
+// input (above 1: faster), the median of the ratios of the rounds.
+class PerElementReporter : public qastbench::RatioReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end() && it->second.value > 0) mNsPerElement[r.benchmark_name()] = 1e9 / it->second.value;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
+  void printTable() override {
     std::printf("\n%-40s %8s", "case: speed as a multiple of", "ns/elem");
     for (Impl a : kAnchors) std::printf(" %12s", kImplNames[static_cast<int>(a)]);
     std::printf(" %12s %12s\n", "HA kernel", "LA kernel");
     for (const Case& c : mCases) {
-      const auto own = mNsPerElement.find(c.name());
-      if (own == mNsPerElement.end()) continue;
-      std::printf("%-40s %8.2f", c.name().c_str(), own->second);
-      for (Impl anchor : kAnchors) printRatio(c, anchor, own->second);
+      const double rate = medianRate(c.name());
+      if (rate <= 0) continue;
+      std::printf("%-40s %8.2f", c.name().c_str(), 1e9 / rate);
+      for (Impl anchor : kAnchors) printRatio(c, anchor);
       // The public functions beside the kernel they reach; the other
       // classes beside the high- and low-accuracy kernels of their level.
       const Impl ha = haOfLevel(c.impl);
       if (ha != c.impl) {
-        printRatio(c, ha, own->second);
+        printRatio(c, ha);
       } else {
         std::printf(" %12s", "-");
       }
       const Impl la = laOfLevel(c.impl);
       if (la != c.impl) {
-        printRatio(c, la, own->second);
+        printRatio(c, la);
       }
       std::printf("\n");
     }
+    // The init call's gain over the load-time state.
+    RatioReporter::printTable();
   }
 
   void add(const Case& c) { mCases.push_back(c); }
@@ -416,18 +428,17 @@ class PerElementReporter : public benchmark::ConsoleReporter {
     }
   }
 
-  void printRatio(const Case& c, Impl other, double ownNs) {
+  void printRatio(const Case& c, Impl other) {
     Case a = c;
     a.impl = other;
-    const auto it = mNsPerElement.find(a.name());
-    if (it == mNsPerElement.end()) {
+    const double ratio = pairedRatio(c.name(), a.name());
+    if (ratio <= 0) {
       std::printf(" %12s", "-");
     } else {
-      std::printf(" %12.2f", it->second / ownNs);
+      std::printf(" %12.2f", ratio);
     }
   }
 
-  std::map<std::string, double> mNsPerElement;
   std::vector<Case> mCases;
 };
 
@@ -489,14 +500,26 @@ int main(int argc, char** argv) {
       }
     }
   }
+  // The public functions as a program finds them (no init call: the
+  // generic kernels) beside the same calls after nrxInit; glibc's column
+  // comes from the groups above.
+  for (size_t n : {size_t{1024}, size_t{65536}}) {
+    for (Range range : {Range::kFft, Range::kMain}) {
+      for (bool cosine : {false, true}) {
+        const Case plain{Impl::kDefault, cosine, range, n, false};
+        const Case init{Impl::kInit, cosine, range, n, false};
+        add(reporter, plain);
+        add(reporter, init);
+        reporter.addPair(init.name(), plain.name());
+      }
+    }
+  }
   for (int order : {12, 17}) {
     benchmark::RegisterBenchmark(("sincos/nrxs@0/sine_table/order" + std::to_string(order)).c_str(),
                                  [order](benchmark::State& s) { sineTable(s, order); })
         ->Unit(benchmark::kMicrosecond);
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  const int rc = qastbench::runBenchmarks(argc, argv, reporter);
   nrxInitCpu(0);
-  return 0;
+  return rc;
 }

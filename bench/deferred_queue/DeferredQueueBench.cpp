@@ -265,8 +265,5 @@ int main(int argc, char** argv) {
   Reporter reporter;
   reporter.addPair("BM_QueueThroughput/real_time", "BM_AnchorSendmmsg16/real_time", 0.8);
   reporter.addPair("BM_SendTo", "BM_AnchorMemcpySlot", 0.2);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, reporter);
 }

@@ -3,6 +3,8 @@
 // around a 64-bit add. The ratio of each pair is the measure.
 #include <benchmark/benchmark.h>
 
+#include "bench/RatioReporter.h"
+
 #include <stdint.h>
 
 #include <atomic>
@@ -67,4 +69,7 @@ BENCHMARK(BM_AnchorLockedAdd);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  qastbench::RatioReporter reporter;
+  return qastbench::runBenchmarks(argc, argv, reporter);
+}

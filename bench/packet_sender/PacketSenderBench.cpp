@@ -9,6 +9,8 @@
 // the same units unpaced over the paced rate.
 #include <benchmark/benchmark.h>
 
+#include "bench/RatioReporter.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -214,4 +216,7 @@ BENCHMARK(BM_PeakRate)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  qastbench::RatioReporter reporter;
+  return qastbench::runBenchmarks(argc, argv, reporter);
+}

@@ -2,6 +2,8 @@
 // anchor. The ratio of the two figures is the measure.
 #include <benchmark/benchmark.h>
 
+#include "bench/RatioReporter.h"
+
 #include <memory>
 
 #include <utils/RefBase.h>
@@ -36,4 +38,7 @@ BENCHMARK(BM_SharedPtrCopyDestroy);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  qastbench::RatioReporter reporter;
+  return qastbench::runBenchmarks(argc, argv, reporter);
+}

@@ -22,6 +22,14 @@ __attribute__((noinline)) void anchorAddC_32f(const float* a, float c, float* d,
   for (int i = 0; i < n; ++i) d[i] = a[i] + c;
 }
 
+__attribute__((noinline)) void anchorAdd_64f(const double* a, const double* b, double* d, int n) {
+  for (int i = 0; i < n; ++i) d[i] = a[i] + b[i];
+}
+
+__attribute__((noinline)) void anchorSub_64f(const double* a, const double* b, double* d, int n) {
+  for (int i = 0; i < n; ++i) d[i] = b[i] - a[i];
+}
+
 namespace {
 
 inline int32_t scaled(int64_t r, int sf) {

@@ -20,12 +20,21 @@ class FftwMdct {
   // The two linear passes alone, around the complex buffer.
   void pre(const float* src);
   void post(float* dst);
+  // The same transform with the two passes written in SSE intrinsics, four
+  // values a step, as a caller who vectorises them by hand would (the
+  // compiler leaves the loops above scalar: their reversed, strided
+  // indexing defeats it). N a multiple of 32.
+  void runSse(const float* src, float* dst);
+  void preSse(const float* src);
+  void postSse(float* dst);
 
  private:
   int mN;
   bool mForward;
   std::vector<float> mS;
   std::vector<float> mC;
+  std::vector<float> mWr;  // the post-twiddled values, real and imaginary
+  std::vector<float> mWi;  // parts apart, for the SSE unfold
   float* mZ;  // N/4 complex values, FFTW-aligned
   void* mPlan;
 };

@@ -64,6 +64,22 @@ ANCHOR float max32f(const float* x, int n) {
   return m;
 }
 
+// The same reductions as a vectorising compiler builds them when told the
+// order of the comparisons may change (the data holds no NaN).
+ANCHOR float min32fSimd(const float* x, int n) {
+  float m = x[0];
+#pragma omp simd reduction(min : m)
+  for (int i = 1; i < n; ++i) m = x[i] < m ? x[i] : m;
+  return m;
+}
+
+ANCHOR float max32fSimd(const float* x, int n) {
+  float m = x[0];
+#pragma omp simd reduction(max : m)
+  for (int i = 1; i < n; ++i) m = x[i] > m ? x[i] : m;
+  return m;
+}
+
 ANCHOR int16_t min16s(const int16_t* x, int n) {
   int16_t m = x[0];
   for (int i = 1; i < n; ++i) m = x[i] < m ? x[i] : m;

@@ -14,6 +14,9 @@ float dotSixteen(const float* a, const float* b, int n);
 int64_t dot16s(const int16_t* a, const int16_t* b, int n);
 float min32f(const float* x, int n);
 float max32f(const float* x, int n);
+// min32f and max32f vectorised (#pragma omp simd reductions).
+float min32fSimd(const float* x, int n);
+float max32fSimd(const float* x, int n);
 int16_t min16s(const int16_t* x, int n);
 int16_t max16s(const int16_t* x, int n);
 int maxIndex32f(const float* x, int n);

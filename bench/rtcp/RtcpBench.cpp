@@ -198,8 +198,5 @@ int main(int argc, char** argv) {
 #endif
   }
   benchmark::RegisterBenchmark("createSenderReport", createSenderReport);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, reporter);
 }

@@ -1,17 +1,27 @@
 // TS packets per second for access units of 200 B, 2 KB, 50 KB and 300 KB:
 // (a) the packetisation alone on one thread, (b) the whole writer with its
-// source looper, queue and mux thread, and the anchor, the same units packed
-// by libavformat's mpegts muxer into a discarding I/O context.
+// source looper, queue and mux thread, (c) the packetisation with the RTP
+// sender's real sendmmsg into a UDP socket on the loopback interface, all
+// on the calling thread (pin it to one core with taskset), and the anchor,
+// the same units packed by libavformat's mpegts muxer into a discarding I/O
+// context. The table compares (a) with the anchor per access unit and per
+// TS packet: the two pack a unit into different numbers of TS packets
+// (TS_packets_per_unit), so neither figure alone is the whole comparison.
 //
 // With "--profile <ours|anchor> <bytes> <units>" the program packs that many
 // units once, inside profileRun(), for the callgrind script beside it.
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +34,7 @@
 #include "media/PacketSender.h"
 #include "media/SendMmsg.h"
 #include "media/SyncedClock.h"
+#include "bench/RatioReporter.h"
 #include "tests/support/MediaTestPeers.h"
 #include "tests/support/ScriptedSource.h"
 
@@ -77,9 +88,10 @@ class KeepBuffer : public android::MediaBufferObserver {
 // (a): one writer's packetisation on the calling thread.
 class Packetiser {
  public:
-  explicit Packetiser(size_t size) : mWriter(new NorlaMP2TSWriter(new norla::qast::SyncedClock,
-                                                                  false, nullptr)) {
-    Peer::attachPacketSender(mWriter, android::String8("127.0.0.1"), 19000);
+  // port: where the RTP sender sends (only a real send reaches it).
+  explicit Packetiser(size_t size, uint16_t port = 19000)
+      : mWriter(new NorlaMP2TSWriter(new norla::qast::SyncedClock, false, nullptr)) {
+    Peer::attachPacketSender(mWriter, android::String8("127.0.0.1"), port);
     Peer::setStream(mWriter, NorlaMP2TSWriter::StreamVideo, true, 0x1B, 0x1011, 0xEA, 0);
     std::vector<uint8_t> unit = accessUnit(size);
     mBuffer = new MediaBuffer(size);
@@ -170,6 +182,7 @@ class Anchor {
 #endif
 
 void setRate(benchmark::State& state, uint64_t packets) {
+  state.SetItemsProcessed(int64_t(state.iterations()));
   state.counters["TS_packets_per_s"] = benchmark::Counter(double(packets), benchmark::Counter::kIsRate);
   state.counters["TS_packets_per_unit"] = double(packets) / double(state.iterations());
 }
@@ -180,6 +193,48 @@ void BM_Packetise(benchmark::State& state) {
   gTsPackets = 0;
   for (auto _ : state) packetiser.unit();
   packetiser.flush();
+  setRate(state, gTsPackets);
+  norla::qast::setSendMmsgFunction(nullptr);
+}
+
+// A UDP socket on the loopback interface at a port of the system's choice;
+// nothing reads it, so once its buffer is full the kernel drops what comes.
+class LoopbackSink {
+ public:
+  LoopbackSink() : mFd(socket(AF_INET, SOCK_DGRAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (mFd < 0 || bind(mFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        getsockname(mFd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      abort();
+    }
+    mPort = ntohs(a.sin_port);
+  }
+  ~LoopbackSink() { close(mFd); }
+  uint16_t port() const { return mPort; }
+
+ private:
+  int mFd;
+  uint16_t mPort = 0;
+};
+
+void BM_PacketiseSocket(benchmark::State& state) {
+  LoopbackSink sink;
+  norla::qast::setSendMmsgFunction([](int fd, struct mmsghdr* messages, unsigned int count, int flags) {
+    const int sent = ::sendmmsg(fd, messages, count, flags);
+    for (int i = 0; i < sent; i++) {
+      gTsPackets.fetch_add((messages[i].msg_hdr.msg_iov[0].iov_len - 12) / 188, std::memory_order_relaxed);
+    }
+    return sent;
+  });
+  {
+    Packetiser packetiser(size_t(state.range(0)), sink.port());
+    gTsPackets = 0;
+    for (auto _ : state) packetiser.unit();
+    packetiser.flush();
+  }
   setRate(state, gTsPackets);
   norla::qast::setSendMmsgFunction(nullptr);
 }
@@ -226,6 +281,7 @@ BENCHMARK(BM_Packetise)->Apply(sizes);
 #ifdef QAST_HAVE_LIBAVFORMAT
 BENCHMARK(BM_AnchorLibavformat)->Apply(sizes);
 #endif
+BENCHMARK(BM_PacketiseSocket)->Apply(sizes);
 BENCHMARK(BM_WholeWriter)->Apply(sizes)->UseRealTime();
 
 }  // namespace
@@ -269,8 +325,14 @@ int main(int argc, char** argv) {
     printf("%llu\n", static_cast<unsigned long long>(packets));
     return packets > 0 ? 0 : 1;
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  qastbench::RatioReporter reporter;
+#ifdef QAST_HAVE_LIBAVFORMAT
+  for (int size : {200, 2048, 51200, 307200}) {
+    const std::string ours = "BM_Packetise/" + std::to_string(size);
+    const std::string anchor = "BM_AnchorLibavformat/" + std::to_string(size);
+    reporter.addPair(ours, anchor);
+    reporter.addPairOn("TS_packets_per_s", ours, anchor);
+  }
+#endif
+  return qastbench::runBenchmarks(argc, argv, reporter);
 }

@@ -37,6 +37,7 @@ inline void sta(uint8_t* p, __m128i v) { _mm_store_si128(reinterpret_cast<__m128
 inline void stnt(uint8_t* p, __m128i v) { _mm_stream_si128(reinterpret_cast<__m128i*>(p), v); }
 
 
+
 // Byte-count kernels probe the cache above this many bytes.
 constexpr size_t kFillProbeBytes = 524288;
 // The wide fills probe above 1 MiB of data.
@@ -56,7 +57,7 @@ struct BytePattern {
 
 BytePattern bytePattern(uint8_t b) {
   const uint64_t w64 = 0x0101010101010101ull * b;
-  return BytePattern{b, static_cast<uint32_t>(w64), w64, _mm_set1_epi8(static_cast<char>(b))};
+  return BytePattern{b, static_cast<uint32_t>(w64), w64, _mm_set1_epi64x(static_cast<long long>(w64))};
 }
 
 // Fewer than 16 bytes: overlapping pairs of stores, bytes below 4.
@@ -74,27 +75,11 @@ NRX_ALWAYS_INLINE void fillBytesSmall(uint8_t* p, size_t n, const BytePattern& p
   }
 }
 
-__attribute__((noinline)) void fillBytesLong(uint8_t* p, size_t n, const BytePattern& pt) {
-  if (misalignment(p, 16) != 0) {
-    const size_t head = 16 - misalignment(p, 16);
-    if (head & 1) {
-      p[0] = pt.b;
-      p += 1;
-    }
-    if (head & 2) {
-      st16(p, static_cast<uint16_t>(pt.w32));
-      p += 2;
-    }
-    if (head & 4) {
-      st32(p, pt.w32);
-      p += 4;
-    }
-    if (head & 8) {
-      st64(p, pt.w64);
-      p += 8;
-    }
-    n -= head;
-  }
+// At least 64 bytes from a 16-byte aligned p: the probe, the 64-byte
+// blocks and the rest. The pattern comes in a register, not through memory.
+__attribute__((noinline)) void fillBytesBlocks(uint8_t* p, size_t n, uint64_t w64) {
+  const BytePattern pt{static_cast<uint8_t>(w64), static_cast<uint32_t>(w64), w64,
+                       _mm_set1_epi64x(static_cast<long long>(w64))};
   if (n > kFillProbeBytes) {
     const size_t cache = nrx::core::largestCacheBytes();
     if (cache != 0 && n >= cache) {
@@ -115,12 +100,40 @@ __attribute__((noinline)) void fillBytesLong(uint8_t* p, size_t n, const BytePat
   fillBytesSmall(p, n, pt);
 }
 
+// Inline up to the 64-byte blocks, so a short fill is no call at all: the
+// short stores, the head to the next 16-byte boundary, up to three aligned
+// 16-byte stores and the short stores of the rest.
 NRX_ALWAYS_INLINE void fillBytes(uint8_t* p, size_t n, const BytePattern& pt) {
   if (n < 16) {
     fillBytesSmall(p, n, pt);
-  } else {
-    fillBytesLong(p, n, pt);
+    return;
   }
+  if (misalignment(p, 16) != 0) {
+    const size_t head = 16 - misalignment(p, 16);
+    if (head & 1) {
+      p[0] = pt.b;
+      p += 1;
+    }
+    if (head & 2) {
+      st16(p, static_cast<uint16_t>(pt.w32));
+      p += 2;
+    }
+    if (head & 4) {
+      st32(p, pt.w32);
+      p += 4;
+    }
+    if (head & 8) {
+      st64(p, pt.w64);
+      p += 8;
+    }
+    n -= head;
+  }
+  if (n >= 64) {
+    fillBytesBlocks(p, n, pt.w64);
+    return;
+  }
+  for (; n >= 16; p += 16, n -= 16) sta(p, pt.v);
+  fillBytesSmall(p, n, pt);
 }
 
 // ---- Wide fills (16, 32 and 64-bit patterns) ---------------------------
@@ -553,6 +566,19 @@ void moveBackward(const uint8_t* s, uint8_t* d, size_t n) {
   piecesDown<Wide::kUnaligned, 16, 8, 4, 2, 1>(s, d, e, e);
 }
 
+// ---- Kernel bodies ------------------------------------------------------
+// Inlined into the kernels and into the public functions alike, so a
+// public call of a short vector runs its checks and its stores in one
+// frame.
+
+NRX_ALWAYS_INLINE void copyBytes(const uint8_t* pSrc, uint8_t* pDst, size_t len) {
+  if (len < 64) {
+    copySmall(pSrc, pDst, len);
+  } else {
+    copyLong(pSrc, pDst, len);
+  }
+}
+
 // ---- Public frames -------------------------------------------------------
 
 template <typename T>
@@ -563,7 +589,7 @@ size_t byteCount(int len) {
 template <typename T>
 nrxStatus copyElements(const T* pSrc, T* pDst, int len) {
   if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pDst)) return st;
-  ownsCopy_8u(reinterpret_cast<const uint8_t*>(pSrc), reinterpret_cast<uint8_t*>(pDst), byteCount<T>(len));
+  copyBytes(reinterpret_cast<const uint8_t*>(pSrc), reinterpret_cast<uint8_t*>(pDst), byteCount<T>(len));
   return nrxStatusOk;
 }
 
@@ -577,7 +603,7 @@ nrxStatus moveElements(const T* pSrc, T* pDst, int len) {
 template <typename T>
 nrxStatus zeroElements(T* pDst, int len) {
   if (nrxStatus st = nrx::checkPointersThenLength(len, pDst)) return st;
-  ownsZero_8u(reinterpret_cast<uint8_t*>(pDst), byteCount<T>(len));
+  fillBytes(reinterpret_cast<uint8_t*>(pDst), byteCount<T>(len), bytePattern(0));
   return nrxStatusOk;
 }
 
@@ -599,7 +625,7 @@ nrxStatus setElements(T val, T* pDst, int len) {
     Bits bits;
     __builtin_memcpy(&bits, &val, sizeof bits);
     if constexpr (sizeof(T) == 1) {
-      ownsSet_8u(bits, reinterpret_cast<uint8_t*>(pDst), n);
+      fillBytes(reinterpret_cast<uint8_t*>(pDst), n, bytePattern(bits));
     } else if constexpr (sizeof(T) == 2) {
       ownsSet_16u(bits, reinterpret_cast<uint16_t*>(pDst), n);
     } else if constexpr (sizeof(T) == 4) {
@@ -674,12 +700,7 @@ const uint8_t ownsCacheDescriptorTable[87] = {
 };
 
 uint8_t* ownsCopy_8u(const uint8_t* pSrc, uint8_t* pDst, size_t len) {
-  // The short path first, in a frame of its own size.
-  if (len < 64) {
-    copySmall(pSrc, pDst, len);
-  } else {
-    copyLong(pSrc, pDst, len);
-  }
+  copyBytes(pSrc, pDst, len);
   return pDst;
 }
 
