@@ -64,7 +64,10 @@ summary() {
   done
   echo "(each tree but the first builds while the tree before it runs its tests)"
   echo "slowest tests:"
-  cat "$logs"/*.times 2>/dev/null | sort -rn | head -n 10 | awk '{ printf "  %8.2f s  %-8s %s\n", $1, $2, $3 }'
+  # Sorted into a file first: a pipe into head would end sort with SIGPIPE,
+  # which pipefail turns into a failed run.
+  cat "$logs"/*.times 2>/dev/null | sort -rn >"$logs/all.times" || true
+  head -n 10 "$logs/all.times" | awk '{ printf "  %8.2f s  %-8s %s\n", $1, $2, $3 }'
   echo "total: $((SECONDS - run_start)) s"
 }
 
