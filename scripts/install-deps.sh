@@ -10,6 +10,7 @@ packages=(
   libliquid-dev
   ffmpeg libavformat-dev libavutil-dev pkg-config
   libmpfr-dev libsleef-dev libfftw3-dev libkissfft-dev
+  libyuv-dev
 )
 
 missing=()

@@ -215,14 +215,12 @@ namespace testing {
 
 namespace {
 
-// A colour per pixel that changes with the index.
-void backgroundPixel(uint64_t index, uint32_t x, uint32_t y, uint8_t* p, bool bgra) {
-  const uint8_t r = uint8_t(x * 3 + index * 7);
-  const uint8_t g = uint8_t(y * 2 + x / 5 + index * 3);
-  const uint8_t b = uint8_t((x ^ y) + index * 11);
-  p[bgra ? 2 : 0] = r;
-  p[1] = g;
-  p[bgra ? 0 : 2] = b;
+// A fixed field of colours, so that only what moves changes from frame to
+// frame.
+void backgroundPixel(uint32_t x, uint32_t y, uint8_t* p, bool bgra) {
+  p[bgra ? 2 : 0] = uint8_t(x * 3 + y);
+  p[1] = uint8_t(y * 2 + x / 5);
+  p[bgra ? 0 : 2] = uint8_t(x ^ y);
   p[3] = uint8_t(x + y);
 }
 
@@ -232,10 +230,27 @@ void renderSurfaceFrame(uint64_t index, uint8_t* pixels, size_t strideBytes, uin
                         uint32_t height, bool bgra) {
   for (uint32_t y = 0; y < height; ++y) {
     uint8_t* row = pixels + size_t(y) * strideBytes;
-    for (uint32_t x = 0; x < width; ++x) backgroundPixel(index, x, y, row + size_t(x) * 4, bgra);
+    for (uint32_t x = 0; x < width; ++x) backgroundPixel(x, y, row + size_t(x) * 4, bgra);
+  }
+  // A box whose place and colour follow the index, below the index rows.
+  const uint32_t box = 48;
+  const uint32_t bits = frameIndexBits(width, height);
+  const uint32_t mbsPerRow = width / 16;
+  const uint32_t top = mbsPerRow == 0 ? 0 : (bits + mbsPerRow - 1) / mbsPerRow * 16;
+  if (width > box && height > top + box) {
+    const uint32_t bx = uint32_t((index * 13) % (width - box));
+    const uint32_t by = top + uint32_t((index * 7) % (height - top - box));
+    for (uint32_t y = by; y < by + box; ++y) {
+      uint8_t* p = pixels + size_t(y) * strideBytes + size_t(bx) * 4;
+      for (uint32_t x = 0; x < box; ++x, p += 4) {
+        p[bgra ? 2 : 0] = uint8_t(200 + index % 50);
+        p[1] = uint8_t(index * 5);
+        p[bgra ? 0 : 2] = uint8_t(255 - index % 128);
+        p[3] = 255;
+      }
+    }
   }
   // Black and white convert to luma 16 and 235 exactly, with neutral chroma.
-  const uint32_t bits = frameIndexBits(width, height);
   for (uint32_t bit = 0; bit < bits; ++bit) {
     uint32_t x0 = 0, y0 = 0;
     frameIndexBitOrigin(bit, width, &x0, &y0);

@@ -50,8 +50,8 @@ struct SurfaceRealTimeSchedule {
 // The picture of frame index as the real-time producer draws it, a pure
 // function of its arguments: the index as whole black and white macroblocks
 // in the layout of renderFrameContent (so readFrameIndex reads it from the
-// converted picture), over colours that change with the index. bgra selects
-// the B, G, R, A byte order.
+// converted picture), and a box that moves and changes colour with it over
+// a fixed field of colours. bgra selects the B, G, R, A byte order.
 void renderSurfaceFrame(uint64_t index, uint8_t* pixels, size_t strideBytes, uint32_t width,
                         uint32_t height, bool bgra);
 
