@@ -11,7 +11,7 @@ namespace rgb_to_nv12 {
 namespace {
 
 struct Constants {
-  __m128i flip, lumaWeights, lumaBias, pairOrder, ones, cb, cr, chromaBias, uvOrder;
+  __m128i flip, lumaWeights, lumaBias, pairOrder, ones, ones16, cb, cr, chromaBias;
 
   explicit Constants(bool bgra)
       : flip(_mm_set1_epi8(char(0x80))),
@@ -20,33 +20,41 @@ struct Constants {
         lumaBias(_mm_set1_epi16(int16_t(kYBias + 128 * (kYR + kYG + kYB)))),
         pairOrder(_mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15)),
         ones(_mm_set1_epi8(1)),
+        ones16(_mm_set1_epi16(1)),
         cb(bgra ? _mm_setr_epi16(kCbB, kCbG, kCbR, 0, kCbB, kCbG, kCbR, 0)
                 : _mm_setr_epi16(kCbR, kCbG, kCbB, 0, kCbR, kCbG, kCbB, 0)),
         cr(bgra ? _mm_setr_epi16(kCrB, kCrG, kCrR, 0, kCrB, kCrG, kCrR, 0)
                 : _mm_setr_epi16(kCrR, kCrG, kCrB, 0, kCrR, kCrG, kCrB, 0)),
-        chromaBias(_mm_set1_epi32(kChromaBias)),
-        uvOrder(_mm_setr_epi8(0, 2, 1, 3, 4, 6, 5, 7, 8, 10, 9, 11, 12, 14, 13, 15)) {}
+        chromaBias(_mm_set1_epi32(kChromaBias)) {}
 };
 
-// Luma of 4 pixels as 16-bit pair sums of weight x (pixel - 128).
-inline __m128i lumaPairs(const Constants& k, __m128i p) {
-  return _mm_maddubs_epi16(k.lumaWeights, _mm_xor_si128(p, k.flip));
+// The luma sum of each of 4 pixels, weight x (pixel - 128), as 32 bits.
+inline __m128i lumaSums(const Constants& k, __m128i p) {
+  return _mm_madd_epi16(_mm_maddubs_epi16(k.lumaWeights, _mm_xor_si128(p, k.flip)), k.ones16);
 }
 
-// 16 luma samples of 16 pixels; the sums wrap in 16 bits and end in 0..65535.
+// 16 luma samples of 16 pixels. The sums fit 16 bits signed, and with the
+// bias they end in 0..65535.
 inline __m128i luma16(const Constants& k, __m128i p0, __m128i p1, __m128i p2, __m128i p3) {
-  __m128i lo = _mm_hadd_epi16(lumaPairs(k, p0), lumaPairs(k, p1));
-  __m128i hi = _mm_hadd_epi16(lumaPairs(k, p2), lumaPairs(k, p3));
+  __m128i lo = _mm_packs_epi32(lumaSums(k, p0), lumaSums(k, p1));
+  __m128i hi = _mm_packs_epi32(lumaSums(k, p2), lumaSums(k, p3));
   lo = _mm_srli_epi16(_mm_add_epi16(lo, k.lumaBias), 8);
   hi = _mm_srli_epi16(_mm_add_epi16(hi, k.lumaBias), 8);
   return _mm_packus_epi16(lo, hi);
 }
 
-// Cb and Cr of the two blocks of 4 pixels of each row: Cb0, Cb1, Cr0, Cr1.
+// Cb and Cr of the two blocks of 4 pixels, interleaved as NV12 stores them:
+// Cb0, Cr0, Cb1, Cr1.
 inline __m128i chroma2(const Constants& k, __m128i top, __m128i bottom) {
   __m128i sums = _mm_add_epi16(_mm_maddubs_epi16(_mm_shuffle_epi8(top, k.pairOrder), k.ones),
                                _mm_maddubs_epi16(_mm_shuffle_epi8(bottom, k.pairOrder), k.ones));
-  __m128i c = _mm_hadd_epi32(_mm_madd_epi16(sums, k.cb), _mm_madd_epi16(sums, k.cr));
+  // Each block gives two partial products; the shifts add them into the
+  // even dword for Cb and the odd one for Cr.
+  __m128i cb = _mm_madd_epi16(sums, k.cb);
+  __m128i cr = _mm_madd_epi16(sums, k.cr);
+  cb = _mm_add_epi32(cb, _mm_srli_epi64(cb, 32));
+  cr = _mm_add_epi32(cr, _mm_slli_epi64(cr, 32));
+  __m128i c = _mm_blend_epi16(cb, cr, 0xCC);
   return _mm_srai_epi32(_mm_add_epi32(c, k.chromaBias), kChromaShift);
 }
 
@@ -68,7 +76,7 @@ void rowPairSse41(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, uint8_t* y1
     store(y1 + x, luma16(k, b0, b1, b2, b3));
     __m128i lo = _mm_packs_epi32(chroma2(k, a0, b0), chroma2(k, a1, b1));
     __m128i hi = _mm_packs_epi32(chroma2(k, a2, b2), chroma2(k, a3, b3));
-    store(uv + x, _mm_shuffle_epi8(_mm_packus_epi16(lo, hi), k.uvOrder));
+    store(uv + x, _mm_packus_epi16(lo, hi));
   }
   rowPairPlainFrom(s0, s1, y0, y1, uv, x, w, bgra);
 }
