@@ -189,7 +189,9 @@ status_t RGBToNV12Converter::read(MediaBuffer** out, const ReadOptions* options)
   const nsecs_t t0 = android::systemTime(android::SYSTEM_TIME_MONOTONIC);
   int result = mModule->blit(mModule, handleOf(tmpIn), handleOf(outBuf), mBlitWidth,
                              mBlitHeight, mBlitX, mBlitY, 0, 0, 0);
-  QastStats::getInstance()->updateColorConversionTime(android::systemTime(android::SYSTEM_TIME_MONOTONIC) - t0);
+  // Counted before the result is looked at, so failed blits are timed too.
+  const nsecs_t elapsed = android::systemTime(android::SYSTEM_TIME_MONOTONIC) - t0;
+  QastStats::getInstance()->updateColorConversionTime(elapsed);
   if (result != 0) {
     ALOGE("Blit2 failed");
     tmpIn->release();

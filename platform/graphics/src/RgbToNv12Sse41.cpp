@@ -58,7 +58,9 @@ inline __m128i chroma2(const Constants& k, __m128i top, __m128i bottom) {
   return _mm_srai_epi32(_mm_add_epi32(c, k.chromaBias), kChromaShift);
 }
 
-inline __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i load(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 inline void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
 }  // namespace

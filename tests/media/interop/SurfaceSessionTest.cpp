@@ -32,11 +32,11 @@
 #include "tests/support/TsReader.h"
 #include "tests/support/h264/EncoderHarness.h"
 #include "tests/support/h264/Ffmpeg.h"
+#include "tests/support/h264/SurfacePicture.h"
 
 namespace qast_test {
 namespace {
 
-using android::GraphicBuffer;
 using android::IRemoteDisplay;
 using android::sp;
 using android::testing::DisplayEvent;
@@ -46,40 +46,6 @@ using android::testing::SurfaceMediaSourceControl;
 const uint16_t kVideoPid = 0x1011;
 const uint32_t kWidth = 1280;
 const uint32_t kHeight = 720;
-
-// The picture of frame index after the plain path of the blit.
-h264::Visible plainBlitOf(uint64_t index) {
-  sp<GraphicBuffer> rgba =
-      new GraphicBuffer(kWidth, kHeight, android::HAL_PIXEL_FORMAT_RGBA_8888, 0);
-  sp<GraphicBuffer> nv12 = new GraphicBuffer(kWidth, kHeight, android::HAL_PIXEL_FORMAT_NV12, 0);
-  void* p = nullptr;
-  EXPECT_EQ(rgba->lock(GraphicBuffer::USAGE_SW_WRITE_OFTEN, &p), android::OK);
-  android::testing::renderSurfaceFrame(index, static_cast<uint8_t*>(p),
-                                       size_t(rgba->getStride()) * 4, kWidth, kHeight, false);
-  rgba->unlock();
-  const hw_module_t* module = nullptr;
-  EXPECT_EQ(hw_get_module(GRALLOC_HARDWARE_MODULE_ID, &module), 0);
-  const auto* m = reinterpret_cast<const gralloc_module_t*>(module);
-  EXPECT_TRUE(android::testing::forceBlitPath(android::testing::BlitPath::kPlain));
-  EXPECT_EQ(m->blit(m, rgba->handle, nv12->handle, int(kWidth), int(kHeight), 0, 0, 0, 0, 0), 0);
-  EXPECT_TRUE(android::testing::forceBlitPath(android::testing::BlitPath::kAuto));
-  EXPECT_EQ(nv12->lock(GraphicBuffer::USAGE_SW_READ_OFTEN, &p), android::OK);
-  const uint8_t* base = static_cast<const uint8_t*>(p);
-  const uint32_t stride = nv12->getStride();
-  h264::Visible v;
-  for (uint32_t y = 0; y < kHeight; ++y) {
-    v.y.insert(v.y.end(), base + size_t(y) * stride, base + size_t(y) * stride + kWidth);
-  }
-  const uint8_t* uv = base + size_t(stride) * kHeight;
-  for (uint32_t y = 0; y < kHeight / 2; ++y) {
-    for (uint32_t x = 0; x < kWidth / 2; ++x) {
-      v.cb.push_back(uv[size_t(y) * stride + 2 * x]);
-      v.cr.push_back(uv[size_t(y) * stride + 2 * x + 1]);
-    }
-  }
-  nv12->unlock();
-  return v;
-}
 
 class SurfaceSessionTest : public SessionFixture {
  protected:
@@ -174,7 +140,9 @@ TEST_F(SurfaceSessionTest, RenderedFramesAndIdleRepeatsReachTheSink) {
     }
     indices.push_back(index);
     auto it = expected.find(index);
-    if (it == expected.end()) it = expected.emplace(index, plainBlitOf(uint64_t(index))).first;
+    if (it == expected.end()) {
+      it = expected.emplace(index, h264::plainBlitPicture(uint64_t(index), kWidth, kHeight)).first;
+    }
     EXPECT_TRUE(h264::samePicture(it->second, p, &why)) << why << " unit " << k;
   }
 

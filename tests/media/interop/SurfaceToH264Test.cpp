@@ -26,50 +26,14 @@
 #include "tests/support/Sysroot.h"
 #include "tests/support/h264/EncoderHarness.h"
 #include "tests/support/h264/Ffmpeg.h"
+#include "tests/support/h264/SurfacePicture.h"
 
 namespace norla {
 namespace qast {
 namespace {
 
-using android::GraphicBuffer;
 using android::sp;
 using android::testing::SurfaceMediaSourceControl;
-
-// The visible picture of frame index as the plain path of the blit converts
-// it: the oracle the decoded pictures must equal.
-qast_test::h264::Visible plainBlitOf(uint64_t index, uint32_t w, uint32_t h) {
-  sp<GraphicBuffer> rgba = new GraphicBuffer(w, h, android::HAL_PIXEL_FORMAT_RGBA_8888, 0);
-  sp<GraphicBuffer> nv12 = new GraphicBuffer(w, h, android::HAL_PIXEL_FORMAT_NV12, 0);
-  void* p = nullptr;
-  EXPECT_EQ(rgba->lock(GraphicBuffer::USAGE_SW_WRITE_OFTEN, &p), android::OK);
-  android::testing::renderSurfaceFrame(index, static_cast<uint8_t*>(p),
-                                       size_t(rgba->getStride()) * 4, w, h, false);
-  rgba->unlock();
-  const hw_module_t* module = nullptr;
-  EXPECT_EQ(hw_get_module(GRALLOC_HARDWARE_MODULE_ID, &module), 0);
-  const auto* m = reinterpret_cast<const gralloc_module_t*>(module);
-  EXPECT_TRUE(android::testing::forceBlitPath(android::testing::BlitPath::kPlain));
-  EXPECT_EQ(m->blit(m, rgba->handle, nv12->handle, int(w), int(h), 0, 0, 0, 0, 0), 0);
-  EXPECT_TRUE(android::testing::forceBlitPath(android::testing::BlitPath::kAuto));
-  gralloc_buffer_info_t info;
-  EXPECT_EQ(m->getBufferInfo(m, nv12->handle, &info), 0);
-  EXPECT_EQ(nv12->lock(GraphicBuffer::USAGE_SW_READ_OFTEN, &p), android::OK);
-  const uint8_t* base = static_cast<const uint8_t*>(p);
-  qast_test::h264::Visible v;
-  for (uint32_t y = 0; y < h; ++y) {
-    const uint8_t* row = base + info.yOffset + size_t(y) * info.lumaStride;
-    v.y.insert(v.y.end(), row, row + w);
-  }
-  for (uint32_t y = 0; y < (h + 1) / 2; ++y) {
-    const uint8_t* row = base + info.uvOffset + size_t(y) * info.chromaStride;
-    for (uint32_t x = 0; x < (w + 1) / 2; ++x) {
-      v.cb.push_back(row[2 * x]);
-      v.cr.push_back(row[2 * x + 1]);
-    }
-  }
-  nv12->unlock();
-  return v;
-}
 
 struct Case {
   uint32_t width, height;
@@ -146,9 +110,9 @@ TEST_P(SurfaceToH264, EveryUnitDecodesToThePlainBlitOfItsFrame) {
   for (int k = 0; k < kFrames; ++k) {
     const qast_test::h264::DecodedPicture& p = pictures[size_t(k)];
     EXPECT_EQ(android::testing::readFrameIndex(p.y.data(), p.width, p.width, p.height), k);
-    EXPECT_TRUE(qast_test::h264::samePicture(plainBlitOf(uint64_t(k), c.width, c.height), p,
-                                             &why))
-        << why << " frame " << k;
+    const qast_test::h264::Visible expected =
+        qast_test::h264::plainBlitPicture(uint64_t(k), c.width, c.height);
+    EXPECT_TRUE(qast_test::h264::samePicture(expected, p, &why)) << why << " frame " << k;
   }
 }
 
