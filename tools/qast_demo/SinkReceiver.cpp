@@ -299,7 +299,8 @@ void SinkReceiver::checkStall(int64_t nowNs) {
   if (nowNs - since > kStallNs) mStalled = true;
   if (!mVideoSeen) {
     const auto hasVideo = [](const qast_test::TsReport& ts) {
-      auto it = ts.pesStarts.find(kVideoPid);
+      const uint16_t pid = kVideoPid;  // by value: the member has no definition
+      auto it = ts.pesStarts.find(pid);
       return it != ts.pesStarts.end() && it->second != 0;
     };
     mVideoSeen = hasVideo(mTs->report());
