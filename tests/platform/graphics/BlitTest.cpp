@@ -143,54 +143,64 @@ void fillRandom(const Buffer& b, uint32_t w, uint32_t h, uint32_t seed) {
 }
 
 TEST(GrallocBlit, EveryColourAsFlatBlocksOnEveryPath) {
-  // One tile per red value: 256 x 256 blocks of 2 x 2 pixels for green and blue.
+  // One tile per red value: 256 x 256 blocks of 2 x 2 pixels for green and
+  // blue. The plain path is checked against the formula; every other path
+  // must give its bytes exactly, and so the same accuracy.
   Buffer src(512, 512, HAL_PIXEL_FORMAT_RGBA_8888);
   Buffer dst(512, 512, HAL_PIXEL_FORMAT_NV12);
-  for (BlitPath path : paths()) {
-    SCOPED_TRACE(testing::blitPathName(path));
-    ASSERT_TRUE(testing::forceBlitPath(path));
-    size_t faults = 0;
-    for (int r = 0; r < 256 && faults < 5; ++r) {
-      for (uint32_t y = 0; y < 512; ++y) {
-        for (uint32_t x = 0; x < 512; ++x) {
-          uint8_t* p = src.pixel(x, y);
-          p[0] = uint8_t(r);
-          p[1] = uint8_t(y / 2);
-          p[2] = uint8_t(x / 2);
-          p[3] = uint8_t(x * 7 + y);
+  Buffer other(512, 512, HAL_PIXEL_FORMAT_NV12);
+  const std::vector<BlitPath> all = paths();
+  size_t faults = 0;
+  for (int r = 0; r < 256 && faults < 5; ++r) {
+    for (uint32_t y = 0; y < 512; ++y) {
+      for (uint32_t x = 0; x < 512; ++x) {
+        uint8_t* p = src.pixel(x, y);
+        p[0] = uint8_t(r);
+        p[1] = uint8_t(y / 2);
+        p[2] = uint8_t(x / 2);
+        p[3] = uint8_t(x * 7 + y);
+      }
+    }
+    ASSERT_TRUE(testing::forceBlitPath(BlitPath::kPlain));
+    ASSERT_EQ(blit(src, dst, 512, 512), 0);
+    for (BlitPath path : all) {
+      if (path == BlitPath::kPlain) continue;
+      ASSERT_TRUE(testing::forceBlitPath(path));
+      ASSERT_EQ(blit(src, other, 512, 512), 0);
+      if (memcmp(other.base, dst.base, dst.info.size) != 0) {
+        ++faults;
+        ADD_FAILURE() << testing::blitPathName(path) << " differs from plain at red " << r;
+      }
+    }
+    for (int g = 0; g < 256 && faults < 5; ++g) {
+      for (int b = 0; b < 256 && faults < 5; ++b) {
+        const uint32_t x = 2 * uint32_t(b);
+        const uint32_t y = 2 * uint32_t(g);
+        const double ey = exactY(r, g, b);
+        bool ok = close(ey, dst.luma(x, y)) && dst.luma(x + 1, y) == dst.luma(x, y) &&
+                  dst.luma(x, y + 1) == dst.luma(x, y) &&
+                  dst.luma(x + 1, y + 1) == dst.luma(x, y) &&
+                  close(exactCb(r, g, b), dst.cb(b, g)) && close(exactCr(r, g, b), dst.cr(b, g));
+        if (!ok) {
+          ++faults;
+          ADD_FAILURE() << "colour " << r << "," << g << "," << b << ": Y " << int(dst.luma(x, y))
+                        << " Cb " << int(dst.cb(b, g)) << " Cr " << int(dst.cr(b, g));
+        }
+        if (r == g && g == b) {
+          EXPECT_EQ(dst.cb(b, g), 128);
+          EXPECT_EQ(dst.cr(b, g), 128);
         }
       }
-      ASSERT_EQ(blit(src, dst, 512, 512), 0);
-      for (int g = 0; g < 256 && faults < 5; ++g) {
-        for (int b = 0; b < 256 && faults < 5; ++b) {
-          const uint32_t x = 2 * uint32_t(b);
-          const uint32_t y = 2 * uint32_t(g);
-          const double ey = exactY(r, g, b);
-          bool ok = close(ey, dst.luma(x, y)) && dst.luma(x + 1, y) == dst.luma(x, y) &&
-                    dst.luma(x, y + 1) == dst.luma(x, y) &&
-                    dst.luma(x + 1, y + 1) == dst.luma(x, y) &&
-                    close(exactCb(r, g, b), dst.cb(b, g)) &&
-                    close(exactCr(r, g, b), dst.cr(b, g));
-          if (!ok) {
-            ++faults;
-            ADD_FAILURE() << "colour " << r << "," << g << "," << b << ": Y "
-                          << int(dst.luma(x, y)) << " Cb " << int(dst.cb(b, g)) << " Cr "
-                          << int(dst.cr(b, g));
-          }
-          if (r == g && g == b) {
-            EXPECT_EQ(dst.cb(b, g), 128);
-            EXPECT_EQ(dst.cr(b, g), 128);
-          }
-        }
-      }
-      if (r == 0) {
-        EXPECT_EQ(dst.luma(0, 0), 16);  // black
-        EXPECT_EQ(dst.cb(0, 0), 128);
-      }
-      if (r == 255) {
-        EXPECT_EQ(dst.luma(510, 510), 235);  // white
-        EXPECT_EQ(dst.cr(255, 255), 128);
-      }
+    }
+    if (r == 0) {
+      EXPECT_EQ(dst.luma(0, 0), 16);  // black
+      EXPECT_EQ(dst.cb(0, 0), 128);
+      EXPECT_EQ(dst.cr(0, 0), 128);
+    }
+    if (r == 255) {
+      EXPECT_EQ(dst.luma(510, 510), 235);  // white
+      EXPECT_EQ(dst.cb(255, 255), 128);
+      EXPECT_EQ(dst.cr(255, 255), 128);
     }
   }
 }
