@@ -344,6 +344,24 @@ TEST(SinkReceiverTest, AStallCountsOnlyOnceTheWriterRunsWhilePlaying) {
   EXPECT_NE(joined(stalled.violations()).find("stalled"), std::string::npos);
 }
 
+TEST(SinkReceiverTest, NoVideoPesTwoSecondsIntoPlayIsAViolation) {
+  SinkReceiver withVideo;
+  withVideo.notePlay(0);
+  withVideo.noteWriterStarted(0);
+  feed(&withVideo, StreamBuilder().datagrams(1), 100 * kMs);
+  withVideo.checkStall(2100 * kMs);
+  EXPECT_EQ(joined(withVideo.violations()).find("no video"), std::string::npos);
+
+  // Traffic keeps coming, so nothing stalls, but none of it is video.
+  SinkReceiver audioOnly;
+  audioOnly.notePlay(0);
+  audioOnly.noteWriterStarted(500 * kMs);
+  audioOnly.checkStall(2400 * kMs);
+  EXPECT_EQ(joined(audioOnly.violations()).find("no video"), std::string::npos);
+  audioOnly.checkStall(2600 * kMs);
+  EXPECT_NE(joined(audioOnly.violations()).find("no video"), std::string::npos);
+}
+
 // A sender report as the system sends it: its SSRC in the octets of the
 // RTP headers, then its CNAME.
 Bytes senderReport(uint32_t packets, uint32_t octets, uint32_t ssrc = 0x78563412) {

@@ -24,6 +24,8 @@
 #include <binder/testing/RecordingClient.h>
 #include <frameserver/testing/FrameContent.h>
 #include <frameserver/testing/ScriptedFrameServer.h>
+#include <mediafw/SurfaceMediaSource.h>
+#include <mediafw/testing/SurfaceMediaSourceControl.h>
 #include <rtsp/QastRtspTypes.h>
 #include <rtsp/testing/LoopbackRtspBackend.h>
 #include <utils/Log.h>
@@ -68,6 +70,9 @@ const int32_t kDemoRtspError = 1;
 // The system audio the recorder captures: a 1 kHz tone at a quarter of full
 // scale on both channels.
 const double kToneHz = 1000;
+// The surface path's screen: this long changing, then this long idle.
+const int64_t kSurfaceChangingMs = 2000;
+const int64_t kSurfaceIdleMs = 1000;
 const int16_t kToneAmplitude = 8192;
 // The pipeline's line when its writer starts: four dots on PLAY, three
 // when the first video chain starts it.
@@ -307,12 +312,15 @@ void Run::lookForWriter() {
 std::string Run::countsText() const {
   ReceiverCounts c = mReceiver.counts();
   android::testing::FrameServerCounters f = mFrameServer->counters();
-  char text[640];
+  android::testing::SurfaceFrameCounters surface =
+      android::testing::SurfaceMediaSourceControl::totalCounters();
+  char text[768];
   snprintf(text, sizeof(text),
            "connected=%zu disconnected=%zu errors=%zu rtp_packets=%llu rtp_bytes=%llu "
            "seq_gaps=%llu ts_packets=%llu cc_errors=%llu pat=%llu pmt=%llu pcr=%llu "
-           "max_pcr_gap_ms=%.1f video_pes=%llu audio_pes=%llu rtcp_sr=%llu rtcp_rr=%llu frames_taken=%zu "
-           "frames_refused=%zu dq_log_lines=%zu duration_s=%.1f",
+           "max_pcr_gap_ms=%.1f video_pes=%llu audio_pes=%llu rtcp_sr=%llu rtcp_rr=%llu "
+           "frames_taken=%zu frames_refused=%zu surface_queued=%llu surface_refused=%llu "
+           "dq_log_lines=%zu duration_s=%.1f",
            mClient->count(DisplayEvent::kConnected), mClient->count(DisplayEvent::kDisconnected),
            mClient->count(DisplayEvent::kError), (unsigned long long)c.rtpPackets,
            (unsigned long long)c.rtpBytes, (unsigned long long)c.sequenceGaps,
@@ -320,7 +328,8 @@ std::string Run::countsText() const {
            (unsigned long long)c.pat, (unsigned long long)c.pmt, (unsigned long long)c.pcr,
            c.maxPcrGapMs, (unsigned long long)c.videoPes, (unsigned long long)c.audioPes,
            (unsigned long long)c.rtcpSenderReports, (unsigned long long)c.rtcpReceiverReports,
-           f.delivered, f.refused, dqLogLines(), mDuration);
+           f.delivered, f.refused, (unsigned long long)surface.queued,
+           (unsigned long long)surface.refused, dqLogLines(), mDuration);
   return text;
 }
 
@@ -445,6 +454,20 @@ int Run::execute() {
         android::testing::AudioRecordScript recorder =
             android::testing::AudioRecordControl::latest();
         if (recorder.alive()) recorder.setSine(kToneHz, kToneAmplitude);
+        // On the surface path the screen is rendered into the producer:
+        // changing content, then an idle screen, repeated.
+        if (mOptions.frameType == 0) {
+          android::sp<android::SurfaceMediaSource> surface =
+              android::testing::SurfaceMediaSourceControl::sourceFor(e.producer);
+          if (surface != nullptr) {
+            android::testing::SurfaceRealTimeSchedule schedule;
+            schedule.fps = int(std::max<uint32_t>(1, mOptions.fpsNum / std::max<uint32_t>(
+                                                                     1, mOptions.fpsDen)));
+            schedule.changingMs = kSurfaceChangingMs;
+            schedule.idleMs = kSurfaceIdleMs;
+            android::testing::SurfaceMediaSourceControl::startRealTime(surface, schedule);
+          }
+        }
         char text[128];
         snprintf(text, sizeof(text), "callback onDisplayConnected %ux%u session=0x%08x",
                  e.width, e.height, e.session);

@@ -359,6 +359,17 @@ void SinkReceiver::checkStall(int64_t nowNs) {
   if (!mWriterStarted || !mPlaying || mEnding) return;
   int64_t since = std::max(mLastRtpNs, std::max(mPlayNs, mWriterStartNs));
   if (nowNs - since > kStallNs) mStalled = true;
+  if (!mVideoSeen) {
+    const auto hasVideo = [](const qast_test::TsReport& ts) {
+      const uint16_t pid = kVideoPid;  // by value: the member has no definition
+      auto it = ts.pesStarts.find(pid);
+      return it != ts.pesStarts.end() && it->second != 0;
+    };
+    mVideoSeen = hasVideo(mTs->report());
+    for (const auto& earlier : mEarlierTs) mVideoSeen = mVideoSeen || hasVideo(earlier->report());
+  }
+  // A chain that sends nothing but audio must not pass either.
+  if (!mVideoSeen && nowNs - std::max(mPlayNs, mWriterStartNs) > kStallNs) mNoVideo = true;
 }
 
 ReceiverCounts SinkReceiver::counts() const {
@@ -397,6 +408,7 @@ std::vector<std::string> SinkReceiver::violations() const {
     out.push_back("packets after PAUSE (" + std::to_string(mPacketsAfterPause) + ")");
   }
   if (mStalled) out.push_back("RTP stalled while playing");
+  if (mNoVideo) out.push_back("no video");
   if (mCaptureFailed) out.push_back("capture file write failed");
   return out;
 }

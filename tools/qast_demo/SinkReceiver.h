@@ -86,7 +86,8 @@ class SinkReceiver {
   // No stall is looked for after this: the session is ending.
   void noteEnding();
   // Marks a stall when the writer runs, the sink plays and nothing came for
-  // kStallNs; the receiving thread calls it on each wake.
+  // kStallNs, and "no video" when no video PES came in that time; the
+  // receiving thread calls it on each wake.
   void checkStall(int64_t nowNs);
   // Marks a missing sender report; the receiving thread calls it too.
   void checkReports(int64_t nowNs);
@@ -142,6 +143,8 @@ class SinkReceiver {
   int64_t mLastRtpNs = 0;
   bool mEnding = false;
   bool mStalled = false;
+  bool mVideoSeen = false;
+  bool mNoVideo = false;
 };
 
 }  // namespace qast_demo
