@@ -327,7 +327,7 @@ TEST(SinkReceiverTest, AStallCountsOnlyOnceTheWriterRunsWhilePlaying) {
   SinkReceiver ending;
   ending.notePlay(0);
   ending.noteWriterStarted(0);
-  ending.noteEnding();
+  ending.noteEnding(100 * kMs);
   ending.checkStall(10000 * kMs);
   EXPECT_TRUE(ending.violations().empty());
 
