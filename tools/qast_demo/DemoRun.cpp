@@ -36,6 +36,7 @@
 #include <utils/testing/LogLevel.h>
 #include <utils/testing/Properties.h>
 #include <utils/testing/TestState.h>
+#include <videoencoder/testing/VideoEncoderControl.h>
 
 #include "media/RemoteDisplayEntry.h"
 #include "tests/platform/edid/EdidSamples.h"
@@ -78,6 +79,9 @@ const int16_t kToneAmplitude = 8192;
 // when the first video chain starts it.
 const char kWriterStarted[] = "Writer started...";
 const char kMediaEnabled[] = "media.qast.enabled";
+// The stand-ins keep about this many of their newest calls: the demo reads
+// none of them, and a long run must not grow.
+const size_t kStandInLogLimit = 64;
 
 typedef std::chrono::steady_clock Clock;
 
@@ -325,6 +329,8 @@ bool Run::prepareSystem(std::string* error) {
     }
   }
   setenv("QAST_SYSROOT", root.c_str(), 1);
+  android::testing::setVideoEncoderLogLimit(kStandInLogLimit);
+  android::testing::AudioRecordControl::setLogLimit(kStandInLogLimit);
   // Properties: the files first, then each --prop.
   std::vector<std::pair<std::string, std::string>> props;
   for (const std::string& file : mOptions.propFiles) {

@@ -352,7 +352,7 @@ void SinkReceiver::notePlay(int64_t nowNs) {
   mPaused = false;
   mPlaying = true;
   mPlayNs = nowNs;
-  if (!mFpsWindowOpen) {
+  if (!mFpsWindowOpen && !mEnding) {
     mFpsWindowOpen = true;
     mFpsStartNs = nowNs + kFpsSettleNs;
     mFpsEndNs = INT64_MAX;
