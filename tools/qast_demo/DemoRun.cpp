@@ -464,6 +464,7 @@ int Run::execute() {
   // The frame server: the format at the sink's size and rate, then frames
   // of a moving box in real time after each setResolution.
   mFrameServer = new ScriptedFrameServer;
+  mFrameServer->setLogLimit(kStandInLogLimit);
   uint32_t wholeFps = std::max<uint32_t>(1, mOptions.fpsNum / mOptions.fpsDen);
   android::FrameInfo format = ScriptedFrameServer::nv12Format(
       mOptions.width, mOptions.height, wholeFps, 0, 0, mOptions.frameType);
