@@ -257,7 +257,12 @@ void ScriptedFrameServer::State::produce(const std::shared_ptr<State>& state,
                             ? firstRefUs + frames * 1000000LL / (fps > 0 ? fps : 60)
                             : -1;
       state->deliverPoolFrame(l, listener, state->producerType, frameTime, refTime, true);
+      // Stop may have dropped the server's reference during the frame, so
+      // this one can be the last: it goes without the lock, since the
+      // listener's destructor is the system's code.
+      l.unlock();
       listener.clear();
+      l.lock();
     }
     ++frames;
     next += period;
