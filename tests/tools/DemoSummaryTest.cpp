@@ -98,6 +98,19 @@ TEST(DemoSummaryTest, TheFrameRateIsJudgedAgainstTheNegotiatedFraction) {
   EXPECT_EQ(joined(failures), "video frame rate below 90 % of 29.97 (video_fps=26.9)|");
 }
 
+TEST(DemoSummaryTest, TheSurfacePathsFrameRateIsReportedOnly) {
+  // 2 s of changing screen at 30 and 1 s idle at the idle rate of 10.
+  DemoFigures f = goodRun();
+  f.receiver.fpsFrames = 70;
+  f.receiver.maxPcrGapMs = 150;
+  DemoOptions surface;
+  surface.frameType = 0;
+  std::vector<std::string> failures, reports;
+  judgeFigures(surface, f, &failures, &reports);
+  EXPECT_EQ(joined(failures), "PCR gap above 100 ms (max_pcr_gap_ms=150.0)|");
+  EXPECT_EQ(joined(reports), "video frame rate below 90 % of 30.00 (video_fps=23.3)|");
+}
+
 TEST(DemoSummaryTest, TheLineCarriesEveryFieldAndAtMostTenReasons) {
   DemoFigures f = goodRun();
   f.receiver.lateUnits = 8;

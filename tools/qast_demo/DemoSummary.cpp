@@ -66,6 +66,9 @@ const std::vector<Field>& fields() {
 // One verdict: the reason it fails for, or an empty text.
 struct Verdict {
   bool timing;  // only reported when the options say so
+  // Also only reported on the surface path, whose frame rate follows the
+  // screen: an idle screen is sent at the pipeline's lower idle rate.
+  bool followsContent;
   std::function<std::string(const DemoOptions&, const DemoFigures&)> failure;
 };
 
@@ -73,35 +76,35 @@ struct Verdict {
 const std::vector<Verdict>& verdicts() {
   static const std::vector<Verdict> kVerdicts = {
       // Media: whatever the run's length, something must have come.
-      {false,
+      {false, false,
        [](const DemoOptions&, const DemoFigures& f) {
          return f.receiver.rtpPackets == 0 ? std::string("no RTP") : std::string();
        }},
-      {false,
+      {false, false,
        [](const DemoOptions&, const DemoFigures& f) {
          // Nor may video start late: 2 s of a running writer while the sink
          // plays without a video PES fails, on either video path.
          bool none = f.receiver.videoPes == 0 || f.receiver.noVideoInTime;
          return none ? std::string("no video") : std::string();
        }},
-      {false,
+      {false, false,
        [](const DemoOptions&, const DemoFigures& f) {
          return f.receiver.audioPes == 0 ? std::string("no audio") : std::string();
        }},
-      {false,
+      {false, false,
        [](const DemoOptions&, const DemoFigures& f) {
          if (f.rtcpParseErrors == 0) return std::string();
          return "RTCP parse errors (" + number(f.rtcpParseErrors) + ")";
        }},
       // Timing: the transport standard's PCR interval, and the frame rate
       // the sink asked for.
-      {true,
+      {true, false,
        [](const DemoOptions&, const DemoFigures& f) {
          if (f.receiver.maxPcrGapMs <= kMaxPcrGapMs) return std::string();
          return "PCR gap above " + number(kMaxPcrGapMs, 0) +
                 " ms (max_pcr_gap_ms=" + number(f.receiver.maxPcrGapMs, 1) + ")";
        }},
-      {true,
+      {true, true,
        [](const DemoOptions& o, const DemoFigures& f) {
          double fps = videoFps(f.receiver);
          double wanted = double(o.fpsNum) / double(o.fpsDen);
@@ -132,7 +135,8 @@ void judgeFigures(const DemoOptions& options, const DemoFigures& figures,
   for (const Verdict& v : verdicts()) {
     std::string reason = v.failure(options, figures);
     if (reason.empty()) continue;
-    if (v.timing && options.timingReportOnly) {
+    bool reportOnly = options.timingReportOnly || (v.followsContent && options.frameType == 0);
+    if (v.timing && reportOnly) {
       reports->push_back(reason);
     } else {
       failures->push_back(reason);
