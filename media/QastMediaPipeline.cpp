@@ -19,6 +19,7 @@
 #include <utils/String16.h>
 #include <utils/SystemPath.h>
 
+#include "media/ConfigFile.h"
 #include "media/FrameListenerWorkaround.h"
 #include "media/LPCMEncoder.h"
 #include "media/MessageKeys.h"
@@ -71,24 +72,6 @@ bool isPort(uint32_t port) { return port >= 1 && port <= 65535; }
 uint32_t wholeFrameRate(uint32_t num, uint32_t den) {
   if (den == 0 || num < den) return 1;
   return (num + den / 2) / den;
-}
-
-// One line of the configuration file: a comment, a line without '=', or the
-// key before the first '=' and the value after it without its line end.
-bool parseConfigLine(const char* line, size_t length, String8* key, String8* value) {
-  if (length == 0 || line[0] == '#') return false;
-  const char* equals = static_cast<const char*>(memchr(line, '=', length));
-  if (equals == nullptr) return false;
-  size_t keyLength = size_t(equals - line);
-  size_t valueLength = length - keyLength - 1;
-  const char* valueStart = equals + 1;
-  while (valueLength > 0 &&
-         (valueStart[valueLength - 1] == '\r' || valueStart[valueLength - 1] == '\n')) {
-    --valueLength;
-  }
-  key->setTo(line, keyLength);
-  value->setTo(valueStart, valueLength);
-  return true;
 }
 
 }  // namespace
@@ -303,17 +286,7 @@ status_t QastMediaPipeline::loadConfig(const char* path) {
     ALOGE("Unable to open file %s. Does it exist?", path);
     return -1;
   }
-  // Whole lines of any length, so that the tail of a long line never reads
-  // as a line of its own.
-  char* line = nullptr;
-  size_t capacity = 0;
-  ssize_t length;
-  while ((length = getline(&line, &capacity, file)) >= 0) {
-    String8 key;
-    String8 value;
-    if (parseConfigLine(line, size_t(length), &key, &value)) mConfig.add(key, value);
-  }
-  free(line);
+  readConfigLines(file, &mConfig);
   fclose(file);
   return OK;
 }

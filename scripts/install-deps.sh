@@ -11,6 +11,7 @@ packages=(
   ffmpeg libavformat-dev libavutil-dev pkg-config sox
   tshark libgstreamer-plugins-base1.0-dev
   libmpfr-dev libsleef-dev libfftw3-dev libkissfft-dev
+  libyuv-dev
 )
 
 missing=()

@@ -18,6 +18,8 @@
 
 #include <frameserver/FrameInfo.h>
 #include <frameserver/testing/ScriptedFrameServer.h>
+#include <graphics/testing/GraphicsControl.h>
+#include <mediafw/testing/SurfaceMediaSourceControl.h>
 #include <rtsp/IRenegotiationProvider.h>
 #include <rtsp/testing/ScriptedRtspBackend.h>
 #include <utils/Log.h>
@@ -297,9 +299,21 @@ TEST_F(VideoSetupTest, SurfacePathRunsThroughTheConverterAndTheRepeater) {
   ASSERT_EQ(pipeline->start(), 0);
   ASSERT_TRUE(report(format(1)));
   ASSERT_TRUE(report(format(0, 1280, 720, 60)));
-  // The converter converts nothing yet, so the chain cannot start.
-  EXPECT_TRUE(log.waitFor(ANDROID_LOG_ERROR, "NorlaMP2TSWriter", "Failed to start source: -38",
-                          kWaitNs));
+  // The chain starts: the repeater starts the converter, which makes its
+  // four NV12 buffers, and a frame rendered into the surface is read.
+  EXPECT_TRUE(log.waitFor(ANDROID_LOG_INFO, "FrameRepeater", "start", kWaitNs));
+  using android::testing::SurfaceMediaSourceControl;
+  sp<android::SurfaceMediaSource> surface = SurfaceMediaSourceControl::lastCreated();
+  ASSERT_NE(surface, nullptr);
+  ASSERT_EQ(SurfaceMediaSourceControl::queueFrame(surface, nullptr, kWaitNs), 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kWaitNs);
+  while (SurfaceMediaSourceControl::countersOf(surface).read == 0 &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(SurfaceMediaSourceControl::countersOf(surface).read, 1u);
+  EXPECT_EQ(android::testing::liveGraphicBufferCount(android::HAL_PIXEL_FORMAT_NV12), 4u);
+  EXPECT_EQ(count(ANDROID_LOG_ERROR, "Failed to start source"), 0u);
   EXPECT_EQ(count(ANDROID_LOG_INFO, "Clone mode source"), 1u);
   // The frame-server source is gone and frames stay with the frame server.
   EXPECT_EQ(Peer::frameServerSource(pipeline), nullptr);
@@ -316,7 +330,10 @@ TEST_F(VideoSetupTest, SurfacePathRunsThroughTheConverterAndTheRepeater) {
   sp<VAH264Encoder> encoder = Peer::videoEncoder(pipeline);
   ASSERT_NE(encoder, nullptr);
   EXPECT_EQ(EncoderPeer::source(encoder).get(), static_cast<android::MediaSource*>(repeater.get()));
-  EXPECT_TRUE(sameConfig(EncoderPeer::config(encoder), VAH264Encoder::Config::presetDefault()));
+  // The running encoder has derived its intra periods; the preset shows in
+  // its intra policy.
+  EXPECT_EQ(EncoderPeer::config(encoder).intraPolicy,
+            VAH264Encoder::Config::presetDefault().intraPolicy);
   sp<android::MediaSource> converter = FrameRepeaterTestPeer::source(repeater);
   ASSERT_NE(converter, nullptr);
   sp<android::MetaData> meta = converter->getFormat();

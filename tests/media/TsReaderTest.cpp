@@ -157,6 +157,44 @@ TEST(TsReaderTest, AStreamFedInPiecesReadsAsTheWhole) {
         EXPECT_EQ(report.pes[i].payload.size(), light ? 0u : whole.pes[i].payload.size());
       }
     }
+    // Without records the callbacks see what the whole read kept, and the
+    // report keeps only its counts, the tables that changed and few faults.
+    std::vector<uint64_t> pts;
+    std::vector<int64_t> pesTags;
+    size_t pcrs = 0;
+    size_t faults = 0;
+    qast_test::TsReaderOptions options;
+    options.keepPackets = options.keepPayloads = options.keepRecords = false;
+    options.keptFaults = 0;
+    options.onPes = [&](const qast_test::TsPes& p) {
+      pts.push_back(p.pts);
+      pesTags.push_back(p.lastTag);
+    };
+    options.onPcr = [&](const qast_test::TsPcr&) { ++pcrs; };
+    options.onFault = [&](const qast_test::TsFault&) { ++faults; };
+    qast_test::TsStreamReader reader(options);
+    for (size_t at = 0; at < twice.size(); at += piece) {
+      reader.feed(twice.data() + at, std::min(piece, twice.size() - at), int64_t(at / piece));
+    }
+    TsReport report = reader.finish();
+    EXPECT_EQ(report.packetCount, whole.packetCount);
+    EXPECT_EQ(report.pesStarts, whole.pesStarts);
+    EXPECT_EQ(report.patCount, whole.pats.size());
+    EXPECT_EQ(report.pmtCount, whole.pmts.size());
+    EXPECT_EQ(report.faultCount, whole.faults.size());
+    EXPECT_EQ(faults, whole.faults.size());
+    EXPECT_EQ(pcrs, whole.pcrs.size());
+    ASSERT_EQ(pts.size(), whole.pes.size());
+    for (size_t i = 0; i < pts.size(); ++i) EXPECT_EQ(pts[i], whole.pes[i].pts);
+    // The tag of a unit's last packet is that of the feed that completed it.
+    for (size_t i = 0; i < pts.size(); ++i) {
+      EXPECT_EQ(pesTags[i], int64_t((whole.pes[i].lastPacket + 1) * 188 - 1) / int64_t(piece));
+    }
+    EXPECT_TRUE(report.faults.empty());
+    EXPECT_TRUE(report.pes.empty() && report.pcrs.empty() && report.pcrGaps.empty());
+    // The second copy repeats the tables unchanged.
+    EXPECT_EQ(report.pats.size(), 1u);
+    EXPECT_EQ(report.pmts.size(), 1u);
   }
   EXPECT_EQ(whole.packetCount, 2 * stream.size() / 188 - 1);
   EXPECT_EQ(whole.faultsWith("trailing bytes"), 1u);

@@ -13,6 +13,8 @@ const size_t kPacketSize = 188;
 const uint16_t kNullPid = 0x1FFF;
 const uint64_t kPcrWrap27MHz = (uint64_t(1) << 33) * 300;
 const uint64_t kPtsWrap = uint64_t(1) << 33;
+// The longest PES header: the fixed part, three flag bytes and 255 more.
+const size_t kPesHeaderBytes = 6 + 3 + 255;
 
 std::string format(const char* fmt, unsigned a = 0, unsigned b = 0, unsigned c = 0) {
   char text[160];
@@ -68,7 +70,10 @@ std::vector<TsDescriptor> readDescriptors(const uint8_t* p, size_t size, bool* o
 class TsReaderState {
  public:
   explicit TsReaderState(const TsReaderOptions& options) : mOptions(options) {}
-  void readPacket(const uint8_t* p) { readPacket(p, mReport.packetCount++); }
+  void readPacket(const uint8_t* p, int64_t tag) {
+    mTag = tag;
+    readPacket(p, mReport.packetCount++);
+  }
   const TsReport& report() const { return mReport; }
   TsReport finish(size_t trailingBytes);
 
@@ -83,13 +88,28 @@ class TsReaderState {
     // PES assembly.
     bool inPes = false;
     TsPes pes;
+    // Bytes of the PES packet so far; without payloads only its header's
+    // bytes are kept.
+    size_t pesSize = 0;
     bool havePcr = false;
     uint64_t lastPcr = 0;
     // The last PCR base of the stream before the PES packet began.
     uint64_t pcrAtStart = 0;
   };
 
-  void fault(size_t packet, const std::string& what) { mReport.faults.push_back({packet, what}); }
+  void fault(size_t packet, const std::string& what) {
+    TsFault f = {packet, what};
+    ++mReport.faultCount;
+    if (mOptions.onFault) mOptions.onFault(f);
+    if (mOptions.keepRecords || mReport.faults.size() < mOptions.keptFaults) {
+      mReport.faults.push_back(std::move(f));
+    }
+  }
+  // Whether a table goes into the report: always, or in the light mode
+  // when it differs from the last one of its PID.
+  bool keepTable(size_t kept, bool changed) const {
+    return mOptions.keepRecords || (changed && kept < TsReaderOptions::kKeptTables);
+  }
   void readPacket(const uint8_t* p, size_t index);
   void keep(const TsPacketInfo& info) {
     if (mOptions.keepPackets) mReport.packets.push_back(info);
@@ -116,6 +136,7 @@ class TsReaderState {
   std::map<int, std::pair<uint8_t, std::vector<uint8_t>>> mTables;
   bool mHaveLastPcr = false;
   uint64_t mLastPcrBase = 0;
+  int64_t mTag = 0;
 };
 
 TsReport TsReaderState::finish(size_t trailingBytes) {
@@ -225,6 +246,7 @@ bool TsReaderState::readAdaptationField(const uint8_t* p, size_t index, TsPacket
       return true;
     }
     TsPcr pcr;
+    pcr.tag = mTag;
     pcr.packet = index;
     pcr.pid = info->pid;
     pcr.base = uint64_t(q[0]) << 25 | uint64_t(q[1]) << 17 | uint64_t(q[2]) << 9 |
@@ -234,7 +256,7 @@ bool TsReaderState::readAdaptationField(const uint8_t* p, size_t index, TsPacket
     if (reserved != 0x3F) fault(index, format("PCR reserved bits 0x%02x", reserved));
     if (pcr.extension >= 300) fault(index, format("PCR extension %u", pcr.extension));
     PidState& state = mPids[info->pid];
-    if (state.havePcr) {
+    if (state.havePcr && mOptions.keepRecords) {
       uint64_t now = pcr.value27MHz();
       mReport.pcrGaps.push_back(int64_t((now + kPcrWrap27MHz - state.lastPcr) % kPcrWrap27MHz));
     }
@@ -242,7 +264,8 @@ bool TsReaderState::readAdaptationField(const uint8_t* p, size_t index, TsPacket
     state.lastPcr = pcr.value27MHz();
     mHaveLastPcr = true;
     mLastPcrBase = pcr.base;
-    mReport.pcrs.push_back(pcr);
+    if (mOptions.onPcr) mOptions.onPcr(pcr);
+    if (mOptions.keepRecords) mReport.pcrs.push_back(pcr);
     q += 6;
   }
   if (flags & 0x08) q += 6;  // OPCR
@@ -343,13 +366,16 @@ void TsReaderState::readPat(const std::vector<uint8_t>& s, size_t index, bool cr
     pat.programs[program] = pid;
     if (program != 0) mPmtPids.insert(pid);
   }
-  auto& last = mTables[-1];
   std::vector<uint8_t> content(s.begin(), s.end() - 4);
-  if (!mReport.pats.empty() && last.first == pat.version && last.second != content) {
+  bool seenBefore = mTables.count(-1) != 0;
+  auto& last = mTables[-1];
+  bool changed = !seenBefore || last.second != content;
+  if (seenBefore && last.first == pat.version && changed) {
     fault(index, "PAT changed without a version step");
   }
   last = {pat.version, content};
-  mReport.pats.push_back(pat);
+  ++mReport.patCount;
+  if (keepTable(mReport.pats.size(), changed)) mReport.pats.push_back(pat);
 }
 
 void TsReaderState::readPmt(uint16_t pid, const std::vector<uint8_t>& s, size_t index, bool crcValid) {
@@ -393,15 +419,16 @@ void TsReaderState::readPmt(uint16_t pid, const std::vector<uint8_t>& s, size_t 
     pmt.streams.push_back(stream);
     i += 5 + esLength;
   }
-  auto& last = mTables[pid];
   std::vector<uint8_t> content(s.begin(), s.end() - 4);
-  bool seenBefore = std::any_of(mReport.pmts.begin(), mReport.pmts.end(),
-                                [pid](const TsPmt& p) { return p.pid == pid; });
-  if (seenBefore && last.first == pmt.version && last.second != content) {
+  bool seenBefore = mTables.count(pid) != 0;
+  auto& last = mTables[pid];
+  bool changed = !seenBefore || last.second != content;
+  if (seenBefore && last.first == pmt.version && changed) {
     fault(index, "PMT changed without a version step");
   }
   last = {pmt.version, content};
-  mReport.pmts.push_back(pmt);
+  ++mReport.pmtCount;
+  if (keepTable(mReport.pmts.size(), changed)) mReport.pmts.push_back(pmt);
 }
 
 void TsReaderState::pesBytes(PidState& state, uint16_t pid, const uint8_t* p, size_t size,
@@ -411,27 +438,37 @@ void TsReaderState::pesBytes(PidState& state, uint16_t pid, const uint8_t* p, si
     if (size >= 3 && p[0] == 0 && p[1] == 0 && p[2] == 1) mReport.pesStarts[pid]++;
     state.inPes = true;
     state.pes = TsPes();
+    state.pesSize = 0;
     state.pes.pid = pid;
     state.pes.firstPacket = index;
     state.pes.packetCount = 0;
+    state.pes.firstTag = mTag;
     state.pes.hasMargin = mHaveLastPcr;
     state.pcrAtStart = mLastPcrBase;
   } else if (!state.inPes) {
     return;
   }
   state.pes.lastPacket = index;
+  state.pes.lastTag = mTag;
   state.pes.packetCount++;
-  state.pes.payload.insert(state.pes.payload.end(), p, p + size);
+  state.pesSize += size;
+  size_t keep = size;
+  if (!mOptions.keepPayloads) {
+    keep = std::min(size, kPesHeaderBytes - std::min(kPesHeaderBytes, state.pes.payload.size()));
+  }
+  state.pes.payload.insert(state.pes.payload.end(), p, p + keep);
 }
 
 void TsReaderState::finishPes(PidState& state) {
   state.inPes = false;
-  TsPes pes = state.pes;
+  TsPes pes = std::move(state.pes);
+  state.pes = TsPes();
   const uint64_t pcrAtStart = state.pcrAtStart;
+  const size_t total = state.pesSize;
   std::vector<uint8_t> bytes;
   bytes.swap(pes.payload);
   size_t at = pes.firstPacket;
-  if (bytes.size() < 6) {
+  if (total < 6) {
     fault(at, "PES packet shorter than its header");
     return;
   }
@@ -442,9 +479,9 @@ void TsReaderState::finishPes(PidState& state) {
   pes.streamId = bytes[3];
   pes.packetLength = uint16_t(bytes[4] << 8 | bytes[5]);
   if (pes.streamId < 0xBC) fault(at, format("PES stream_id 0x%02x", pes.streamId));
-  if (pes.packetLength != 0 && pes.packetLength != bytes.size() - 6) {
+  if (pes.packetLength != 0 && pes.packetLength != total - 6) {
     fault(at, format("PES_packet_length %u for %u bytes", pes.packetLength,
-                     unsigned(bytes.size() - 6)));
+                     unsigned(total - 6)));
   }
   if (pes.packetLength == 0 && (pes.streamId & 0xF0) != 0xE0) {
     fault(at, format("PES_packet_length 0 on the non-video stream_id 0x%02x", pes.streamId));
@@ -518,7 +555,8 @@ void TsReaderState::finishPes(PidState& state) {
     pes.ptsMinusPcr = 0;
   }
   if (mOptions.keepPayloads) pes.payload.assign(bytes.begin() + long(payloadStart), bytes.end());
-  mReport.pes.push_back(std::move(pes));
+  if (mOptions.onPes) mOptions.onPes(pes);
+  if (mOptions.keepRecords) mReport.pes.push_back(std::move(pes));
 }
 
 uint32_t sectionCrc32(const uint8_t* data, size_t size) {
@@ -566,17 +604,17 @@ TsStreamReader::TsStreamReader(const TsReaderOptions& options)
 
 TsStreamReader::~TsStreamReader() { delete mState; }
 
-void TsStreamReader::feed(const uint8_t* data, size_t size) {
+void TsStreamReader::feed(const uint8_t* data, size_t size, int64_t tag) {
   if (!mPartial.empty()) {
     size_t take = std::min(size, kPacketSize - mPartial.size());
     mPartial.insert(mPartial.end(), data, data + take);
     data += take;
     size -= take;
     if (mPartial.size() < kPacketSize) return;
-    mState->readPacket(mPartial.data());
+    mState->readPacket(mPartial.data(), tag);
     mPartial.clear();
   }
-  for (; size >= kPacketSize; data += kPacketSize, size -= kPacketSize) mState->readPacket(data);
+  for (; size >= kPacketSize; data += kPacketSize, size -= kPacketSize) mState->readPacket(data, tag);
   mPartial.assign(data, data + size);
 }
 

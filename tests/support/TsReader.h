@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ struct TsPcr {
   uint16_t pid;
   uint64_t base;       // 90 kHz, 33 bits
   uint16_t extension;  // 27 MHz remainder, below 300
+  int64_t tag;         // the caller's tag of the feed that completed the packet
   uint64_t value27MHz() const { return base * 300 + extension; }
 };
 
@@ -95,6 +97,9 @@ struct TsPes {
   // units; only with a PTS and a PCR before it.
   bool hasMargin;
   int64_t ptsMinusPcr;
+  // The caller's tags of the feeds that completed its first and last packet.
+  int64_t firstTag;
+  int64_t lastTag;
 };
 
 struct TsReport {
@@ -109,6 +114,10 @@ struct TsReport {
   std::vector<TsPcr> pcrs;
   std::vector<TsPes> pes;  // in the order in which they ended
   std::vector<TsFault> faults;
+  // Every table and fault read, kept or not.
+  size_t patCount = 0;
+  size_t pmtCount = 0;
+  size_t faultCount = 0;
   // Between two PCRs of one PID, in 27 MHz units, in stream order.
   std::vector<int64_t> pcrGaps;
 
@@ -127,6 +136,18 @@ struct TsReaderOptions {
   // stream can be read in bounded memory.
   bool keepPackets = true;
   bool keepPayloads = true;
+  // Off, the report keeps no PES, PCR or PCR gap records, a PAT or PMT only
+  // when it differs from the last one kept on its PID (at most kKeptTables
+  // of each), and at most keptFaults faults: a stream of any length is read
+  // in bounded memory, and the callbacks see every record as it is read.
+  bool keepRecords = true;
+  size_t keptFaults = 100;
+  static const size_t kKeptTables = 64;
+  // Called from feed or finish, when a PES packet ends, a PCR is read and a
+  // fault is found, whatever is kept.
+  std::function<void(const TsPes&)> onPes;
+  std::function<void(const TsPcr&)> onPcr;
+  std::function<void(const TsFault&)> onFault;
 };
 
 class TsReaderState;
@@ -140,8 +161,9 @@ class TsStreamReader {
   TsStreamReader& operator=(const TsStreamReader&) = delete;
 
   // Any number of bytes; a packet cut by the end of one feed is completed by
-  // the next.
-  void feed(const uint8_t* data, size_t size);
+  // the next. The tag (an arrival time, say) goes into the records of the
+  // packets this feed completes.
+  void feed(const uint8_t* data, size_t size, int64_t tag = 0);
   // What was read so far, PES packets still open left out.
   const TsReport& report() const;
   // Ends the stream: closes the open PES packets and notes trailing bytes.

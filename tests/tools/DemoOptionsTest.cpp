@@ -79,6 +79,9 @@ TEST(DemoOptionsTest, BadCommandLinesAreRefused) {
       {"--events", "1s:bogus"},       {"--prop", "novalue"},
       {"--frame-type", "-1"},         {"--bogus"},
       {"--seconds"},                  {"stray"},
+      {"--sink", "127.0.0.0:19000"},  {"--sink", "127.255.255.255:0"},
+      {"--iface", "127.0.0.0:0"},     {"--sink", "127.0.0.1:65535"},
+      {"--timing", "loose"},          {"--timing"},
   };
   for (const auto& args : kBad) {
     DemoOptions o;
@@ -88,6 +91,25 @@ TEST(DemoOptionsTest, BadCommandLinesAreRefused) {
     EXPECT_FALSE(parseOptions(args, &o, &error)) << line;
     EXPECT_FALSE(error.empty()) << line;
   }
+}
+
+TEST(DemoOptionsTest, TimingHelpAndTheLastPortWithRtcpElsewhere) {
+  DemoOptions o;
+  std::string error;
+  ASSERT_TRUE(parseOptions({}, &o, &error));
+  EXPECT_FALSE(o.timingReportOnly);
+  EXPECT_FALSE(o.help);
+  ASSERT_TRUE(parseOptions({"--timing", "report", "--help"}, &o, &error)) << error;
+  EXPECT_TRUE(o.timingReportOnly);
+  EXPECT_TRUE(o.help);
+  ASSERT_TRUE(parseOptions({"--timing", "judge"}, &o, &error)) << error;
+  EXPECT_FALSE(o.timingReportOnly);
+  // Port 65535 is fine when RTCP goes elsewhere or nowhere.
+  EXPECT_TRUE(parseOptions({"--sink", "127.0.0.1:65535", "--sink-rtcp", "19001"}, &o, &error));
+  EXPECT_TRUE(parseOptions({"--sink", "127.0.0.1:65535", "--rtcp-rule", "0"}, &o, &error));
+  EXPECT_FALSE(parseOptions({"--sink", "127.0.0.1:65535"}, &o, &error));
+  EXPECT_NE(error.find("65535"), std::string::npos) << error;
+  EXPECT_NE(std::string(usageText()).find("130 interrupted by SIGINT"), std::string::npos);
 }
 
 TEST(DemoOptionsTest, EventsCountFromThePreviousOneWithDecimalDelays) {

@@ -48,6 +48,12 @@ class StreamBuilder {
 
   static size_t tsOffset(size_t index) { return 12 + index * kTs; }
 
+  // PTS minus PCR of every unit, in 90 kHz units; 100 ms by default.
+  StreamBuilder& withPtsLead(int64_t lead) {
+    mPtsLead = lead;
+    return *this;
+  }
+
  private:
   Bytes datagram(size_t n) {
     Bytes d = {0x80, 33, uint8_t(mSequence >> 8), uint8_t(mSequence), 0, 0, 0, 0,
@@ -107,7 +113,7 @@ class StreamBuilder {
     } else {
       p[3] = uint8_t(0x10 | nextCc(pid));
     }
-    uint64_t pts = pcr + 9000;
+    uint64_t pts = uint64_t(int64_t(pcr) + mPtsLead);
     p.insert(p.end(), {0x00, 0x00, 0x01, streamId, uint8_t(length >> 8), uint8_t(length), 0x80,
                        0x80, 0x05, uint8_t(0x21 | ((pts >> 29) & 0x0E)), uint8_t(pts >> 22),
                        uint8_t(0x01 | ((pts >> 14) & 0xFE)), uint8_t(pts >> 7),
@@ -138,6 +144,7 @@ class StreamBuilder {
 
   const uint16_t mPcrPid;
   uint16_t mSequence;
+  int64_t mPtsLead = 9000;
   std::map<uint16_t, uint8_t> mCc;
 };
 
@@ -187,6 +194,67 @@ TEST(SinkReceiverTest, APcrThatStepsBackIsASmallGap) {
   feed(&receiver, stream);
   EXPECT_TRUE(receiver.violations().empty()) << joined(receiver.violations());
   EXPECT_DOUBLE_EQ(receiver.counts().maxPcrGapMs, 40.0);
+}
+
+TEST(SinkReceiverTest, LatenessIsTheUnitsLastPacketOnThePcrClockAgainstItsPts) {
+  struct Case {
+    const char* name;
+    uint16_t pcrPid;
+    int64_t ptsLead;  // 90 kHz
+    int64_t stepNs;   // between datagrams
+    uint64_t timed;
+    uint64_t late;
+    double maxLateMs;
+  };
+  // Each datagram's PCR steps 40 ms. On the video PID the PCR comes in the
+  // unit's own first packet, so the unit arrives at that PCR: early by the
+  // PTS lead, or late when the PTS lies before the PCR. On a PCR PID of its
+  // own the PCR follows the units, so each unit is placed from the PCR of
+  // the datagram before, 40 ms back, carried forward by the arrival step.
+  // Nine of ten datagrams' units are complete; on the PCR PID of its own
+  // the first datagram's have no PCR before them.
+  const Case kCases[] = {
+      {"early", SinkReceiver::kVideoPid, 9000, 10 * kMs, 18, 0, 0},
+      {"50 ms late", SinkReceiver::kVideoPid, -4500, 10 * kMs, 18, 18, 50},
+      {"arrival slower than the clock", 0x1000, 0, 100 * kMs, 16, 16, 60},
+      {"arrival as fast as the clock", 0x1000, 0, 40 * kMs, 16, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SinkReceiver receiver;
+    feed(&receiver, StreamBuilder(c.pcrPid).withPtsLead(c.ptsLead).datagrams(10), 0, c.stepNs);
+    EXPECT_TRUE(receiver.violations().empty()) << joined(receiver.violations());
+    ReceiverCounts counts = receiver.counts();
+    EXPECT_EQ(counts.timedUnits, c.timed);
+    EXPECT_EQ(counts.lateUnits, c.late);
+    EXPECT_DOUBLE_EQ(counts.maxLateMs, c.maxLateMs);
+  }
+}
+
+TEST(SinkReceiverTest, TheFrameRateCountsVideoUnitsAfterEachPlaysFirstSecond) {
+  // One video unit every 40 ms: 25 a second.
+  std::vector<Bytes> stream = StreamBuilder().datagrams(100);
+  SinkReceiver receiver;
+  receiver.notePlay(0);
+  feed(&receiver, {stream.begin(), stream.begin() + 50}, 0, 40 * kMs);
+  receiver.notePause(2000 * kMs);
+  ReceiverCounts c = receiver.counts();
+  // 1000 to 2000 ms: units 25 to 49, the last not yet ended by the next.
+  EXPECT_DOUBLE_EQ(c.fpsWindowS, 1.0);
+  EXPECT_EQ(c.fpsFrames, 24u);
+  // Paused, nothing counts; the second PLAY has a first second of its own.
+  std::vector<Bytes> second =
+      StreamBuilder(SinkReceiver::kVideoPid, uint16_t(StreamBuilder::kFirstSequence + 50))
+          .datagrams(50);
+  receiver.notePlay(3000 * kMs);
+  feed(&receiver, second, 3000 * kMs, 40 * kMs);
+  receiver.noteEnding(5000 * kMs);
+  c = receiver.counts();
+  EXPECT_DOUBLE_EQ(c.fpsWindowS, 2.0);
+  EXPECT_EQ(c.fpsFrames, 48u);
+  // Nothing after the end counts.
+  receiver.notePlay(6000 * kMs);
+  EXPECT_DOUBLE_EQ(receiver.counts().fpsWindowS, 2.0);
 }
 
 TEST(SinkReceiverTest, APcrPidOfItsOwnIsAnnouncedByThePmt) {
@@ -329,7 +397,7 @@ TEST(SinkReceiverTest, AStallCountsOnlyOnceTheWriterRunsWhilePlaying) {
   SinkReceiver ending;
   ending.notePlay(0);
   ending.noteWriterStarted(0);
-  ending.noteEnding();
+  ending.noteEnding(100 * kMs);
   ending.checkStall(10000 * kMs);
   EXPECT_TRUE(ending.violations().empty());
 
@@ -342,6 +410,27 @@ TEST(SinkReceiverTest, AStallCountsOnlyOnceTheWriterRunsWhilePlaying) {
   EXPECT_TRUE(stalled.violations().empty()) << "1.9 s is no stall";
   stalled.checkStall(2600 * kMs);
   EXPECT_NE(joined(stalled.violations()).find("stalled"), std::string::npos);
+}
+
+TEST(SinkReceiverTest, NoVideoPesTwoSecondsIntoPlayIsAViolation) {
+  SinkReceiver withVideo;
+  withVideo.notePlay(0);
+  withVideo.noteWriterStarted(0);
+  feed(&withVideo, StreamBuilder().datagrams(1), 100 * kMs);
+  withVideo.checkStall(2100 * kMs);
+  EXPECT_FALSE(withVideo.counts().noVideoInTime);
+
+  // Traffic keeps coming, so nothing stalls, but none of it is video. The
+  // summary's "no video" verdict reads the flag.
+  SinkReceiver audioOnly;
+  audioOnly.notePlay(0);
+  audioOnly.noteWriterStarted(500 * kMs);
+  audioOnly.checkStall(2400 * kMs);
+  EXPECT_FALSE(audioOnly.counts().noVideoInTime);
+  audioOnly.checkStall(2600 * kMs);
+  EXPECT_TRUE(audioOnly.counts().noVideoInTime);
+  EXPECT_EQ(joined(audioOnly.violations()).find("no video"), std::string::npos)
+      << "one reason, from the summary's verdict";
 }
 
 // A sender report as the system sends it: its SSRC in the octets of the

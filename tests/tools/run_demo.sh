@@ -8,11 +8,20 @@
 #                                              a run with --capture, then ffprobe on it
 #   run_demo.sh --dispose-within DEMO MIN MAX [ARGS...]
 #                                              a passing run whose dispose took MIN..MAX s
+#   run_demo.sh --interrupt DEMO SIGNAL CODE [ARGS...]
+#                                              a capturing run sent SIGNAL after 2 s: the
+#                                              summary says INTERRUPTED, the exit code is
+#                                              CODE, the capture is whole packets ffprobe reads
+#   run_demo.sh --sysroot DEMO [ARGS...]       a run over a given root leaves its file as it
+#                                              was; a run without one leaves no folder behind
+#   run_demo.sh --soak DEMO [ARGS...]          a 60 s run whose resident memory grows by at
+#                                              most 2 MB after 10 s, threads and fds steady
 set -u
 
 mode=one
 case "${1:-}" in
-  --no-socket|--parallel|--capture|--dispose-within) mode=${1#--}; shift ;;
+  --no-socket|--parallel|--capture|--dispose-within|--interrupt|--sysroot|--soak)
+    mode=${1#--}; shift ;;
 esac
 demo=$1; shift
 work=$(mktemp -d)
@@ -61,10 +70,8 @@ case $mode in
     run "$work/out" --capture "$work/out.ts" "$@" || fail "the run did not pass"
     size=$(stat -c %s "$work/out.ts")
     [ $((size % 188)) -eq 0 ] || fail "capture of $size bytes is no whole number of TS packets"
-    if ! grep -Eq 'video_pes=[1-9]' "$work/out"; then
-      echo "the capture holds no video stream yet (no video chain in this build): skipped"
-      exit 77
-    fi
+    # The demo's sink always negotiates video, so a capture without it fails.
+    grep -Eq 'video_pes=[1-9]' "$work/out" || fail "the run negotiated video but sent no video PES"
     command -v ffprobe >/dev/null 2>&1 || { echo "ffprobe is missing: skipped"; exit 77; }
     ffprobe -v error -show_streams "$work/out.ts" >"$work/out.probe" 2>&1 ||
       fail "ffprobe failed: $(cat "$work/out.probe")"
@@ -79,6 +86,57 @@ case $mode in
     [ -n "$took" ] || fail "no dispose time"
     awk -v t="$took" -v lo="$min" -v hi="$max" 'BEGIN { exit !(t >= lo && t <= hi) }' ||
       fail "dispose took $took s, not $min to $max s"
+    ;;
+  interrupt)
+    sig=$1; code=$2; shift 2
+    "$demo" --capture "$work/out.ts" --seconds 30 "$@" >"$work/out" 2>"$work/out.err" &
+    pid=$!
+    sleep 2
+    kill -s "$sig" $pid
+    wait $pid; got=$?
+    [ "$got" -eq "$code" ] || fail "exit code $got, expected $code"
+    grep -q '^qast_demo: INTERRUPTED connected=1 ' "$work/out" || fail "no INTERRUPTED summary"
+    size=$(stat -c %s "$work/out.ts")
+    [ "$size" -gt 0 ] || fail "empty capture"
+    [ $((size % 188)) -eq 0 ] || fail "capture of $size bytes is no whole number of TS packets"
+    command -v ffprobe >/dev/null 2>&1 || { echo "ffprobe is missing: skipped"; exit 77; }
+    ffprobe -v error -show_streams "$work/out.ts" >"$work/out.probe" 2>&1 ||
+      fail "ffprobe failed: $(cat "$work/out.probe")"
+    grep -q '^codec_name=h264' "$work/out.probe" || fail "no h264 stream: $(cat "$work/out.probe")"
+    ;;
+  sysroot)
+    mkdir -p "$work/root/etc/qast" "$work/tmp"
+    printf 'AudioBitRate=96000\n# the owner'"'"'s own line\n' >"$work/root/etc/qast/qast.conf"
+    cp "$work/root/etc/qast/qast.conf" "$work/before"
+    run "$work/out" --sysroot "$work/root" "$@" || fail "the run over a given root did not pass"
+    cmp -s "$work/before" "$work/root/etc/qast/qast.conf" || fail "the given root's file changed"
+    [ "$(find "$work/root" | wc -l)" -eq 4 ] || fail "the given root gained: $(find "$work/root")"
+    TMPDIR="$work/tmp" run "$work/out2" "$@" || fail "the run with its own root did not pass"
+    [ -z "$(ls -A "$work/tmp")" ] || fail "left behind: $(ls -A "$work/tmp")"
+    ;;
+  soak)
+    "$demo" --seconds 62 "$@" >"$work/out" 2>"$work/out.err" &
+    pid=$!
+    sample() {  # sample NAME: resident kB, threads and fds of the demo
+      local rss threads fds
+      rss=$(awk '/^VmRSS:/ { print $2 }' /proc/$pid/status 2>/dev/null)
+      threads=$(ls /proc/$pid/task 2>/dev/null | wc -l)
+      fds=$(ls /proc/$pid/fd 2>/dev/null | wc -l)
+      echo "$rss $threads $fds"
+    }
+    sleep 10
+    read -r rss0 threads0 fds0 <<<"$(sample)"
+    [ -n "$rss0" ] || fail "the demo ended before 10 s"
+    for t in 20 30 40 50 60; do
+      sleep 10
+      read -r rss threads fds <<<"$(sample)"
+      [ -n "$rss" ] || fail "the demo ended before $t s"
+      echo "at ${t} s: rss ${rss} kB (${rss0} at 10 s), threads ${threads}, fds ${fds}"
+      [ "$threads" -eq "$threads0" ] || fail "threads went from $threads0 to $threads at $t s"
+      [ "$fds" -eq "$fds0" ] || fail "fds went from $fds0 to $fds at $t s"
+    done
+    [ $((rss - rss0)) -le 2048 ] || fail "resident memory grew from $rss0 kB to $rss kB"
+    wait $pid || fail "the run did not pass"
     ;;
 esac
 echo "ok"

@@ -163,6 +163,10 @@ bool parseOptions(const std::vector<std::string>& args, DemoOptions* options, st
       o.quiet = true;
       continue;
     }
+    if (flag("--help")) {
+      o.help = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       *error = name.compare(0, 2, "--") == 0 ? "option " + name + " needs a value"
                                               : "unknown argument '" + name + "'";
@@ -176,7 +180,8 @@ bool parseOptions(const std::vector<std::string>& args, DemoOptions* options, st
       if (!parseLoopbackEndpoint(value, iface ? &o.ifaceHost : &o.sinkHost,
                                  iface ? &o.ifacePort : &o.sinkPort)) {
         *error = "bad value '" + value + "' for " + name +
-                 ": HOST:PORT with an IPv4 address in 127.0.0.0/8";
+                 ": HOST:PORT with a loopback address of 127.0.0.0/8 (not its network or "
+                 "broadcast address)";
         return false;
       }
     } else if (flag("--sink-rtcp")) {
@@ -226,6 +231,9 @@ bool parseOptions(const std::vector<std::string>& args, DemoOptions* options, st
     } else if (flag("--sysroot")) {
       o.sysroot = value;
       ok = !value.empty();
+    } else if (flag("--timing")) {
+      ok = value == "judge" || value == "report";
+      o.timingReportOnly = value == "report";
     } else if (flag("--log-level")) {
       ok = value.size() == 1 && std::string("VDIWE").find(value[0]) != std::string::npos;
       if (ok) o.logLevel = value[0];
@@ -238,8 +246,49 @@ bool parseOptions(const std::vector<std::string>& args, DemoOptions* options, st
       return false;
     }
   }
+  // RTCP on the port after the RTP port needs a port there.
+  if (o.sinkPort == 65535 && o.sinkRtcpPort == 0 && o.rtcpRule == 1) {
+    *error = "the sink RTP port 65535 leaves no port after it for RTCP: choose another port, "
+             "or give --sink-rtcp";
+    return false;
+  }
   *options = o;
   return true;
+}
+
+const char* usageText() {
+  return R"(usage: qast_demo [OPTION VALUE]... [FLAG]...
+Runs a whole source session against a sink on the loopback interface and
+judges the stream the sink receives.
+
+Options:
+  --iface HOST:PORT     where the RTSP library listens (127.0.0.1:7236; port 0: a free port)
+  --sink HOST:PORT      where the sink receives RTP (127.0.0.1:19000; port 0: a free port)
+  --sink-rtcp PORT      the sink's RTCP port (0: the RTP port + 1 under --rtcp-rule 1)
+  --rtcp-rule N         the sink's RTCP port rule (1)
+  --local-rtcp PORT     the source's own RTCP port (19100)
+  --video WxH@RATE      the sink's size and frame rate, RATE as N or N/D (1280x720@30)
+  --frame-type N        the frame server's frame type (1; 0: the surface path)
+  --audio MODE          lpcm48, lpcm44 or aac (lpcm48)
+  --aac-bitrate BPS     the AAC bit rate written to the demo's configuration file (128000)
+  --seconds S           streaming time after the first connection (10)
+  --events LIST         sink events, "<delay>s:<event>,...", each delay after the previous
+  --capture FILE        writes the received transport stream to FILE
+  --prop KEY=VALUE      a system property; --props FILE reads lines of KEY=VALUE
+  --sysroot DIR         an existing system root whose etc/qast/qast.conf is read; the demo
+                        writes nothing into it (default: a private folder, removed at exit)
+  --timing MODE         judge (default) or report: the PCR interval and frame rate verdicts
+                        become report-only lines (for sanitizers, profilers, loaded machines)
+  --log-level L         V, D, I, W or E (W)
+Flags:
+  --mark-unit-end  --silent-teardown  --quiet  --help
+
+Events: pause, resume, idr, uibc-on, uibc-off, error, teardown.
+
+The closing line is PASS, FAIL with its reasons, or INTERRUPTED, with the run's figures.
+Exit status: 0 pass, 1 fail, 2 usage error, 3 watchdog or a hang at the end,
+130 interrupted by SIGINT, 143 by SIGTERM.
+)";
 }
 
 }  // namespace qast_demo

@@ -43,10 +43,15 @@ struct DemoOptions {
   bool silentTeardown = false;
   bool quiet = false;
   char logLevel = 'W';
+  // --timing report: the PCR interval and the frame rate are reported, not
+  // judged.
+  bool timingReportOnly = false;
+  bool help = false;
 };
 
 // False with the reason for a command line the demo cannot run; every
-// address must be IPv4 loopback (127.0.0.0/8).
+// address must be a unicast IPv4 loopback address (127.0.0.1 to
+// 127.255.255.254).
 bool parseOptions(const std::vector<std::string>& args, DemoOptions* options, std::string* error);
 // "<delay>s:<event>,..."; false with "bad event '<item>'" for a malformed item.
 bool parseEvents(const std::string& list, std::vector<DemoEvent>* events, std::string* error);
@@ -55,6 +60,9 @@ bool parsePropsText(const std::string& text,
                     std::vector<std::pair<std::string, std::string>>* props, std::string* error);
 
 const char* eventName(EventKind kind);
+
+// What --help prints: the options, the events and the exit statuses.
+const char* usageText();
 
 }  // namespace qast_demo
 

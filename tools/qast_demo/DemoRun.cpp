@@ -1,7 +1,10 @@
 #include "tools/qast_demo/DemoRun.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,6 +27,8 @@
 #include <binder/testing/RecordingClient.h>
 #include <frameserver/testing/FrameContent.h>
 #include <frameserver/testing/ScriptedFrameServer.h>
+#include <mediafw/SurfaceMediaSource.h>
+#include <mediafw/testing/SurfaceMediaSourceControl.h>
 #include <rtsp/QastRtspTypes.h>
 #include <rtsp/testing/LoopbackRtspBackend.h>
 #include <utils/Log.h>
@@ -34,12 +39,14 @@
 #include <utils/testing/LogLevel.h>
 #include <utils/testing/Properties.h>
 #include <utils/testing/TestState.h>
+#include <videoencoder/testing/VideoEncoderControl.h>
 
 #include "media/RemoteDisplayEntry.h"
 #include "tests/platform/edid/EdidSamples.h"
 #include "tests/support/ProcessState.h"
 #include "tests/support/Sysroot.h"
 #include "tools/qast_demo/DemoOptions.h"
+#include "tools/qast_demo/DemoSummary.h"
 #include "tools/qast_demo/SinkReceiver.h"
 
 namespace qast_demo {
@@ -59,6 +66,8 @@ const int kExitPass = 0;
 const int kExitFail = 1;
 const int kExitUsage = 2;
 const int kExitWatchdog = 3;
+// A run ended by a signal exits as a shell reports it: 128 + the signal.
+const int kExitSignalBase = 128;
 
 const double kConnectWaitS = 5;
 const double kDisposeWaitS = 15;
@@ -68,18 +77,94 @@ const int32_t kDemoRtspError = 1;
 // The system audio the recorder captures: a 1 kHz tone at a quarter of full
 // scale on both channels.
 const double kToneHz = 1000;
+// The surface path's screen: this long changing, then this long idle.
+const int64_t kSurfaceChangingMs = 2000;
+const int64_t kSurfaceIdleMs = 1000;
 const int16_t kToneAmplitude = 8192;
 // The pipeline's line when its writer starts: four dots on PLAY, three
 // when the first video chain starts it.
 const char kWriterStarted[] = "Writer started...";
 const char kMediaEnabled[] = "media.qast.enabled";
 const char kRtcpInterval[] = "qast.video.udpmetrics.freqms";
+// The stand-ins keep about this many of their newest calls: the demo reads
+// none of them, and a long run must not grow.
+const size_t kStandInLogLimit = 64;
 
 typedef std::chrono::steady_clock Clock;
 
 std::chrono::nanoseconds seconds(double s) {
   return std::chrono::nanoseconds(int64_t(s * 1e9));
 }
+
+// The private system root of the run, for the paths that end the process
+// at once; empty when there is none.
+std::mutex gTempRootLock;
+std::string gTempRoot;
+
+void setTempRoot(const std::string& path) {
+  std::lock_guard<std::mutex> l(gTempRootLock);
+  gTempRoot = path;
+}
+
+// Ends the process at once, leaving no private folder behind.
+[[noreturn]] void exitNow(int code) {
+  {
+    std::lock_guard<std::mutex> l(gTempRootLock);
+    std::error_code ec;
+    if (!gTempRoot.empty()) std::filesystem::remove_all(gTempRoot, ec);
+  }
+  fflush(stdout);
+  _exit(code);
+}
+
+// SIGINT and SIGTERM, taken by a thread of their own with every other
+// thread blocking them: the first asks the run to end early, a second ends
+// the process at once. Made before any other thread, so all inherit the mask.
+class SignalWatch {
+ public:
+  SignalWatch() {
+    sigemptyset(&mSignals);
+    sigaddset(&mSignals, SIGINT);
+    sigaddset(&mSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &mSignals, &mOldMask);
+    mThread = std::thread([this] { run(); });
+    // Named here, so the run's list of threads sees the name from the start.
+    pthread_setname_np(mThread.native_handle(), "demo_signals");
+  }
+  ~SignalWatch() {
+    mStop = true;
+    mThread.join();
+    pthread_sigmask(SIG_SETMASK, &mOldMask, nullptr);
+  }
+  // The first signal taken, or 0.
+  int signal() const { return mSignal; }
+
+ private:
+  void run() {
+    const timespec kWake = {0, 100000000};
+    while (!mStop) {
+      int sig = sigtimedwait(&mSignals, nullptr, &kWake);
+      if (sig <= 0) continue;
+      const char* name = sig == SIGINT ? "SIGINT" : "SIGTERM";
+      if (mSignal.exchange(sig) != 0) {
+        fprintf(stdout, "qast_demo: %s again: ending at once\n", name);
+        exitNow(kExitSignalBase + sig);
+      }
+      fprintf(stdout, "qast_demo: %s: ending the run (again to end at once)\n", name);
+      fflush(stdout);
+    }
+  }
+
+  sigset_t mSignals;
+  sigset_t mOldMask;
+  std::atomic<bool> mStop{false};
+  std::atomic<int> mSignal{0};
+  std::thread mThread;
+};
+
+SignalWatch* gSignals = nullptr;
+
+int interruptSignal() { return gSignals == nullptr ? 0 : gSignals->signal(); }
 
 // Ends the process with exit 3 once the run has lasted too long, whatever
 // the rest of the program is waiting for.
@@ -91,8 +176,7 @@ class Watchdog {
       std::unique_lock<std::mutex> l(mLock);
       if (mChanged.wait_until(l, deadline, [this] { return mDone; })) return;
       fputs("qast_demo: watchdog expired\n", stdout);
-      fflush(stdout);
-      _exit(kExitWatchdog);
+      exitNow(kExitWatchdog);
     });
   }
   ~Watchdog() {
@@ -127,6 +211,7 @@ norla::qast::QastUibcCaps demoUibcCaps() {
   return caps;
 }
 
+// Writes a file of the demo's own system root, creating its folders there.
 bool writeFile(const std::string& path, const std::string& contents, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -140,11 +225,26 @@ bool writeFile(const std::string& path, const std::string& contents, std::string
   return true;
 }
 
-bool readFile(const std::string& path, std::string* contents) {
+// A regular file's contents; false with the reason for a folder or a file
+// that cannot be read.
+bool readFile(const std::string& path, std::string* contents, std::string* error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *error = "cannot read " + path + ": it is a folder";
+    return false;
+  }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) {
+    *error = "cannot read " + path + ": " + (errno != 0 ? strerror(errno) : "cannot open it");
+    return false;
+  }
   std::ostringstream ss;
   ss << in.rdbuf();
+  if (in.bad()) {
+    *error = "cannot read " + path;
+    return false;
+  }
   *contents = ss.str();
   return true;
 }
@@ -194,8 +294,9 @@ class Run {
   void runEvent(const DemoEvent& event);
   void progress();
   void lookForWriter();
+  bool waitConnected(Clock::time_point deadline);
   int finish(const std::vector<std::string>& failures, int code);
-  std::string countsText() const;
+  DemoFigures figures() const;
   size_t dqLogLines() const;
 
   const DemoOptions mOptions;
@@ -219,26 +320,34 @@ class Run {
 };
 
 bool Run::prepareSystem(std::string* error) {
-  // The system root, before the session exists.
+  // The system root, before the session exists: a folder given is used as
+  // it is and never written; without one the demo makes its own, with its
+  // configuration file, and removes it at the end.
   std::string root = mOptions.sysroot;
   if (root.empty()) {
     mTempRoot.reset(new qast_test::TempDir);
     root = mTempRoot->path();
+    setTempRoot(root);
+    if (!writeFile(root + "/etc/qast/qast.conf",
+                   "AudioBitRate=" + std::to_string(mOptions.aacBitrate) + "\n", error)) {
+      return false;
+    }
+  } else {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec)) {
+      *error = "--sysroot " + root + " is not an existing folder";
+      return false;
+    }
   }
   mRoot = root;
   setenv("QAST_SYSROOT", root.c_str(), 1);
-  if (!writeFile(root + "/etc/qast/qast.conf",
-                 "AudioBitRate=" + std::to_string(mOptions.aacBitrate) + "\n", error)) {
-    return false;
-  }
+  android::testing::setVideoEncoderLogLimit(kStandInLogLimit);
+  android::testing::AudioRecordControl::setLogLimit(kStandInLogLimit);
   // Properties: the files first, then each --prop.
   std::vector<std::pair<std::string, std::string>> props;
   for (const std::string& file : mOptions.propFiles) {
     std::string text;
-    if (!readFile(file, &text)) {
-      *error = "cannot read " + file;
-      return false;
-    }
+    if (!readFile(file, &text, error)) return false;
     if (!parsePropsText(text, &props, error)) return false;
   }
   props.insert(props.end(), mOptions.props.begin(), mOptions.props.end());
@@ -252,8 +361,9 @@ bool Run::prepareSystem(std::string* error) {
     if (p.first == "qast.dqlogging.enable") dqLogging = p.second == "true";
   }
   // The platform provides the send queue's log folder; the queue never
-  // creates it.
-  if (dqLogging) {
+  // creates it. A given root is never written: there the log goes only
+  // where the folder already is.
+  if (dqLogging && mTempRoot != nullptr) {
     std::error_code ignored;
     std::filesystem::create_directories(root + "/logs", ignored);
   }
@@ -304,24 +414,24 @@ void Run::lookForWriter() {
   mLog.reset();
 }
 
-std::string Run::countsText() const {
-  ReceiverCounts c = mReceiver.counts();
-  android::testing::FrameServerCounters f = mFrameServer->counters();
-  char text[640];
-  snprintf(text, sizeof(text),
-           "connected=%zu disconnected=%zu errors=%zu rtp_packets=%llu rtp_bytes=%llu "
-           "seq_gaps=%llu ts_packets=%llu cc_errors=%llu pat=%llu pmt=%llu pcr=%llu "
-           "max_pcr_gap_ms=%.1f video_pes=%llu audio_pes=%llu rtcp_sr=%llu rtcp_rr=%llu frames_taken=%zu "
-           "frames_refused=%zu dq_log_lines=%zu duration_s=%.1f",
-           mClient->count(DisplayEvent::kConnected), mClient->count(DisplayEvent::kDisconnected),
-           mClient->count(DisplayEvent::kError), (unsigned long long)c.rtpPackets,
-           (unsigned long long)c.rtpBytes, (unsigned long long)c.sequenceGaps,
-           (unsigned long long)c.tsPackets, (unsigned long long)c.ccErrors,
-           (unsigned long long)c.pat, (unsigned long long)c.pmt, (unsigned long long)c.pcr,
-           c.maxPcrGapMs, (unsigned long long)c.videoPes, (unsigned long long)c.audioPes,
-           (unsigned long long)c.rtcpSenderReports, (unsigned long long)c.rtcpReceiverReports,
-           f.delivered, f.refused, dqLogLines(), mDuration);
-  return text;
+DemoFigures Run::figures() const {
+  DemoFigures f;
+  f.connected = mClient->count(DisplayEvent::kConnected);
+  f.disconnected = mClient->count(DisplayEvent::kDisconnected);
+  f.callbackErrors = mClient->count(DisplayEvent::kError);
+  f.receiver = mReceiver.counts();
+  android::testing::FrameServerCounters frames = mFrameServer->counters();
+  f.framesTaken = frames.delivered;
+  f.framesRefused = frames.refused;
+  android::testing::SurfaceFrameCounters surface =
+      android::testing::SurfaceMediaSourceControl::totalCounters();
+  f.surfaceQueued = surface.queued;
+  f.surfaceRefused = surface.refused;
+  f.dqLogLines = dqLogLines();
+  f.rtcpParseErrors =
+      mRtcpLog.count(android::ANDROID_LOG_ERROR, "Rtcp", "Could not parse RTCP packet");
+  f.durationS = mDuration;
+  return f;
 }
 
 void Run::progress() {
@@ -350,15 +460,34 @@ int Run::finish(const std::vector<std::string>& failures, int code) {
     history += record.value;
   }
   printf("qast_demo: %s history %s\n", kMediaEnabled, history.empty() ? "-" : history.c_str());
-  std::string verdict = "PASS";
-  if (!failures.empty()) {
-    verdict = "FAIL";
-    for (size_t i = 0; i < failures.size(); ++i) verdict += (i ? "; " : " ") + failures[i];
-    if (code == kExitPass) code = kExitFail;
+  DemoFigures f = figures();
+  std::string verdict;
+  std::vector<std::string> all = failures;
+  if (int sig = interruptSignal()) {
+    // An early end judges nothing: the figures are those so far.
+    verdict = "INTERRUPTED";
+    code = kExitSignalBase + sig;
+  } else {
+    std::vector<std::string> reports;
+    judgeFigures(mOptions, f, &all, &reports);
+    for (const std::string& r : reports) printf("qast_demo: timing report only: %s\n", r.c_str());
+    verdict = all.empty() ? "PASS" : "FAIL";
+    if (!all.empty() && code == kExitPass) code = kExitFail;
   }
-  printf("qast_demo: %s %s\n", verdict.c_str(), countsText().c_str());
+  printf("qast_demo: %s\n", summaryLine(verdict, all, f).c_str());
   fflush(stdout);
   return code;
+}
+
+// Waits for the first connection in short steps, so a signal ends the wait.
+bool Run::waitConnected(Clock::time_point deadline) {
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    int64_t left = std::max<int64_t>(0, (deadline - now).count());
+    int64_t step = std::min<int64_t>(left, 50000000);
+    if (mClient->waitFor(DisplayEvent::kConnected, 1, step)) return true;
+    if (left == 0 || interruptSignal() != 0) return false;
+  }
 }
 
 int Run::execute() {
@@ -388,6 +517,7 @@ int Run::execute() {
   // The frame server: the format at the sink's size and rate, then frames
   // of a moving box in real time after each setResolution.
   mFrameServer = new ScriptedFrameServer;
+  mFrameServer->setLogLimit(kStandInLogLimit);
   uint32_t wholeFps = std::max<uint32_t>(1, mOptions.fpsNum / mOptions.fpsDen);
   android::FrameInfo format = ScriptedFrameServer::nv12Format(
       mOptions.width, mOptions.height, wholeFps, 0, 0, mOptions.frameType);
@@ -426,7 +556,7 @@ int Run::execute() {
         mState = kPaused;
         break;
       case RtspCallback::kTeardown:
-        mReceiver.noteEnding();
+        mReceiver.noteEnding(nowNs);
         mState = kTornDown;
         break;
       default:
@@ -445,6 +575,20 @@ int Run::execute() {
         android::testing::AudioRecordScript recorder =
             android::testing::AudioRecordControl::latest();
         if (recorder.alive()) recorder.setSine(kToneHz, kToneAmplitude);
+        // On the surface path the screen is rendered into the producer:
+        // changing content, then an idle screen, repeated.
+        if (mOptions.frameType == 0) {
+          android::sp<android::SurfaceMediaSource> surface =
+              android::testing::SurfaceMediaSourceControl::sourceFor(e.producer);
+          if (surface != nullptr) {
+            android::testing::SurfaceRealTimeSchedule schedule;
+            schedule.fps = int(std::max<uint32_t>(1, mOptions.fpsNum / std::max<uint32_t>(
+                                                                     1, mOptions.fpsDen)));
+            schedule.changingMs = kSurfaceChangingMs;
+            schedule.idleMs = kSurfaceIdleMs;
+            android::testing::SurfaceMediaSourceControl::startRealTime(surface, schedule);
+          }
+        }
         char text[128];
         snprintf(text, sizeof(text), "callback onDisplayConnected %ux%u session=0x%08x",
                  e.width, e.height, e.session);
@@ -471,9 +615,10 @@ int Run::execute() {
   if (rtspPort == 0 || !mSink.connect(mOptions.sinkHost, mOptions.ifaceHost, rtspPort)) {
     mFailures.push_back("the sink could not reach the RTSP library");
   }
-  bool connected = mClient->waitFor(
-      DisplayEvent::kConnected, 1, std::max<int64_t>(0, (connectDeadline - Clock::now()).count()));
-  if (!connected) mFailures.push_back("no onDisplayConnected within 5 s");
+  bool connected = waitConnected(connectDeadline);
+  if (!connected && interruptSignal() == 0) {
+    mFailures.push_back("no onDisplayConnected within 5 s");
+  }
 
   // Streaming, with the events, until --seconds after the first connection.
   Clock::time_point begin = Clock::now();
@@ -484,7 +629,7 @@ int Run::execute() {
   if (connected && !mOptions.events.empty()) {
     nextEvent = begin + seconds(mOptions.events[0].delaySeconds);
   }
-  while (connected) {
+  while (connected && interruptSignal() == 0) {
     Clock::time_point now = Clock::now();
     lookForWriter();
     while (eventIndex < mOptions.events.size() && nextEvent <= now) {
@@ -500,14 +645,15 @@ int Run::execute() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  for (; connected && eventIndex < mOptions.events.size(); ++eventIndex) {
+  for (; connected && interruptSignal() == 0 && eventIndex < mOptions.events.size();
+       ++eventIndex) {
     fprintf(stderr, "qast_demo: warning: event '%s' lies beyond --seconds and was not run\n",
             mOptions.events[eventIndex].text.c_str());
   }
   mDuration = std::chrono::duration<double>(Clock::now() - begin).count();
 
   // The end: dispose on a thread of its own, with a bounded wait.
-  mReceiver.noteEnding();
+  mReceiver.noteEnding(SinkReceiver::nowNs());
   struct DisposeCall {
     std::mutex lock;
     std::condition_variable done;
@@ -535,7 +681,7 @@ int Run::execute() {
     mFailures.push_back("dispose did not return within 15 s");
     mReceiver.stop();
     int code = finish(mFailures, kExitWatchdog);
-    _exit(code);
+    exitNow(code);
   }
   disposer.join();
   display.clear();
@@ -574,11 +720,6 @@ int Run::execute() {
       std::chrono::milliseconds(int64_t(kThreadsWaitS * 1000)));
   mReceiver.stop();
   for (const std::string& v : mReceiver.violations()) mFailures.push_back(v);
-  const size_t parseErrors =
-      mRtcpLog.count(android::ANDROID_LOG_ERROR, "Rtcp", "Could not parse RTCP packet");
-  if (parseErrors != 0) {
-    mFailures.push_back("RTCP parse errors (" + std::to_string(parseErrors) + ")");
-  }
   if (!ended) {
     std::string names;
     for (const std::string& n : extra) names += (names.empty() ? "" : ",") + n;
@@ -595,16 +736,24 @@ int runDemo(const std::vector<std::string>& args) {
   DemoOptions options;
   std::string error;
   if (!parseOptions(args, &options, &error)) {
-    fprintf(stderr, "qast_demo: %s\n", error.c_str());
+    fprintf(stderr, "qast_demo: %s (--help lists the options)\n", error.c_str());
     return kExitUsage;
   }
+  if (options.help) {
+    fputs(usageText(), stdout);
+    return kExitPass;
+  }
   android::testing::setLogThreshold(android::testing::logPriorityOf(options.logLevel));
-  Watchdog watchdog(options.seconds + kWatchdogExtraS);
+  SignalWatch signals;
+  gSignals = &signals;
   int code;
   {
+    Watchdog watchdog(options.seconds + kWatchdogExtraS);
     Run run(options);
     code = run.execute();
   }
+  setTempRoot("");
+  gSignals = nullptr;
   // Scaffolding the run installed stays out of the way of whatever follows.
   android::testing::resetTestState();
   return code;

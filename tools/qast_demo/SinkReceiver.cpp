@@ -2,8 +2,10 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -25,12 +27,19 @@ const uint8_t kRtcpSenderReport = 200;
 // The receive buffer asked for: a whole intra picture arrives in one burst.
 const int kReceiveBufferBytes = 16 << 20;
 const int kBindAttempts = 50;
+// PCRs kept to place a unit's end on the clock.
+const size_t kClockPoints = 16;
+// 27 MHz ticks per nanosecond, as a fraction.
+const int64_t kPcrTicks = 27;
+const int64_t kPcrPerNs = 1000;
 
-qast_test::TsReaderOptions lightReader() {
-  qast_test::TsReaderOptions options;
-  options.keepPackets = false;
-  options.keepPayloads = false;
-  return options;
+// A 27 MHz difference taken modulo the PCR's range into its nearest value,
+// so that a PCR moved back a little is a small negative step, not a wrap.
+int64_t nearestPcrDifference(int64_t difference) {
+  difference %= kPcrWrap27MHz;
+  if (difference < 0) difference += kPcrWrap27MHz;
+  if (difference > kPcrWrap27MHz / 2) difference -= kPcrWrap27MHz;
+  return difference;
 }
 
 std::string hex16(uint16_t v) {
@@ -70,21 +79,14 @@ int bindUdp(const std::string& host, uint16_t port, uint16_t* bound, std::string
 }
 
 // Adds the counts of one transport stream to c.
-void addTsCounts(const qast_test::TsReport& ts, ReceiverCounts* c) {
+void addTsCounts(const qast_test::TsReport& ts, const std::map<uint16_t, uint64_t>& pcrsPerPid,
+                 ReceiverCounts* c) {
   c->tsPackets += ts.packetCount;
-  c->ccErrors += ts.faultsWith("continuity_counter");
-  c->pat += ts.pats.size();
-  c->pmt += ts.pmts.size();
+  c->pat += ts.patCount;
+  c->pmt += ts.pmtCount;
   if (!ts.pmts.empty()) {
-    uint16_t pcrPid = ts.pmts.back().pcrPid;
-    c->pcr += size_t(std::count_if(ts.pcrs.begin(), ts.pcrs.end(),
-                                   [pcrPid](const qast_test::TsPcr& p) { return p.pid == pcrPid; }));
-  }
-  // The reader measures gaps forward modulo the PCR's range; a PCR that the
-  // audio clock adjustment moved back a little is a small gap, not a wrap.
-  for (int64_t gap : ts.pcrGaps) {
-    if (gap > kPcrWrap27MHz / 2) gap = kPcrWrap27MHz - gap;
-    c->maxPcrGapMs = std::max(c->maxPcrGapMs, double(gap) / 27000.0);
+    auto it = pcrsPerPid.find(ts.pmts.back().pcrPid);
+    if (it != pcrsPerPid.end()) c->pcr += it->second;
   }
   auto pes = [&ts](uint16_t pid) {
     auto it = ts.pesStarts.find(pid);
@@ -101,7 +103,7 @@ void addUnique(std::vector<std::string>* out, const std::string& text) {
 // Adds what breaks the rules of the system's stream in one transport stream.
 void addTsViolations(const qast_test::TsReport& ts, std::vector<std::string>* out) {
   if (!ts.faults.empty()) {
-    addUnique(out, "TS: " + ts.faults.front().what + " (" + std::to_string(ts.faults.size()) +
+    addUnique(out, "TS: " + ts.faults.front().what + " (" + std::to_string(ts.faultCount) +
                        " faults)");
   }
   // Every PID must be announced: the PAT, the PMTs it names, their streams
@@ -141,13 +143,71 @@ int64_t SinkReceiver::nowNs() {
   return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-SinkReceiver::SinkReceiver() : mTs(new qast_test::TsStreamReader(lightReader())) {}
+SinkReceiver::SinkReceiver() : mTs(newSegment()) {}
 
 SinkReceiver::~SinkReceiver() {
   stop();
   if (mRtpSocket >= 0) close(mRtpSocket);
   if (mRtcpSocket >= 0) close(mRtcpSocket);
-  if (mCapture != nullptr) fclose(mCapture);
+  if (mCapture >= 0) close(mCapture);
+}
+
+std::unique_ptr<SinkReceiver::Segment> SinkReceiver::newSegment() {
+  std::unique_ptr<Segment> segment(new Segment);
+  Segment* s = segment.get();
+  qast_test::TsReaderOptions options;
+  options.keepPackets = false;
+  options.keepPayloads = false;
+  options.keepRecords = false;
+  options.onPcr = [this, s](const qast_test::TsPcr& pcr) { onPcr(s, pcr); };
+  options.onPes = [this, s](const qast_test::TsPes& pes) { onPes(s, pes); };
+  options.onFault = [s](const qast_test::TsFault& fault) {
+    if (fault.what.find("continuity_counter") != std::string::npos) ++s->ccErrors;
+  };
+  segment->reader.reset(new qast_test::TsStreamReader(options));
+  return segment;
+}
+
+void SinkReceiver::onPcr(Segment* segment, const qast_test::TsPcr& pcr) {
+  uint64_t value = pcr.value27MHz();
+  auto last = segment->lastPcrPerPid.find(pcr.pid);
+  if (last != segment->lastPcrPerPid.end()) {
+    int64_t gap = nearestPcrDifference(int64_t(value) - int64_t(last->second));
+    segment->maxPcrGapMs = std::max(segment->maxPcrGapMs, double(std::abs(gap)) / 27000.0);
+  }
+  segment->lastPcrPerPid[pcr.pid] = value;
+  segment->pcrsPerPid[pcr.pid]++;
+  segment->clock.push_back({value, pcr.tag, pcr.packet});
+  if (segment->clock.size() > kClockPoints) segment->clock.pop_front();
+}
+
+void SinkReceiver::onPes(Segment* segment, const qast_test::TsPes& pes) {
+  if (pes.pid == kVideoPid && mFpsStartNs <= pes.firstTag && pes.firstTag < mFpsEndNs) {
+    ++mFpsFrames;
+  }
+  if (!pes.hasPts) return;
+  // The arrival of the unit's last packet on the PCR clock: the last PCR
+  // before that packet, carried forward at 27 MHz by the time between them.
+  const Segment::ClockPoint* point = nullptr;
+  for (const Segment::ClockPoint& p : segment->clock) {
+    if (p.packet <= pes.lastPacket) point = &p;
+  }
+  if (point == nullptr) return;
+  int64_t arrival = int64_t(point->pcr27MHz) +
+                    (pes.lastTag - point->arrivalNs) * kPcrTicks / kPcrPerNs;
+  int64_t late = nearestPcrDifference(arrival - int64_t(pes.pts) * 300);
+  ++mTimedUnits;
+  if (late > 0) {
+    ++mLateUnits;
+    mMaxLateMs = std::max(mMaxLateMs, double(late) / 27000.0);
+  }
+}
+
+void SinkReceiver::closeFpsWindow_l(int64_t nowNs) {
+  if (!mFpsWindowOpen) return;
+  mFpsWindowOpen = false;
+  mFpsEndNs = nowNs;
+  mFpsClosedNs += std::max<int64_t>(0, mFpsEndNs - mFpsStartNs);
 }
 
 bool SinkReceiver::bind(const std::string& host, uint16_t rtpPort, uint16_t rtcpPort,
@@ -183,8 +243,8 @@ bool SinkReceiver::bind(const std::string& host, uint16_t rtpPort, uint16_t rtcp
 }
 
 bool SinkReceiver::openCapture(const std::string& path, std::string* error) {
-  mCapture = fopen(path.c_str(), "wb");
-  if (mCapture == nullptr) {
+  mCapture = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (mCapture < 0) {
     *error = "cannot write " + path + ": " + strerror(errno);
     return false;
   }
@@ -202,7 +262,30 @@ void SinkReceiver::stop() {
   mStop = true;
   if (mThread.joinable()) mThread.join();
   std::lock_guard<std::mutex> l(mLock);
-  if (mCapture != nullptr) fflush(mCapture);
+  if (mCapture >= 0) {
+    close(mCapture);
+    mCapture = -1;
+  }
+}
+
+void SinkReceiver::writeCapture_l(const uint8_t* data, size_t size) {
+  if (mCapture < 0 || mCaptureFailed) return;
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(mCapture, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  if (done == size) {
+    mCaptureBytes += size;
+    return;
+  }
+  // A payload cut short is taken back, so the file still ends on a packet.
+  mCaptureFailed = true;
+  if (ftruncate(mCapture, off_t(mCaptureBytes)) == 0) {
+    lseek(mCapture, off_t(mCaptureBytes), SEEK_SET);
+  }
 }
 
 void SinkReceiver::run() {
@@ -246,10 +329,8 @@ void SinkReceiver::onRtp(const uint8_t* data, size_t size, int64_t nowNs) {
   size_t payloadSize = 0;
   if (!mRtp.read(data, size, &payload, &payloadSize)) return;
   mRtpPayloadOctets += payloadSize;
-  mTs->feed(payload, payloadSize);
-  if (mCapture != nullptr && fwrite(payload, 1, payloadSize, mCapture) != payloadSize) {
-    mCaptureFailed = true;
-  }
+  mTs->reader->feed(payload, payloadSize, nowNs);
+  writeCapture_l(payload, payloadSize);
 }
 
 void SinkReceiver::setRtcpPeer(const std::string& host, uint16_t localRtcpPort,
@@ -325,14 +406,19 @@ void SinkReceiver::checkReports(int64_t nowNs) {
 
 void SinkReceiver::notePlay(int64_t nowNs) {
   std::lock_guard<std::mutex> l(mLock);
-  if (mPaused && mTs->report().packetCount != 0) {
+  if (mPaused && mTs->reader->report().packetCount != 0) {
     mEarlierTs.push_back(std::move(mTs));
-    mTs.reset(new qast_test::TsStreamReader(lightReader()));
+    mTs = newSegment();
   }
   if (mPaused) mHaveCounts = false;
   mPaused = false;
   mPlaying = true;
   mPlayNs = nowNs;
+  if (!mFpsWindowOpen && !mEnding) {
+    mFpsWindowOpen = true;
+    mFpsStartNs = nowNs + kFpsSettleNs;
+    mFpsEndNs = INT64_MAX;
+  }
 }
 
 void SinkReceiver::notePause(int64_t nowNs) {
@@ -340,6 +426,7 @@ void SinkReceiver::notePause(int64_t nowNs) {
   mPaused = true;
   mPauseNs = nowNs;
   mPlaying = false;
+  closeFpsWindow_l(nowNs);
 }
 
 void SinkReceiver::noteWriterStarted(int64_t nowNs) {
@@ -349,9 +436,10 @@ void SinkReceiver::noteWriterStarted(int64_t nowNs) {
   mWriterStartNs = nowNs;
 }
 
-void SinkReceiver::noteEnding() {
+void SinkReceiver::noteEnding(int64_t nowNs) {
   std::lock_guard<std::mutex> l(mLock);
   mEnding = true;
+  closeFpsWindow_l(nowNs);
 }
 
 void SinkReceiver::checkStall(int64_t nowNs) {
@@ -359,6 +447,19 @@ void SinkReceiver::checkStall(int64_t nowNs) {
   if (!mWriterStarted || !mPlaying || mEnding) return;
   int64_t since = std::max(mLastRtpNs, std::max(mPlayNs, mWriterStartNs));
   if (nowNs - since > kStallNs) mStalled = true;
+  if (!mVideoSeen) {
+    const auto hasVideo = [](const qast_test::TsReport& ts) {
+      const uint16_t pid = kVideoPid;  // by value: the member has no definition
+      auto it = ts.pesStarts.find(pid);
+      return it != ts.pesStarts.end() && it->second != 0;
+    };
+    mVideoSeen = hasVideo(mTs->reader->report());
+    for (const auto& earlier : mEarlierTs) {
+      mVideoSeen = mVideoSeen || hasVideo(earlier->reader->report());
+    }
+  }
+  // A chain that sends nothing but audio must not pass either.
+  if (!mVideoSeen && nowNs - std::max(mPlayNs, mWriterStartNs) > kStallNs) mNoVideo = true;
 }
 
 ReceiverCounts SinkReceiver::counts() const {
@@ -367,10 +468,23 @@ ReceiverCounts SinkReceiver::counts() const {
   c.rtpPackets = mRtp.packets();
   c.rtpBytes = mRtp.bytes();
   c.sequenceGaps = mRtp.sequenceGaps();
-  for (const auto& earlier : mEarlierTs) addTsCounts(earlier->report(), &c);
-  addTsCounts(mTs->report(), &c);
+  auto add = [&c](const Segment& segment) {
+    addTsCounts(segment.reader->report(), segment.pcrsPerPid, &c);
+    c.ccErrors += segment.ccErrors;
+    c.maxPcrGapMs = std::max(c.maxPcrGapMs, segment.maxPcrGapMs);
+  };
+  for (const auto& earlier : mEarlierTs) add(*earlier);
+  add(*mTs);
   c.rtcpSenderReports = mRtcpSenderReports;
   c.rtcpReceiverReports = mRtcpReceiverReports;
+  c.noVideoInTime = mNoVideo;
+  c.timedUnits = mTimedUnits;
+  c.lateUnits = mLateUnits;
+  c.maxLateMs = mMaxLateMs;
+  c.fpsFrames = mFpsFrames;
+  int64_t window = mFpsClosedNs;
+  if (mFpsWindowOpen) window += std::max<int64_t>(0, nowNs() - mFpsStartNs);
+  c.fpsWindowS = double(window) / 1e9;
   return c;
 }
 
@@ -381,8 +495,8 @@ std::vector<std::string> SinkReceiver::violations() const {
     out.push_back("RTP: " + mRtp.faults().front().what + " (" +
                   std::to_string(mRtp.faultCount()) + " faults)");
   }
-  for (const auto& earlier : mEarlierTs) addTsViolations(earlier->report(), &out);
-  addTsViolations(mTs->report(), &out);
+  for (const auto& earlier : mEarlierTs) addTsViolations(earlier->reader->report(), &out);
+  addTsViolations(mTs->reader->report(), &out);
   if (mRtcpMalformed != 0) {
     out.push_back("malformed RTCP (" + std::to_string(mRtcpMalformed) + " datagrams)");
   }

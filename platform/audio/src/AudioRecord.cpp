@@ -14,6 +14,7 @@
 
 #include <audio/testing/AudioRecordControl.h>
 #include <utils/Check.h>
+#include <utils/testing/BoundedLog.h>
 #include <utils/testing/TestState.h>
 
 namespace android {
@@ -33,6 +34,7 @@ struct Controls {
   status_t initCheckResult = OK;
   status_t startResult = OK;
   uint32_t latencyMs = kDefaultLatencyMs;
+  size_t logLimit = 0;
 };
 
 Controls& controls() {
@@ -119,6 +121,8 @@ struct AudioRecordState {
   size_t stops = 0;
   size_t lostQueries = 0;
   std::vector<testing::AudioDelivery> deliveries;
+  // 0: every start and delivery is kept.
+  size_t logLimit = 0;
 
   uint8_t byteAt_l(uint64_t pos) const {
     switch (content) {
@@ -191,7 +195,8 @@ struct AudioRecordState {
         st->lostBeforeNext = 0;
         st->lostToReport += lost;
         st->position += uint64_t(lost) * st->frameSize;
-        st->deliveries.push_back({lost, st->position, r->bytes});
+        testing::appendBounded(&st->deliveries, testing::AudioDelivery{lost, st->position, r->bytes},
+                               st->logLimit);
         data.resize(r->bytes);
         for (size_t i = 0; i < r->bytes; ++i) data[i] = st->byteAt_l(st->position + i);
         st->position += r->bytes;
@@ -279,7 +284,8 @@ AudioRecord::AudioRecord(audio_source_t inputSource, uint32_t sampleRate, audio_
 
   Controls& c = controls();
   std::lock_guard<std::mutex> l(c.lock);
-  c.created.push_back(args);
+  testing::appendBounded(&c.created, args, c.logLimit);
+  mState->logLimit = c.logLimit;
   c.latest = mState;
   mLatencyMs = c.latencyMs;
   if (!recordable(sampleRate, format, channelMask)) {
@@ -309,7 +315,8 @@ status_t AudioRecord::start(sync_event_t event, audio_session_t triggerSession) 
     result = c.startResult;
   }
   std::lock_guard<std::mutex> l(mState->lock);
-  mState->starts.push_back({event, triggerSession, result});
+  testing::appendBounded(&mState->starts, testing::AudioRecordStart{event, triggerSession, result},
+                         mState->logLimit);
   if (result != OK) return result;
   if (!mState->started) {
     mState->started = true;
@@ -562,6 +569,13 @@ void AudioRecordControl::reset() {
   c.initCheckResult = OK;
   c.startResult = OK;
   c.latencyMs = kDefaultLatencyMs;
+  c.logLimit = 0;
+}
+
+void AudioRecordControl::setLogLimit(size_t entries) {
+  Controls& c = controls();
+  std::lock_guard<std::mutex> l(c.lock);
+  c.logLimit = entries;
 }
 
 }  // namespace testing

@@ -45,6 +45,12 @@ uint32_t frameIndexBits(uint32_t width, uint32_t height) {
   return mbs < kMaxBits ? mbs : kMaxBits;
 }
 
+void frameIndexBitOrigin(uint32_t bit, uint32_t width, uint32_t* x, uint32_t* y) {
+  const uint32_t mbsPerRow = width / 16;
+  *x = (bit % mbsPerRow) * 16;
+  *y = (bit / mbsPerRow) * 16;
+}
+
 void renderFrameContent(FrameContentMode mode, uint64_t index, const Nv12View& v,
                         const FrameRenderer& renderer) {
   if (mode == FrameContentMode::kScripted) {
@@ -67,20 +73,19 @@ void renderFrameContent(FrameContentMode mode, uint64_t index, const Nv12View& v
     fillRect(v, x, y, box, box, uint8_t(200 + index % 50), 90, 240);
   }
   for (uint32_t bit = 0; bit < bits; ++bit) {
-    uint32_t mbX = bit % mbsPerRow;
-    uint32_t mbY = bit / mbsPerRow;
-    fillRect(v, mbX * 16, mbY * 16, 16, 16, (index >> bit) & 1 ? kOne : kZero, 128, 128);
+    uint32_t x = 0, y = 0;
+    frameIndexBitOrigin(bit, v.width, &x, &y);
+    fillRect(v, x, y, 16, 16, (index >> bit) & 1 ? kOne : kZero, 128, 128);
   }
 }
 
 int64_t readFrameIndex(const uint8_t* y, uint32_t yStride, uint32_t width, uint32_t height) {
-  uint32_t mbsPerRow = width / 16;
   uint32_t bits = frameIndexBits(width, height);
   int64_t index = 0;
   for (uint32_t bit = 0; bit < bits; ++bit) {
-    uint32_t mbX = bit % mbsPerRow;
-    uint32_t mbY = bit / mbsPerRow;
-    uint8_t v = y[size_t(mbY * 16 + 8) * yStride + mbX * 16 + 8];
+    uint32_t mbX = 0, mbY = 0;
+    frameIndexBitOrigin(bit, width, &mbX, &mbY);
+    uint8_t v = y[size_t(mbY + 8) * yStride + mbX + 8];
     if (v == kOne) {
       index |= int64_t(1) << bit;
     } else if (v != kZero) {

@@ -17,6 +17,7 @@
 #include <graphics/PixelFormat.h>
 #include <utils/String16.h>
 #include <utils/Timers.h>
+#include <utils/testing/BoundedLog.h>
 #include <utils/testing/TestState.h>
 
 namespace android {
@@ -70,6 +71,7 @@ struct ScriptedFrameServer::State {
   sp<IFrameListener> frameListener;
   std::vector<FrameServerCall> calls;
   std::vector<buffer_handle_t> returned;
+  size_t logLimit = 0;  // 0: every call and returned handle is kept
 
   std::deque<std::shared_ptr<Report>> reports;
   bool reporting = false;
@@ -104,7 +106,7 @@ struct ScriptedFrameServer::State {
 
   void record(FrameServerCall call) {
     call.sequence = nextEventSequence();
-    calls.push_back(call);
+    appendBounded(&calls, call, logLimit);
     changed.notify_all();
   }
 
@@ -255,7 +257,12 @@ void ScriptedFrameServer::State::produce(const std::shared_ptr<State>& state,
                             ? firstRefUs + frames * 1000000LL / (fps > 0 ? fps : 60)
                             : -1;
       state->deliverPoolFrame(l, listener, state->producerType, frameTime, refTime, true);
+      // Stop may have dropped the server's reference during the frame, so
+      // this one can be the last: it goes without the lock, since the
+      // listener's destructor is the system's code.
+      l.unlock();
       listener.clear();
+      l.lock();
     }
     ++frames;
     next += period;
@@ -470,7 +477,7 @@ status_t ScriptedFrameServer::setResolution(const FrameServerPolicy* policy,
 status_t ScriptedFrameServer::returnBuffer(buffer_handle_t handle) {
   // Never blocks on a callback: the lock is never held while a listener runs.
   std::lock_guard<std::mutex> l(mState->lock);
-  mState->returned.push_back(handle);
+  appendBounded(&mState->returned, handle, mState->logLimit);
   auto it = mState->issued.find(handle);
   if (it == mState->issued.end()) {
     ++mState->counters.unknownHandle;
@@ -494,6 +501,11 @@ void ScriptedFrameServer::setStartResult(status_t result) {
 void ScriptedFrameServer::setStopResult(status_t result) {
   std::lock_guard<std::mutex> l(mState->lock);
   mState->stopResult = result;
+}
+
+void ScriptedFrameServer::setLogLimit(size_t entries) {
+  std::lock_guard<std::mutex> l(mState->lock);
+  mState->logLimit = entries;
 }
 
 std::vector<FrameServerCall> ScriptedFrameServer::calls() const {

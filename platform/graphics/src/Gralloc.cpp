@@ -7,9 +7,12 @@
 #include <map>
 #include <mutex>
 
+#include <graphics/PixelFormat.h>
 #include <graphics/testing/GraphicsControl.h>
+#include <utils/testing/TestState.h>
 
 #include "BufferRegistry.h"
+#include "RgbToNv12.h"
 
 namespace android {
 namespace gralloc_registry {
@@ -97,13 +100,143 @@ size_t heldLocks() {
 
 }  // namespace gralloc_registry
 
+namespace {
+
+struct BlitControls {
+  std::mutex lock;
+  size_t failures = 0;
+  int failStatus = 0;
+  size_t count = 0;
+  testing::BlitCall last;
+};
+
+BlitControls& blitControls() {
+  static auto* c = new BlitControls;
+  return *c;
+}
+
+std::atomic<bool> gFailModule{false};
+std::atomic<bool> gFailOpen{false};
+std::atomic<size_t> gOpenDevices{0};
+
+void resetControls() {
+  BlitControls& c = blitControls();
+  {
+    std::lock_guard<std::mutex> l(c.lock);
+    c.failures = 0;
+    c.failStatus = 0;
+    c.count = 0;
+    c.last = testing::BlitCall();
+  }
+  gFailModule.store(false);
+  gFailOpen.store(false);
+}
+const testing::TestStateResetRegistration gReset(&resetControls);
+
+}  // namespace
+
 namespace testing {
 size_t heldGraphicBufferLocks() { return gralloc_registry::heldLocks(); }
+
+void failNextBlits(size_t count, int status) {
+  BlitControls& c = blitControls();
+  std::lock_guard<std::mutex> l(c.lock);
+  c.failures = count;
+  c.failStatus = status;
+}
+
+size_t blitCount() {
+  BlitControls& c = blitControls();
+  std::lock_guard<std::mutex> l(c.lock);
+  return c.count;
+}
+
+BlitCall lastBlit() {
+  BlitControls& c = blitControls();
+  std::lock_guard<std::mutex> l(c.lock);
+  return c.last;
+}
+
+void failGrallocModule(bool fail) { gFailModule.store(fail); }
+void failGpuOpen(bool fail) { gFailOpen.store(fail); }
+size_t openGpuDeviceCount() { return gOpenDevices.load(); }
 }  // namespace testing
 
 }  // namespace android
 
 namespace {
+
+using android::gralloc_registry::lock;
+using android::gralloc_registry::unlock;
+using android::HAL_PIXEL_FORMAT_BGRA_8888;
+using android::HAL_PIXEL_FORMAT_NV12;
+using android::HAL_PIXEL_FORMAT_RGBA_8888;
+
+bool isRgb(int32_t format) {
+  return format == HAL_PIXEL_FORMAT_RGBA_8888 || format == HAL_PIXEL_FORMAT_BGRA_8888;
+}
+
+bool regionFits(const gralloc_buffer_info_t& info, int w, int h, int x, int y) {
+  return int64_t(x) + w <= int64_t(info.width) && int64_t(y) + h <= int64_t(info.height);
+}
+
+int convertRegion(buffer_handle_t src, buffer_handle_t dst, int w, int h, int x, int y) {
+  gralloc_buffer_info_t in;
+  gralloc_buffer_info_t out;
+  if (!lock(src, &in)) return -EINVAL;
+  if (!lock(dst, &out)) {
+    unlock(src);
+    return -EINVAL;
+  }
+  int result = -EINVAL;
+  if (isRgb(in.format) && out.format == HAL_PIXEL_FORMAT_NV12 && regionFits(in, w, h, x, y) &&
+      regionFits(out, w, h, x, y)) {
+    const uint8_t* s = static_cast<const uint8_t*>(in.base) + in.yOffset +
+                       size_t(y) * in.lumaStride + size_t(x) * 4;
+    uint8_t* base = static_cast<uint8_t*>(out.base);
+    uint8_t* luma = base + out.yOffset + size_t(y) * out.lumaStride + size_t(x);
+    // x is even, so the block's Cb, Cr pair starts at byte x of its row.
+    uint8_t* chroma = base + out.uvOffset + size_t(y / 2) * out.chromaStride + size_t(x);
+    android::rgb_to_nv12::convert(s, in.lumaStride, in.format == HAL_PIXEL_FORMAT_BGRA_8888,
+                                  luma, out.lumaStride, chroma, out.chromaStride, uint32_t(w),
+                                  uint32_t(h));
+    result = 0;
+  }
+  unlock(dst);
+  unlock(src);
+  return result;
+}
+
+int moduleBlit(const gralloc_module_t*, buffer_handle_t src, buffer_handle_t dst, int w, int h,
+               int x, int y, int a, int b, int c) {
+  android::BlitControls& controls = android::blitControls();
+  {
+    std::lock_guard<std::mutex> l(controls.lock);
+    ++controls.count;
+    controls.last.src = src;
+    controls.last.dst = dst;
+    controls.last.w = w;
+    controls.last.h = h;
+    controls.last.x = x;
+    controls.last.y = y;
+    controls.last.trailing[0] = a;
+    controls.last.trailing[1] = b;
+    controls.last.trailing[2] = c;
+    if (controls.failures > 0) {
+      --controls.failures;
+      controls.last.result = controls.failStatus;
+      return controls.failStatus;
+    }
+  }
+  int result = -EINVAL;
+  if (w >= 1 && h >= 1 && x >= 0 && y >= 0 && x % 2 == 0 && y % 2 == 0 && a == 0 && b == 0 &&
+      c == 0) {
+    result = convertRegion(src, dst, w, h, x, y);
+  }
+  std::lock_guard<std::mutex> l(controls.lock);
+  controls.last.result = result;
+  return result;
+}
 
 int moduleGetBufferInfo(const gralloc_module_t*, buffer_handle_t handle,
                         gralloc_buffer_info_t* info) {
@@ -121,6 +254,7 @@ int moduleUnlock(const gralloc_module_t*, buffer_handle_t handle) {
 }
 
 int closeGpu(hw_device_t* device) {
+  android::gOpenDevices.fetch_sub(1);
   delete reinterpret_cast<gralloc_gpu_device_t*>(device);
   return 0;
 }
@@ -135,6 +269,7 @@ gralloc_module_t gModule = {
     moduleGetBufferInfo,
     moduleLock,
     moduleUnlock,
+    moduleBlit,
 };
 
 int openDevice(const hw_module_t* module, const char* id, hw_device_t** device) {
@@ -143,6 +278,7 @@ int openDevice(const hw_module_t* module, const char* id, hw_device_t** device) 
   if (module != &gModule.common || id == nullptr || strcmp(id, GRALLOC_HARDWARE_GPU0) != 0) {
     return -EINVAL;
   }
+  if (android::gFailOpen.load()) return -ENODEV;
   auto* gpu = new gralloc_gpu_device_t;
   memset(gpu, 0, sizeof(*gpu));
   gpu->common.tag = 0x48574454;  // 'HWDT'
@@ -150,6 +286,7 @@ int openDevice(const hw_module_t* module, const char* id, hw_device_t** device) 
   gpu->common.module = &gModule.common;
   gpu->common.close = closeGpu;
   *device = &gpu->common;
+  android::gOpenDevices.fetch_add(1);
   return 0;
 }
 
@@ -159,6 +296,7 @@ extern "C" int hw_get_module(const char* id, const hw_module_t** module) {
   if (module == nullptr) return -EINVAL;
   *module = nullptr;
   if (id == nullptr || strcmp(id, GRALLOC_HARDWARE_MODULE_ID) != 0) return -ENOENT;
+  if (android::gFailModule.load()) return -ENOENT;
   *module = &gModule.common;
   return 0;
 }

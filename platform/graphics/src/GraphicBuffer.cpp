@@ -4,6 +4,8 @@
 #include <string.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 #include <graphics/testing/GraphicsControl.h>
 #include <utils/testing/TestState.h>
@@ -17,6 +19,22 @@ namespace {
 std::atomic<size_t> gLiveBuffers{0};
 std::atomic<size_t> gFailAllocations{0};
 
+std::mutex& formatCountLock() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+
+std::map<PixelFormat, size_t>& formatCounts() {
+  static auto* counts = new std::map<PixelFormat, size_t>;
+  return *counts;
+}
+
+void countFormat(PixelFormat format, bool add) {
+  std::lock_guard<std::mutex> l(formatCountLock());
+  size_t& n = formatCounts()[format];
+  n = add ? n + 1 : n - 1;
+}
+
 void resetControls() { gFailAllocations.store(0); }
 const testing::TestStateResetRegistration gReset(&resetControls);
 
@@ -26,6 +44,11 @@ uint32_t alignUp(uint32_t v, uint32_t a) { return (v + a - 1) / a * a; }
 
 namespace testing {
 size_t liveGraphicBufferCount() { return gLiveBuffers.load(std::memory_order_acquire); }
+size_t liveGraphicBufferCount(PixelFormat format) {
+  std::lock_guard<std::mutex> l(formatCountLock());
+  auto it = formatCounts().find(format);
+  return it == formatCounts().end() ? 0 : it->second;
+}
 void failGraphicBufferAllocations(size_t count) { gFailAllocations.store(count); }
 }  // namespace testing
 
@@ -35,7 +58,10 @@ uint32_t GraphicBuffer::strideFor(uint32_t width, PixelFormat format) {
       // Rows start on 64-byte boundaries, as video hardware wants them.
       return alignUp(width, 64);
     case HAL_PIXEL_FORMAT_RGBA_8888:
-      return alignUp(width, 16);
+    case HAL_PIXEL_FORMAT_BGRA_8888:
+      // Rows padded to 64 pixels, so code that takes the width for the
+      // stride fails on sizes such as 1366.
+      return alignUp(width, 64);
     default:
       return 0;
   }
@@ -45,6 +71,7 @@ GraphicBuffer::GraphicBuffer(uint32_t width, uint32_t height, PixelFormat format
                              uint32_t usage)
     : mWidth(width), mHeight(height), mFormat(format), mUsage(usage), handle(allocate()) {
   gLiveBuffers.fetch_add(1, std::memory_order_relaxed);
+  countFormat(format, true);
 }
 
 // Runs from the handle's initialiser, so that the handle can stay const.
@@ -94,6 +121,7 @@ buffer_handle_t GraphicBuffer::allocate() {
 GraphicBuffer::~GraphicBuffer() {
   if (handle != nullptr) gralloc_registry::remove(handle);
   free(mData);
+  countFormat(mFormat, false);
   gLiveBuffers.fetch_sub(1, std::memory_order_release);
 }
 

@@ -47,10 +47,13 @@ int64_t nowNs() {
       .count();
 }
 
+// A unicast address of 127.0.0.0/8: the network's own address and its
+// broadcast address reach no single socket.
 bool loopbackAddress(const std::string& host, in_addr* address) {
   in_addr a;
   if (inet_pton(AF_INET, host.c_str(), &a) != 1) return false;
-  if ((ntohl(a.s_addr) >> 24) != 127) return false;
+  uint32_t h = ntohl(a.s_addr);
+  if ((h >> 24) != 127 || h == 0x7F000000u || h == 0x7FFFFFFFu) return false;
   *address = a;
   return true;
 }
@@ -509,6 +512,15 @@ bool LoopbackSinkConnection::connect(const std::string& localHost, const std::st
   sockaddr_in to = endpoint(remote, port);
   if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0 ||
       ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+    ::close(fd);
+    return false;
+  }
+  // The library reports this connection's address as the sink's, and the
+  // source sends its RTP there: it must be the address asked for.
+  sockaddr_in bound;
+  socklen_t length = sizeof(bound);
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0 ||
+      bound.sin_addr.s_addr != local.s_addr) {
     ::close(fd);
     return false;
   }

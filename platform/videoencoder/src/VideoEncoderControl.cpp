@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include <utils/testing/BoundedLog.h>
 #include <utils/testing/TestState.h>
 
 #include "EncoderRegistry.h"
@@ -20,6 +21,7 @@ struct Registry {
   testing::VideoEncoderFaults faults;
   std::vector<testing::VideoEncoderCall> calls;
   std::vector<uint32_t> bitRates;
+  size_t logLimit = 0;
   uint64_t created = 0;
   size_t live = 0;
 };
@@ -35,6 +37,7 @@ void resetControls() {
   r.faults = testing::VideoEncoderFaults();
   r.calls.clear();
   r.bitRates.clear();
+  r.logLimit = 0;
 }
 
 const testing::TestStateResetRegistration gReset(&resetControls);
@@ -47,7 +50,7 @@ void logCall(testing::VideoEncoderCall call) {
   Registry& r = registry();
   std::lock_guard<std::mutex> l(r.lock);
   call.sequence = testing::nextEventSequence();
-  r.calls.push_back(std::move(call));
+  testing::appendBounded(&r.calls, std::move(call), r.logLimit);
   r.changed.notify_all();
 }
 
@@ -60,7 +63,7 @@ testing::VideoEncoderFaults currentFaults() {
 void recordBitRateChange(uint32_t bitRate) {
   Registry& r = registry();
   std::lock_guard<std::mutex> l(r.lock);
-  r.bitRates.push_back(bitRate);
+  testing::appendBounded(&r.bitRates, bitRate, r.logLimit);
 }
 
 uint64_t encoderCreated() {
@@ -92,6 +95,12 @@ std::vector<VideoEncoderCall> videoEncoderCalls() {
   Registry& r = registry();
   std::lock_guard<std::mutex> l(r.lock);
   return r.calls;
+}
+
+void setVideoEncoderLogLimit(size_t entries) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> l(r.lock);
+  r.logLimit = entries;
 }
 
 void clearVideoEncoderCalls() {

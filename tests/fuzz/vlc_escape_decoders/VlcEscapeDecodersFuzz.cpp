@@ -1,4 +1,6 @@
-// Both escape decoders over fixed valid one-level and two-level tables,
+// Both escape decoders over fixed valid one-level and two-level tables of
+// 32-bit entries, and binary and two-bit trees of 16-bit entries (whose
+// leaves leave room for x only with a length field of one or two bits),
 // with the fuzzer's bytes as the stream: every status must be 0 or -127,
 // and no read may pass the 8 bytes a decoder may read after the longest
 // stream that the pairs could take, which end at a PROT_NONE page.
@@ -38,6 +40,10 @@ std::vector<Table>* makeTables() {
     const int p = longest(pairs);
     tables->push_back({aac, nrxtest::buildDecodeTable(pairs, p, {p}, 32, 5), {}});
     tables->push_back({aac, nrxtest::buildDecodeTable(pairs, p + 2, {6, p + 2 - 6}, 32, 5), {}});
+    // 16 bits: x (to +-16 for AAC, +-15 for MP3) above a length field and
+    // y takes all but one or two bits.
+    tables->push_back({aac, nrxtest::buildDecodeTable(pairs, p, {1}, 16, 1), {}});
+    if (!aac) tables->push_back({aac, nrxtest::buildDecodeTable(pairs, p, {2}, 16, 2), {}});
   }
   for (Table& t : *tables) {
     if (!t.table.ok) __builtin_trap();

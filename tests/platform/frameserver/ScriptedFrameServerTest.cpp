@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -113,6 +114,32 @@ class FrameListener : public BnFrameListener {
   bool blocked = false;
 };
 
+// In its destructor, asks the server for its counters from another thread
+// and notes whether the answer came within two seconds: a server that lets
+// its last reference go while holding its own lock keeps the answer back.
+class ProbingFrameListener : public FrameListener {
+ public:
+  ProbingFrameListener(CallLog* log, const sp<ScriptedFrameServer>& server,
+                       std::atomic<int>* answered, std::thread* probe)
+      : FrameListener(log), mServer(server), mAnswered(answered), mProbe(probe) {}
+  ~ProbingFrameListener() override {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> answer = done->get_future();
+    sp<ScriptedFrameServer> server = mServer;
+    *mProbe = std::thread([server, done] {
+      server->counters();
+      done->set_value();
+    });
+    bool inTime = answer.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    *mAnswered = inTime ? 1 : 2;
+  }
+
+ private:
+  sp<ScriptedFrameServer> mServer;
+  std::atomic<int>* mAnswered;
+  std::thread* mProbe;
+};
+
 class ScriptedFrameServerTest : public ::testing::Test {
  protected:
   // Calls an operation of the server while marking the log, so a callback
@@ -128,6 +155,36 @@ class ScriptedFrameServerTest : public ::testing::Test {
   CallLog log;
   sp<ScriptedFrameServer> server = new ScriptedFrameServer;
 };
+
+TEST_F(ScriptedFrameServerTest, TheProducerLetsItsListenerGoWithoutItsLock) {
+  // The producer's reference is the last once stop dropped the server's
+  // during a frame; the listener's destructor may then call the server.
+  std::atomic<int> answered{0};
+  std::thread probe;
+  server->setFrameFormat(ScriptedFrameServer::nv12Format(176, 144, 30));
+  server->setRealTime(true);
+  sp<TypeListener> types = new TypeListener(&log);
+  ASSERT_EQ(server->start(types), OK);
+  sp<ProbingFrameListener> frames = new ProbingFrameListener(&log, server, &answered, &probe);
+  frames->closeGate();
+  FrameServerPolicy policy;
+  policy.width = 176;
+  policy.height = 144;
+  policy.fps = 30;
+  ASSERT_EQ(server->setResolution(&policy, frames), OK);
+  ASSERT_TRUE(frames->waitBlocked());
+  server->stop(false);
+  // The producer's copy keeps the listener alive until it lets it go.
+  ProbingFrameListener* listener = frames.get();
+  frames.clear();
+  listener->openGate();
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (answered == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(answered, 1) << "the server held its lock while its listener went";
+  if (probe.joinable()) probe.join();
+}
 
 TEST_F(ScriptedFrameServerTest, ListenersRunOnlyOnTheServersThreads) {
   sp<TypeListener> types = new TypeListener(&log);

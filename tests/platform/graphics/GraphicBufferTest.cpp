@@ -29,7 +29,8 @@ TEST(GraphicBuffer, GeometryOfNv12AndRgbaInTheRegistry) {
       {1280, 720, HAL_PIXEL_FORMAT_NV12, 1280, 1280, 1280, 1280 * 720, 1280 * 720 * 3 / 2},
       {1366, 768, HAL_PIXEL_FORMAT_NV12, 1408, 1408, 1408, 1408 * 768, 1408 * 768 * 3 / 2},
       {16, 15, HAL_PIXEL_FORMAT_NV12, 64, 64, 64, 64 * 15, 64 * 15 + 64 * 8},
-      {100, 10, HAL_PIXEL_FORMAT_RGBA_8888, 112, 448, 0, 0, 448 * 10},
+      {100, 10, HAL_PIXEL_FORMAT_RGBA_8888, 128, 512, 0, 0, 512 * 10},
+      {1366, 4, HAL_PIXEL_FORMAT_BGRA_8888, 1408, 1408 * 4, 0, 0, 1408 * 4 * 4},
   };
   for (const Case& c : cases) {
     sp<GraphicBuffer> b = new GraphicBuffer(c.w, c.h, c.format, GraphicBuffer::USAGE_HW_TEXTURE);

@@ -256,9 +256,18 @@ TEST(LoopbackEndpointTest, ParsesHostAndPortOfTheLoopbackNetOnly) {
   EXPECT_EQ(port, 0);
   EXPECT_TRUE(testing::parseLoopbackEndpoint("127.0.0.1:65535", &host, &port));
   EXPECT_EQ(port, 65535);
+  // The first and last unicast addresses of the net, then its network and
+  // broadcast addresses, which reach no single socket.
+  EXPECT_TRUE(testing::parseLoopbackEndpoint("127.0.0.1:1", &host, &port));
+  EXPECT_TRUE(testing::parseLoopbackEndpoint("127.255.255.254:1", &host, &port));
+  EXPECT_TRUE(testing::isLoopbackHost("127.0.1.0"));
+  EXPECT_TRUE(testing::isLoopbackHost("127.0.0.255"));
+  for (const char* bad : {"127.0.0.0", "127.255.255.255"}) {
+    EXPECT_FALSE(testing::isLoopbackHost(bad)) << bad;
+  }
   for (const char* bad : {"", ":", "127.0.0.1:", ":80", "128.0.0.1:80", "126.255.255.255:80",
                           "[::1]:80", "127.0.0.1:65536", "127.0.0.1:8a", "127.0.0.1:+80",
-                          "127.0.0.1 :80"}) {
+                          "127.0.0.1 :80", "127.0.0.0:80", "127.255.255.255:0"}) {
     EXPECT_FALSE(testing::parseLoopbackEndpoint(bad, &host, &port)) << bad;
   }
 }

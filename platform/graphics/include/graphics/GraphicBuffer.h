@@ -18,7 +18,7 @@ namespace android {
 //
 // NV12: the luma plane at offset 0 with getStride() bytes per row, then the
 // interleaved chroma plane at stride x height with the same stride.
-// RGBA_8888: getStride() pixels of 4 bytes per row.
+// RGBA_8888 and BGRA_8888: getStride() pixels of 4 bytes per row.
 class GraphicBuffer : public RefBase {
  private:
   // First, so that they are set before the handle is made.

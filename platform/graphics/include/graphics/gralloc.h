@@ -67,6 +67,15 @@ struct gralloc_module_t {
   int (*lock)(const struct gralloc_module_t* module, buffer_handle_t handle,
               struct gralloc_buffer_info_t* info);
   int (*unlock)(const struct gralloc_module_t* module, buffer_handle_t handle);
+  // Converts the region (x, y, w, h) of an RGBA_8888 or BGRA_8888 buffer
+  // into the same region of an NV12 buffer (BT.601, limited range, alpha
+  // ignored; chroma the mean of each 2x2 block's pixels inside the region),
+  // before it returns. x and y are even, w and h at least 1, the region lies
+  // inside both buffers and the last three arguments are 0; anything else,
+  // or a handle that names no living buffer, gives -EINVAL and writes
+  // nothing. Bytes outside the region keep their values.
+  int (*blit)(const struct gralloc_module_t* module, buffer_handle_t src, buffer_handle_t dst,
+              int w, int h, int x, int y, int, int, int);
 };
 
 // The device "gpu0".

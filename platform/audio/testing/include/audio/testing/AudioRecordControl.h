@@ -145,6 +145,10 @@ class AudioRecordControl {
   static void failStart(status_t status);
   // The latency of recorders created from now on; 40 ms by default.
   static void setLatency(uint32_t ms);
+  // Recorders created from now on keep only about the newest `entries`
+  // starts and deliveries, and the control as many creations (0, the
+  // default after reset: every one), for a process that runs long.
+  static void setLogLimit(size_t entries);
   static void reset();
 };
 

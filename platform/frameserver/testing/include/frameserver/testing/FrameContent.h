@@ -41,6 +41,10 @@ void renderFrameContent(FrameContentMode mode, uint64_t index, const Nv12View& v
 
 // How many index bits a picture of this size carries (at most 20).
 uint32_t frameIndexBits(uint32_t width, uint32_t height);
+// The top-left pixel of the 16 x 16 macroblock that carries index bit bit in
+// a picture this wide: the bits fill the top macroblock rows in order. Every
+// picture that names its frame, in any pixel format, uses this layout.
+void frameIndexBitOrigin(uint32_t bit, uint32_t width, uint32_t* x, uint32_t* y);
 // The index drawn into a picture, read from the centre of each macroblock;
 // -1 when a macroblock holds neither level.
 int64_t readFrameIndex(const uint8_t* y, uint32_t yStride, uint32_t width, uint32_t height);

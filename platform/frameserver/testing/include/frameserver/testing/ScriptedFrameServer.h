@@ -115,7 +115,10 @@ class ScriptedFrameServer : public BnFrameServer {
   void setRealTime(bool on, HWCBufferHandleType type = HWC_BUFFER_HANDLE_PLAIN,
                    bool refTimes = true);
 
-  // Recording.
+  // Recording. With a log limit (0, the default: none) only about the
+  // newest `entries` calls and returned handles are kept, and count and
+  // waitFor see only those; the counters count everything.
+  void setLogLimit(size_t entries);
   std::vector<FrameServerCall> calls() const;
   size_t count(FrameServerCall::Kind kind) const;
   bool waitFor(FrameServerCall::Kind kind, size_t count, nsecs_t timeoutNs) const;

@@ -71,7 +71,8 @@ class LoopbackRtspBackend : public android::RefBase {
   const std::shared_ptr<Shared> mShared;
 };
 
-// An IPv4 address in 127.0.0.0/8, in dotted form.
+// A unicast IPv4 address in 127.0.0.0/8 (127.0.0.1 to 127.255.255.254), in
+// dotted form.
 bool isLoopbackHost(const std::string& host);
 // "HOST:PORT" with a loopback host and a port of 0 to 65535; false, setting
 // nothing, for anything else (IPv6 included).
@@ -86,7 +87,8 @@ class LoopbackSinkConnection {
   LoopbackSinkConnection& operator=(const LoopbackSinkConnection&) = delete;
 
   // Connects from localHost to host:port, both IPv4 loopback addresses;
-  // false on any failure.
+  // false on any failure, or when the connection did not get localHost as
+  // its own address (the library takes that address for the sink's).
   bool connect(const std::string& localHost, const std::string& host, uint16_t port);
   bool idr();
   bool enableUibc(const QastUibcCaps& caps);

@@ -76,6 +76,9 @@ VideoEncoderFaults videoEncoderFaults();
 
 std::vector<VideoEncoderCall> videoEncoderCalls();
 void clearVideoEncoderCalls();
+// Keeps only about the newest `entries` calls and bit-rate changes (0, the
+// default after resetTestState: every one), for a process that runs long.
+void setVideoEncoderLogLimit(size_t entries);
 // The bit rates that rate-control configurations changed to, in order.
 std::vector<uint32_t> videoEncoderBitRateChanges();
 size_t liveVideoEncoderCount();
