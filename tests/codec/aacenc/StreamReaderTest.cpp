@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "tests/support/aac/AacTestFramer.h"
 #include "tests/support/aac/CodebookModel.h"
 #include "tests/support/aac/RandomChannels.h"
+#include "tests/support/primitives/AllocHook.h"
 
 namespace {
 
@@ -261,6 +263,31 @@ TEST(StreamReader, SearchCountsAreTheWrittenSectionAndSpectralBits) {
     const ReadChannel& r = s.frames[0].channels.at(0);
     ASSERT_EQ(el.searchBits[0], r.sectionBits + r.spectralBits) << "trial " << trial;
   }
+}
+
+TEST(StreamReader, WritingAndSearchingCallNoAllocationHook) {
+  std::mt19937 rng(12);
+  std::vector<std::unique_ptr<RandomElement>> frames;
+  for (int i = 0; i < 100; ++i) {
+    frames.push_back(std::make_unique<RandomElement>(rng, 3, i % 2 ? 4 : 2, static_cast<Kind>(i % 4)));
+  }
+  std::vector<std::vector<aactest::FramedElement>> elements;
+  for (auto& f : frames) elements.push_back(f->framed());
+  size_t written = 0;
+  int searched = 0;
+  {
+    const nrxtest::CountingAllocator counter;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      const RandomElement& f = *frames[i];
+      const AdtsFixedHeader fixed{f.objectType == 4 ? 0 : 1, 0, 0, f.objectType - 1, 3, 0, f.channels(), 0, 0};
+      written += aactest::adtsFrame(fixed, elements[i], static_cast<int>(i % 4)).size();
+    }
+    for (int i = 0; i < 1000; ++i) searched += frames[static_cast<size_t>(i) % frames.size()]->a.groupAndSearch();
+    EXPECT_EQ(counter.allocations(), 0);
+    EXPECT_EQ(counter.releases(), 0);
+  }
+  EXPECT_GT(written, 100u * 9);
+  EXPECT_GT(searched, 0);
 }
 
 // A silent mono frame at 44.1 kHz: every band codebook 0, max_sfb 49.
