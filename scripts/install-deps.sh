@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libliquid-dev
-  ffmpeg libavformat-dev libavutil-dev pkg-config sox
+  ffmpeg faad libavformat-dev libavutil-dev pkg-config sox
   tshark libgstreamer-plugins-base1.0-dev
   libmpfr-dev libsleef-dev libfftw3-dev libkissfft-dev
   libyuv-dev

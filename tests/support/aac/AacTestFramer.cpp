@@ -72,4 +72,15 @@ std::vector<uint8_t> adtsFrame(const AdtsFixedHeader& fixed, const std::vector<F
   return std::vector<uint8_t>(out + lead, out + end);
 }
 
+std::vector<uint8_t> adifHeader(const AdifHeader& adif, int lead) {
+  alignas(4) static uint8_t out[kRoom];
+  for (uint8_t& b : out) b = 0;
+  BitBuffer bb{};
+  bs_start(&bb, out + lead);
+  enc_adif_header(&adif, &bb);
+  Byte_alignment(&bb);
+  bs_flush(&bb);
+  return std::vector<uint8_t>(out + lead, out + GetNumProcessedByte(&bb));
+}
+
 }  // namespace aactest

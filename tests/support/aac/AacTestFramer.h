@@ -29,6 +29,10 @@ std::vector<uint8_t> rawDataBlock(const std::vector<FramedElement>& elements, in
 // An ADTS frame: header (frame length filled in), CRC, raw data block.
 std::vector<uint8_t> adtsFrame(const AdtsFixedHeader& fixed, const std::vector<FramedElement>& elements, int lead);
 
+// The ADIF header and its program configurations, byte aligned, written at
+// bit offset 8 * lead; the raw data blocks of the stream follow it.
+std::vector<uint8_t> adifHeader(const AdifHeader& adif, int lead);
+
 }  // namespace aactest
 
 #endif

@@ -1,0 +1,45 @@
+// The outside decoders of the AAC interop tests (ffprobe, ffmpeg, faad),
+// run without a shell on files in the test's temporary folder: arguments go
+// to the program as they are, standard output and standard error are kept.
+#ifndef QAST_TESTS_SUPPORT_AAC_DECODERS_H
+#define QAST_TESTS_SUPPORT_AAC_DECODERS_H
+
+#include <string>
+#include <vector>
+
+namespace aactest {
+
+struct ToolResult {
+  bool ran = false;     // the program was found and started
+  int exitStatus = -1;  // its exit status; -1 when it did not exit normally
+  std::string out;      // standard output
+  std::string err;      // standard error
+  // The lines of err that report an error: every line for ffmpeg and
+  // ffprobe at -v error, the "Error" lines for faad (which exits 0 even
+  // after them).
+  std::vector<std::string> errorLines;
+  bool clean() const { return ran && exitStatus == 0 && errorLines.empty(); }
+};
+
+// Runs program (looked up on PATH) with args; dir holds the captured output.
+ToolResult runTool(const std::string& program, const std::vector<std::string>& args, const std::string& dir);
+
+// True when the program runs at all (found and started, any exit status).
+bool toolPresent(const std::string& program, const std::string& dir);
+
+// ffprobe -v error -show_streams -show_packets file.
+ToolResult ffprobeStreams(const std::string& file, const std::string& dir);
+// ffmpeg -v error -i file -f format - (format s16le or f32le).
+ToolResult ffmpegDecode(const std::string& file, const std::string& format, const std::string& dir);
+// faad -i file (stream information only).
+ToolResult faadInfo(const std::string& file, const std::string& dir);
+// faad -o dir/faad.wav file.
+ToolResult faadDecode(const std::string& file, const std::string& dir);
+
+// The values of key=value lines of ffprobe's output within [section]
+// blocks, block after block.
+std::vector<std::string> ffprobeValues(const std::string& out, const std::string& section, const std::string& key);
+
+}  // namespace aactest
+
+#endif
