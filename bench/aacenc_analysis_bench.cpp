@@ -45,6 +45,7 @@
 
 #include "bench/MachineContext.h"
 #include "bench/RatioReporter.h"
+#include "bench/aacenc_anchors/Noise.h"
 #include "bench/aacenc_anchors/PlainFilterbank.h"
 #include "bench/aacenc_anchors/PlainPsy.h"
 #include "bench/primitives_mdct/MdctAnchors.h"
@@ -71,13 +72,7 @@ const char* sequenceName(int seq) {
 int shapeOf(int seq) { return seq == aacencOnlyLong || seq == aacencLongStop ? 1 : 0; }
 int prevShapeOf(int seq) { return seq == aacencEightShort ? 0 : 1; }
 
-std::vector<float> noise(size_t n, float amplitude, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> d(-amplitude, amplitude);
-  std::vector<float> v(n);
-  for (float& x : v) x = d(rng);
-  return v;
-}
+using aacbench::noise;
 
 // A filterbank with both directions, built once.
 struct Filterbank {

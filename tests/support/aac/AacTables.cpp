@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace aactest {
 
@@ -87,6 +88,15 @@ AacTables::AacTables(const std::string& dataDir) {
     mSbrMatchers.emplace(name, nrxtest::PrefixMatcher(recordsByIndex(codes, -lav)));
     mSbr.emplace(name, std::move(codes));
   }
+  // Rows (n, value) with n exactly 0..639 in order.
+  for (const std::vector<std::string>& f : nrxtest::readRows(dir + "sbr_qmf_window.csv")) {
+    if (f.size() != 2 || std::stoi(f[0]) != static_cast<int>(mSbrQmfWindow.size())) {
+      mSbrQmfWindow.clear();
+      break;
+    }
+    mSbrQmfWindow.push_back(std::stod(f[1]));
+  }
+  if (mSbrQmfWindow.size() != 640) mOk = false;
 }
 
 const std::vector<nrxtest::Code>& AacTables::sbrBook(const std::string& name) const {

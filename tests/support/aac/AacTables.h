@@ -1,8 +1,8 @@
 // The standard AAC tables of the shared data folder as the tests use them:
 // the spectrum books with their index rule, the scale-factor book, the band
 // offsets and the SBR books, each with a prefix decoder keyed by the
-// standard's index. Read from the files alone; nothing here comes from the
-// encoder.
+// standard's index, and the SBR QMF window. Read from the files alone;
+// nothing here comes from the encoder.
 #ifndef QAST_TESTS_SUPPORT_AAC_AACTABLES_H
 #define QAST_TESTS_SUPPORT_AAC_AACTABLES_H
 
@@ -52,6 +52,9 @@ class AacTables {
   // value index (difference + LAV); empty for an unknown name.
   const std::vector<nrxtest::Code>& sbrBook(const std::string& name) const;
 
+  // The QMF window c[0..639] as the file prints it, in double.
+  const std::vector<double>& sbrQmfWindow() const { return mSbrQmfWindow; }
+
   // Prefix decoders from bit *pos of data; false when no code matches. The
   // spectrum decoder gives the standard's index (no sign bits read).
   bool decodeSpectrumIndex(int book, const uint8_t* data, size_t* pos, int* index) const;
@@ -68,6 +71,7 @@ class AacTables {
   std::vector<std::vector<int>> mLongOffsets;
   std::vector<std::vector<int>> mShortOffsets;
   std::map<std::string, std::vector<nrxtest::Code>> mSbr;
+  std::vector<double> mSbrQmfWindow;
   std::vector<nrxtest::PrefixMatcher> mSpectrumMatchers;
   std::vector<nrxtest::PrefixMatcher> mScalefactorMatcher;
   std::map<std::string, nrxtest::PrefixMatcher> mSbrMatchers;

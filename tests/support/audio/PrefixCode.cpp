@@ -74,10 +74,6 @@ std::vector<Code> canonicalCodeOf(const std::vector<uint64_t>& weights) {
   return codes;
 }
 
-namespace {
-
-// The rows of a comma-separated file after its header line; empty when the
-// file cannot be read.
 std::vector<std::vector<std::string>> readRows(const std::string& path) {
   std::ifstream in(path);
   std::vector<std::vector<std::string>> rows;
@@ -94,6 +90,8 @@ std::vector<std::vector<std::string>> readRows(const std::string& path) {
   }
   return rows;
 }
+
+namespace {
 
 // Codes from the columns of a code file, in the order of its index column;
 // empty unless the indices are exactly 0 .. rows - 1.

@@ -24,6 +24,10 @@ std::vector<Code> canonicalCode(size_t n, uint32_t seed, uint32_t maxWeight = 64
 // The same from given weights (at least two, each at least 1).
 std::vector<Code> canonicalCodeOf(const std::vector<uint64_t>& weights);
 
+// The fields of each row of a comma-separated file after its header line;
+// empty when the file cannot be read.
+std::vector<std::vector<std::string>> readRows(const std::string& path);
+
 // The rows of a spectrum codebook file of the shared data folder (index,
 // length, codeword_hex, values), in index order; empty when the file
 // cannot be read.

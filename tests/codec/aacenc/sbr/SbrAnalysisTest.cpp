@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codec/aacenc/sbr/sbr_tables.h"
+#include "tests/support/aac/AacTables.h"
 #include "tests/support/aac/SbrAnalysisModel.h"
 #include "tests/support/primitives/AllocHook.h"
 #include "tests/support/primitives/PageGuard.h"
@@ -133,6 +134,29 @@ TEST(SbrQmfWindow, IdentifyingValuesAndSymmetry) {
     }
   }
   for (int n = 0; n < 640; ++n) EXPECT_LE(std::fabs(c[n]), c[320]);
+}
+
+// Every entry against the data file read by the test loader: the file's
+// value rounded to float, but for c[127] and its mirror c[513], where the
+// encoder keeps its own value.
+TEST(SbrQmfWindow, EqualsTheDataFile) {
+  const aactest::AacTables tables(QAST_SHARED_DATA_DIR);
+  ASSERT_TRUE(tables.ok());
+  const std::vector<double>& file = tables.sbrQmfWindow();
+  ASSERT_EQ(file.size(), 640u);
+  int overridden = 0;
+  for (int n = 0; n < 640; ++n) {
+    const double v = file[static_cast<size_t>(n)];
+    if (n == 127 || n == 513) {
+      EXPECT_EQ(v, -0.0121849995) << n;
+      EXPECT_EQ(sbrQmfWindow[n], static_cast<float>(-0.0121853)) << n;
+      EXPECT_NE(sbrQmfWindow[n], static_cast<float>(v)) << n;
+      ++overridden;
+    } else {
+      EXPECT_EQ(sbrQmfWindow[n], static_cast<float>(v)) << n;
+    }
+  }
+  EXPECT_EQ(overridden, 2);
 }
 
 TEST(SbrResampler, TapsAndResponse) {
