@@ -36,8 +36,6 @@ inline void stu(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m12
 inline void sta(uint8_t* p, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
 inline void stnt(uint8_t* p, __m128i v) { _mm_stream_si128(reinterpret_cast<__m128i*>(p), v); }
 
-
-
 // Byte-count kernels probe the cache above this many bytes.
 constexpr size_t kFillProbeBytes = 524288;
 // The wide fills probe above 1 MiB of data.

@@ -188,7 +188,7 @@ typedef struct SbrEncState {
 } SbrEncState;
 
 /* The QMF analysis context: three pointers and the rest of the header's
- * room, then the FFT specification memory, then the FFT work buffer. */
+ * room, then the FFT plan memory, then the FFT work buffer. */
 typedef struct SbrQmfAnalysis {
   uint8_t* workBuffer;
   uint8_t* specMem;
