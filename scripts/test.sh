@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the fuzz targets (when there are any), the
 # threaded tests under ThreadSanitizer, everything but the slow tests under
-# ASan and UBSan, and everything in the default build, last. While one tree's
-# tests run, the next tree builds at the lowest priority, on the cores the
-# tests leave idle. The run ends with a table of where the time went.
+# ASan and UBSan, and everything in the default build, last. The trees build
+# side by side, so no core waits on one tree's last links, then each tree's
+# tests run in turn on every core. The run ends with a table of where the
+# time went.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +13,7 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 logs=build/test-logs
 mkdir -p "$logs"
-rm -f "$logs"/*.log "$logs"/*.times
+rm -f "$logs"/*.log "$logs"/*.times "$logs"/*.seconds
 
 presets=()
 if grep -rqs --include=CMakeLists.txt 'qast_fuzz_target(' tests tools media primitives codec platform; then
@@ -23,31 +24,17 @@ presets+=(tsan asan default)
 declare -A build_seconds test_seconds
 run_start=$SECONDS
 
-# configure and build one tree; its output goes to the tree's build log.
+# Configures and builds one tree; its output goes to the tree's build log.
 build_tree() {
-  local preset=$1 start=$SECONDS
+  local preset=$1 build_jobs=$2 start=$SECONDS rc=0
   {
-    cmake --preset "$preset" && cmake --build --preset "$preset" -j "$jobs"
-  } >"$logs/$preset.build.log" 2>&1
-  local rc=$?
+    cmake --preset "$preset" && cmake --build --preset "$preset" -j "$build_jobs"
+  } >"$logs/$preset.build.log" 2>&1 || rc=$?
   echo $((SECONDS - start)) >"$logs/$preset.build.seconds"
   return $rc
 }
 
-# The build log of a tree: its tail when it built, all of it when it failed.
-show_build() {
-  local preset=$1 rc=$2
-  echo "=== ${preset}: configure and build ($(cat "$logs/$preset.build.seconds") s)"
-  if [ "$rc" -eq 0 ]; then
-    tail -n 3 "$logs/$preset.build.log"
-  else
-    cat "$logs/$preset.build.log"
-    echo "=== ${preset}: the build failed"
-  fi
-  build_seconds[$preset]=$(cat "$logs/$preset.build.seconds")
-}
-
-# Seconds of each test of a tree, slowest first: "seconds tree name".
+# Seconds of each test of a tree: "seconds tree name".
 collect_times() {
   local preset=$1
   sed -En 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' \
@@ -62,7 +49,7 @@ summary() {
   for p in "${presets[@]}"; do
     printf '%-8s %10s %10s\n' "$p" "${build_seconds[$p]:--}" "${test_seconds[$p]:--}"
   done
-  echo "(each tree but the first builds while the tree before it runs its tests)"
+  echo "(the trees build side by side: the build seconds overlap)"
   echo "slowest tests:"
   # Sorted into a file first: a pipe into head would end sort with SIGPIPE,
   # which pipefail turns into a failed run.
@@ -71,39 +58,44 @@ summary() {
   echo "total: $((SECONDS - run_start)) s"
 }
 
+# Every tree at once, sharing the cores; the default tree, whose tests run
+# longest, gets the larger share.
 status=0
-build_pid=""
-rc=0
-build_tree "${presets[0]}" || rc=$?
-for i in "${!presets[@]}"; do
-  preset=${presets[$i]}
-  if [ -n "$build_pid" ]; then
-    rc=0
-    wait "$build_pid" || rc=$?
-  fi
-  show_build "$preset" "$rc"
-  if [ "$rc" -ne 0 ]; then
+declare -A build_pid
+share=$(( (jobs + 1) / 2 ))
+for preset in "${presets[@]}"; do
+  if [ "$preset" = default ]; then n=$jobs; else n=$share; fi
+  build_tree "$preset" "$n" &
+  build_pid[$preset]=$!
+done
+for preset in "${presets[@]}"; do
+  rc=0
+  wait "${build_pid[$preset]}" || rc=$?
+  build_seconds[$preset]=$(cat "$logs/$preset.build.seconds")
+  echo "=== ${preset}: configure and build (${build_seconds[$preset]} s)"
+  if [ "$rc" -eq 0 ]; then
+    tail -n 3 "$logs/$preset.build.log"
+  else
+    cat "$logs/$preset.build.log"
+    echo "=== ${preset}: the build failed"
     status=1
-    break
-  fi
-  next=$((i + 1))
-  build_pid=""
-  if [ "$next" -lt "${#presets[@]}" ]; then
-    nice -n 19 bash -c "$(declare -f build_tree); jobs=$jobs logs=$logs build_tree ${presets[$next]}" &
-    build_pid=$!
-  fi
-  echo "=== ${preset}: test"
-  start=$SECONDS
-  trc=0
-  ctest --preset "$preset" -j "$jobs" --output-on-failure 2>&1 | tee "$logs/$preset.test.log" || trc=$?
-  test_seconds[$preset]=$((SECONDS - start))
-  collect_times "$preset"
-  if [ "$trc" -ne 0 ]; then
-    status=1
-    if [ -n "$build_pid" ]; then wait "$build_pid" || true; fi
-    break
   fi
 done
+
+if [ "$status" -eq 0 ]; then
+  for preset in "${presets[@]}"; do
+    echo "=== ${preset}: test"
+    start=$SECONDS
+    trc=0
+    ctest --preset "$preset" -j "$jobs" --output-on-failure 2>&1 | tee "$logs/$preset.test.log" || trc=$?
+    test_seconds[$preset]=$((SECONDS - start))
+    collect_times "$preset"
+    if [ "$trc" -ne 0 ]; then
+      status=1
+      break
+    fi
+  done
+fi
 
 summary
 exit $status
