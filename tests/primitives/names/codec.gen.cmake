@@ -57,6 +57,14 @@ list(APPEND names
   enc_single_channel_element enc_channel_pair_element enc_individual_channel_stream
   enc_ics_info enc_section_data enc_scale_factor_data enc_spectral_data enc_ltp_data)
 
+# The rate loop, the stereo decision and bit allocation, and the frame
+# driver.
+list(APPEND names
+  quantStepTable Quantization main_loop aac_TrySF aac_FindSF aac_MinMaxSF aac_UpdateSF aac_UpdateThr
+  aacencScaleFactorLimits aacencMsDecision aacencChannelPe aacencCommonWindow aacencSideShare
+  aacencElementTarget aacencChannelShare aacencChannelBudget aacencUpdatePeTargetFactor
+  aacencBookReservoir aacencGetFrame)
+
 # The SBR front end: frequency tables, set-up and tuning, analysis, grid and
 # transient detection, and their tables (the own* kernels are in sbrenc.txt).
 list(APPEND names
