@@ -102,6 +102,28 @@ ToolResult faadDecode(const std::string& file, const std::string& dir) {
   return faad({"-o", dir + "/faad.wav", file}, dir);
 }
 
+ToolResult ffmpegDecodeFile(const std::string& file, const std::string& format, const std::string& outPath,
+                            const std::string& dir) {
+  return ffTool("ffmpeg", {"-nostdin", "-y", "-v", "error", "-xerror", "-i", file, "-f", format, outPath}, dir);
+}
+
+ToolResult faadDecodeRaw(const std::string& file, const std::string& outPath, const std::string& dir) {
+  return faad({"-f", "2", "-o", outPath, file}, dir);
+}
+
+ToolResult ffprobeCountFrames(const std::string& file, const std::string& dir) {
+  return ffTool("ffprobe", {"-v", "error", "-count_frames", "-show_streams", file}, dir);
+}
+
+std::vector<int16_t> readS16(const std::string& path) {
+  const std::string bytes = slurp(path);
+  std::vector<int16_t> v(bytes.size() / 2);
+  for (size_t i = 0; i < v.size(); ++i) {
+    v[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+  }
+  return v;
+}
+
 std::vector<std::string> ffprobeValues(const std::string& out, const std::string& section, const std::string& key) {
   std::vector<std::string> values;
   bool inside = false;

@@ -4,6 +4,7 @@
 #ifndef QAST_TESTS_SUPPORT_AAC_DECODERS_H
 #define QAST_TESTS_SUPPORT_AAC_DECODERS_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,19 @@ ToolResult ffmpegDecode(const std::string& file, const std::string& format, cons
 ToolResult faadInfo(const std::string& file, const std::string& dir);
 // faad -o dir/faad.wav file.
 ToolResult faadDecode(const std::string& file, const std::string& dir);
+
+// The decoders as the encoder's tests run them, decoded samples into
+// outPath. ffmpeg -v error -xerror -i file -f format outPath (s16le or
+// f32le): a clean run exits 0 with empty stderr.
+ToolResult ffmpegDecodeFile(const std::string& file, const std::string& format, const std::string& outPath,
+                            const std::string& dir);
+// faad -f 2 -o outPath file: raw 16-bit samples (mono written as two equal
+// channels). faad exits 0 after an "Error" line; errorLines lists them.
+ToolResult faadDecodeRaw(const std::string& file, const std::string& outPath, const std::string& dir);
+// ffprobe -v error -count_frames -show_streams file.
+ToolResult ffprobeCountFrames(const std::string& file, const std::string& dir);
+// The 16-bit little-endian samples of a raw file.
+std::vector<int16_t> readS16(const std::string& path);
 
 // The values of key=value lines of ffprobe's output within [section]
 // blocks, block after block.
