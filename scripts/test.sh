@@ -28,7 +28,8 @@ run_start=$SECONDS
 build_tree() {
   local preset=$1 build_jobs=$2 start=$SECONDS rc=0
   {
-    cmake --preset "$preset" && cmake --build --preset "$preset" -j "$build_jobs"
+    # shellcheck disable=SC2086 # the job count, then ninja's load limit
+    cmake --preset "$preset" && cmake --build --preset "$preset" -j $build_jobs
   } >"$logs/$preset.build.log" 2>&1 || rc=$?
   echo $((SECONDS - start)) >"$logs/$preset.build.seconds"
   return $rc
@@ -58,14 +59,13 @@ summary() {
   echo "total: $((SECONDS - run_start)) s"
 }
 
-# Every tree at once, sharing the cores; the default tree, whose tests run
-# longest, gets the larger share.
+# Every tree at once, each allowed every core while the load stays below
+# twice their number, so a tree that builds alone at the end still uses them
+# all.
 status=0
 declare -A build_pid
-share=$(( (jobs + 1) / 2 ))
 for preset in "${presets[@]}"; do
-  if [ "$preset" = default ]; then n=$jobs; else n=$share; fi
-  build_tree "$preset" "$n" &
+  build_tree "$preset" "$jobs -- -l $((jobs * 2))" &
   build_pid[$preset]=$!
 done
 for preset in "${presets[@]}"; do
