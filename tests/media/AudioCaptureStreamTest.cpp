@@ -188,6 +188,8 @@ TEST_F(AudioCaptureStreamTest, PauseAndPlayStartANewTimeLineAndLeaveNothingBehin
 // The AAC chain: each recorder buffer of 1024 frames becomes one PES that
 // carries exactly one ADTS frame, stamped with the buffer's audio time.
 TEST_F(AudioCaptureStreamTest, AacStreamCarriesOneAdtsFramePerPes) {
+  static const aactest::AacTables tables(QAST_SHARED_DATA_DIR);
+  ASSERT_TRUE(tables.ok()) << QAST_SHARED_DATA_DIR;
   build(48000, true);
   start();
   waitForPes(40);
@@ -202,7 +204,6 @@ TEST_F(AudioCaptureStreamTest, AacStreamCarriesOneAdtsFramePerPes) {
   EXPECT_TRUE(stream.esInfo.empty());
   EXPECT_EQ(report.faultsWith("continuity"), 0u) << report.faultText();
 
-  static const aactest::AacTables tables(QAST_SHARED_DATA_DIR);
   const aactest::AacStreamReader reader(tables);
   std::vector<const TsPes*> pes = report.pesOf(kAudioPid);
   ASSERT_GE(pes.size(), 40u);

@@ -47,9 +47,13 @@ const char kTag[] = "NorlaAACEncoder";
 const size_t kFrameBytes = 4096;  // 1024 stereo 16-bit samples
 const int64_t kFrameUs = 1024 * 1000000LL / 48000;
 
-const aactest::AacStreamReader& adtsReader() {
+const aactest::AacTables& aacTables() {
   static const aactest::AacTables tables(QAST_SHARED_DATA_DIR);
-  static const aactest::AacStreamReader reader(tables);
+  return tables;
+}
+
+const aactest::AacStreamReader& adtsReader() {
+  static const aactest::AacStreamReader reader(aacTables());
   return reader;
 }
 
@@ -65,6 +69,7 @@ std::vector<uint8_t> fixtureFrame(size_t n) {
 class NorlaAACEncoderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(aacTables().ok()) << QAST_SHARED_DATA_DIR;
     setAacCodecFactory([this]() -> KVR::BaseCodec* {
       mFactoryCalls++;
       if (mFactoryNull) return nullptr;
@@ -204,6 +209,7 @@ TEST_F(NorlaAACEncoderTest, MonoSourceGetsTheSmallerBuffer) {
 }
 
 void expectAdtsUnit(const MediaBuffer* out) {
+  ASSERT_TRUE(aacTables().ok()) << QAST_SHARED_DATA_DIR;
   const uint8_t* data = static_cast<const uint8_t*>(out->data()) + out->range_offset();
   aactest::ReadStream stream = adtsReader().readAdts(data, out->range_length());
   EXPECT_TRUE(stream.allFaults().empty()) << stream.allFaults().front();
