@@ -37,9 +37,6 @@ namespace {
 
 const int32_t kColorFormatNV12 = 21;
 const size_t kOutputBuffers = 3;
-// How long stop waits for the output buffers that a downstream holder has.
-const int kReclaimAttempts = 200;
-const android::nsecs_t kReclaimIntervalNs = 5000000;
 
 // The integer value of a property, false when it is not set.
 bool intProperty(const char* key, int* value) {
@@ -53,13 +50,6 @@ bool propertyIsTrue(const char* key) {
   char text[PROPERTY_VALUE_MAX];
   property_get(key, text, "false");
   return strcmp(text, "true") == 0;
-}
-
-void sleepNs(android::nsecs_t ns) {
-  struct timespec ts;
-  ts.tv_sec = time_t(ns / 1000000000LL);
-  ts.tv_nsec = long(ns % 1000000000LL);
-  nanosleep(&ts, nullptr);
 }
 
 }  // namespace
@@ -124,6 +114,7 @@ VAH264Encoder::VAH264Encoder(const sp<android::MediaSource>& source,
       mConfig(Config::presetDefault()),
       mHandleMode(0),
       mOutBufGroup(nullptr),
+      mReclaimer(kOutputBuffers, LOG_TAG),
       mLastOutputTime(0) {}
 
 VAH264Encoder::~VAH264Encoder() {
@@ -134,10 +125,7 @@ VAH264Encoder::~VAH264Encoder() {
     started = mStarted;
   }
   if (started) stop();
-  reclaimRetiredGroups();
-  // A group whose buffer is still held is left alive rather than freeing a
-  // buffer in use.
-  mRetiredGroups.clear();
+  // mReclaimer retries its retired groups as it goes.
 }
 
 status_t VAH264Encoder::setConfig(const Config& config) {
@@ -661,10 +649,10 @@ status_t VAH264Encoder::stop() {
     mFrameCount = 0;
     pending.swap(mEncodingBuffers);
   }
-  reclaimRetiredGroups();
+  mReclaimer.reclaimRetired();
   MediaBufferGroup* group = mOutBufGroup;
   mOutBufGroup = nullptr;
-  if (group != nullptr) reclaimGroup(group);
+  if (group != nullptr) mReclaimer.reclaim(group);
   for (EncodeBuffer& entry : pending) entry.input->release();
 
   {
@@ -681,34 +669,6 @@ status_t VAH264Encoder::stop() {
   mHandleMode = 0;
   ALOGI("stop - DONE");
   return OK;
-}
-
-bool VAH264Encoder::reclaimGroup(MediaBufferGroup* group) {
-  // A downstream holder may still be writing the last unit out; the group
-  // goes only once every buffer is back.
-  std::vector<MediaBuffer*> back;
-  for (int attempt = 0; attempt <= kReclaimAttempts && back.size() < kOutputBuffers; ++attempt) {
-    if (attempt > 0) sleepNs(kReclaimIntervalNs);
-    MediaBuffer* buffer = nullptr;
-    while (back.size() < kOutputBuffers && group->acquire_buffer(&buffer, true) == OK) {
-      back.push_back(buffer);
-    }
-  }
-  bool all = back.size() == kOutputBuffers;
-  for (MediaBuffer* buffer : back) buffer->release();
-  if (all) {
-    delete group;
-    return true;
-  }
-  ALOGE("Output buffer still held at stop, keeping buffer group");
-  mRetiredGroups.push_back(group);
-  return false;
-}
-
-void VAH264Encoder::reclaimRetiredGroups() {
-  std::vector<MediaBufferGroup*> retired;
-  retired.swap(mRetiredGroups);
-  for (MediaBufferGroup* group : retired) reclaimGroup(group);
 }
 
 status_t VAH264Encoder::setBitRate(int bps) {

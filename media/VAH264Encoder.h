@@ -17,6 +17,8 @@
 #include <utils/Thread.h>
 #include <videoencoder/IVideoEncoder.h>
 
+#include "media/BufferGroupReclaimer.h"
+
 namespace norla {
 namespace qast {
 
@@ -97,10 +99,6 @@ class VAH264Encoder : public android::MediaSource, public android::Thread {
   android::status_t configure();
   // Takes back what a failed start built, in reverse order.
   void undoStart();
-  // Destroys a group once all of its buffers are back, or keeps it on the
-  // retired list; true when it was destroyed.
-  bool reclaimGroup(android::MediaBufferGroup* group);
-  void reclaimRetiredGroups();
 
   const android::sp<android::MediaSource> mSource;
   // Both name the same listener; each is called once and then dropped.
@@ -146,9 +144,10 @@ class VAH264Encoder : public android::MediaSource, public android::Thread {
   Config mConfig;
   int32_t mHandleMode;
   android::MediaBufferGroup* mOutBufGroup;
-  // Groups whose buffers were still held downstream when they were due to
-  // go; retried at the next stop and at destruction.
-  std::vector<android::MediaBufferGroup*> mRetiredGroups;
+  // Takes the groups back, keeping those whose buffers were still held
+  // downstream when they were due to go; retried at the next stop and at
+  // destruction.
+  BufferGroupReclaimer mReclaimer;
   std::list<EncodeBuffer> mEncodingBuffers;
   int64_t mLastOutputTime;
 };

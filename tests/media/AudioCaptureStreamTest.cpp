@@ -11,6 +11,7 @@
 #include <utils/String16.h>
 
 #include "media/LPCMEncoder.h"
+#include "media/NorlaAACEncoder.h"
 #include "media/NorlaAudioSource.h"
 #include "media/NorlaMP2TSWriter.h"
 #include "media/SyncedClock.h"
@@ -18,6 +19,8 @@
 #include "tests/support/ProcessState.h"
 #include "tests/support/TsCapture.h"
 #include "tests/support/TsReader.h"
+#include "tests/support/aac/AacStreamReader.h"
+#include "tests/support/aac/AacTables.h"
 
 namespace norla {
 namespace qast {
@@ -40,12 +43,16 @@ uint64_t ptsOf(int64_t timeUs) { return uint64_t(((timeUs + 50000) * 9 + 50) / 1
 // source of a writer whose stream the capture sees.
 class AudioCaptureStreamTest : public ::testing::Test {
  protected:
-  void build(uint32_t rate) {
+  void build(uint32_t rate, bool aac = false) {
     clock = new SyncedClock;
-    source = new NorlaAudioSource(android::AUDIO_SOURCE_REMOTE_SUBMIX, clock, rate, 480,
-                                  android::String16("com.example.cast"), 2);
+    source = new NorlaAudioSource(android::AUDIO_SOURCE_REMOTE_SUBMIX, clock, rate,
+                                  aac ? 1024 : 480, android::String16("com.example.cast"), 2);
     script = AudioRecordControl::latest();
-    encoder = new LPCMEncoder(source, true);
+    if (aac) {
+      encoder = new NorlaAACEncoder(source, 192000);
+    } else {
+      encoder = new LPCMEncoder(source, true);
+    }
     writer = new NorlaMP2TSWriter(clock, false, nullptr);
     ASSERT_EQ(writer->addSource(encoder), 0);
   }
@@ -96,7 +103,7 @@ class AudioCaptureStreamTest : public ::testing::Test {
   sp<SyncedClock> clock;
   sp<NorlaAudioSource> source;
   AudioRecordScript script;
-  sp<LPCMEncoder> encoder;
+  sp<android::MediaSource> encoder;
   sp<NorlaMP2TSWriter> writer;
 };
 
@@ -176,6 +183,50 @@ TEST_F(AudioCaptureStreamTest, PauseAndPlayStartANewTimeLineAndLeaveNothingBehin
   source.clear();
   EXPECT_EQ(android::testing::liveMediaBufferCount(), buffersBefore);
   EXPECT_FALSE(script.alive());
+}
+
+// The AAC chain: each recorder buffer of 1024 frames becomes one PES that
+// carries exactly one ADTS frame, stamped with the buffer's audio time.
+TEST_F(AudioCaptureStreamTest, AacStreamCarriesOneAdtsFramePerPes) {
+  static const aactest::AacTables tables(QAST_SHARED_DATA_DIR);
+  ASSERT_TRUE(tables.ok()) << QAST_SHARED_DATA_DIR;
+  build(48000, true);
+  start();
+  waitForPes(40);
+  ASSERT_EQ(writer->stop(), 0);
+
+  TsReport report = capture.report();
+  ASSERT_FALSE(report.pmts.empty());
+  ASSERT_EQ(report.pmts.back().streams.size(), 1u);
+  const qast_test::TsPmtStream& stream = report.pmts.back().streams[0];
+  EXPECT_EQ(stream.streamType, 0x0F);
+  EXPECT_EQ(stream.pid, kAudioPid);
+  EXPECT_TRUE(stream.esInfo.empty());
+  EXPECT_EQ(report.faultsWith("continuity"), 0u) << report.faultText();
+
+  const aactest::AacStreamReader reader(tables);
+  std::vector<const TsPes*> pes = report.pesOf(kAudioPid);
+  ASSERT_GE(pes.size(), 40u);
+  ASSERT_TRUE(pes[0]->hasPts);
+  // Buffer k's time is k * 1024 / 48000 s: PTS 4500 + 1920 k.
+  EXPECT_EQ((pes[0]->pts - 4500) % 1920, 0u);
+  for (size_t i = 0; i < pes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TsPes& p = *pes[i];
+    EXPECT_EQ(p.streamId, 0xCA);
+    ASSERT_TRUE(p.hasPts);
+    EXPECT_EQ(p.pts, pes[0]->pts + 1920 * i);
+    aactest::ReadStream adts = reader.readAdts(p.payload);
+    EXPECT_TRUE(adts.allFaults().empty()) << adts.allFaults().front();
+    ASSERT_EQ(adts.frames.size(), 1u);
+    EXPECT_EQ(size_t(adts.frames[0].adts.frameLength), p.payload.size());
+    EXPECT_EQ(size_t(p.packetLength), p.payload.size() + 10);
+    EXPECT_EQ(adts.frames[0].adts.channelConfiguration, 2);
+    EXPECT_EQ(adts.frames[0].adts.samplingFrequencyIndex, 3);
+  }
+  writer.clear();
+  encoder.clear();
+  source.clear();
 }
 
 }  // namespace

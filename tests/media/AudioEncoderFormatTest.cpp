@@ -33,10 +33,11 @@ void expectFormat(const sp<android::MediaSource>& encoder, const Expected& e) {
   ASSERT_TRUE(format->findInt32(kKeyPES_stream_id, &streamId));
   EXPECT_EQ(streamId, e.streamId);
 
-  // No access unit is produced yet, and none is claimed.
-  EXPECT_EQ(encoder->start(), 0);
+  // Without a source there is nothing to encode: start refuses, and no
+  // access unit is claimed.
+  EXPECT_EQ(encoder->start(), android::NO_INIT);
   android::MediaBuffer* buffer = reinterpret_cast<android::MediaBuffer*>(1);
-  EXPECT_EQ(encoder->read(&buffer), android::ERROR_END_OF_STREAM);
+  EXPECT_EQ(encoder->read(&buffer), android::NO_INIT);
   EXPECT_EQ(buffer, nullptr);
   EXPECT_EQ(encoder->stop(), 0);
 }

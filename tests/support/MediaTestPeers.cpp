@@ -209,6 +209,31 @@ sp<MediaSource> NorlaAACEncoderTestPeer::source(const sp<NorlaAACEncoder>& encod
   return encoder->mSource;
 }
 
+bool NorlaAACEncoderTestPeer::started(const sp<NorlaAACEncoder>& encoder) {
+  return encoder->mStarted;
+}
+
+android::MediaBufferGroup* NorlaAACEncoderTestPeer::bufferGroup(
+    const sp<NorlaAACEncoder>& encoder) {
+  return encoder->mBufferGroup;
+}
+
+KVR::BaseCodec* NorlaAACEncoderTestPeer::encoder(const sp<NorlaAACEncoder>& encoder) {
+  return encoder->mEncoder;
+}
+
+KVR::MediaData* NorlaAACEncoderTestPeer::inputFrame(const sp<NorlaAACEncoder>& encoder) {
+  return encoder->mInputFrame;
+}
+
+KVR::MediaData* NorlaAACEncoderTestPeer::outputFrame(const sp<NorlaAACEncoder>& encoder) {
+  return encoder->mOutputFrame;
+}
+
+size_t NorlaAACEncoderTestPeer::retiredGroups(const sp<NorlaAACEncoder>& encoder) {
+  return encoder->mReclaimer.retired();
+}
+
 int32_t FrameRepeaterTestPeer::framesAvailable(const sp<FrameRepeater>& repeater) {
   Mutex::Autolock l(repeater->mLock);
   return repeater->mFramesAvailable;

@@ -178,6 +178,13 @@ class NorlaAACEncoderTestPeer {
  public:
   static int32_t bitRate(const android::sp<NorlaAACEncoder>& encoder);
   static android::sp<android::MediaSource> source(const android::sp<NorlaAACEncoder>& encoder);
+  static bool started(const android::sp<NorlaAACEncoder>& encoder);
+  static android::MediaBufferGroup* bufferGroup(const android::sp<NorlaAACEncoder>& encoder);
+  static KVR::BaseCodec* encoder(const android::sp<NorlaAACEncoder>& encoder);
+  static KVR::MediaData* inputFrame(const android::sp<NorlaAACEncoder>& encoder);
+  static KVR::MediaData* outputFrame(const android::sp<NorlaAACEncoder>& encoder);
+  // Output groups kept because their buffer was still held.
+  static size_t retiredGroups(const android::sp<NorlaAACEncoder>& encoder);
 };
 
 class FrameRepeaterTestPeer {

@@ -30,6 +30,14 @@ ScriptedSource::Format ScriptedSource::lpcm(int32_t sampleRate) {
   return {android::MEDIA_MIMETYPE_AUDIO_RAW, 0x83, 0xBD, sampleRate};
 }
 
+ScriptedSource::Format ScriptedSource::raw(int32_t sampleRate, int32_t channels) {
+  Format format{android::MEDIA_MIMETYPE_AUDIO_RAW, 0, 0, sampleRate};
+  format.channels = channels;
+  format.withPmtStreamType = false;
+  format.withPesStreamId = false;
+  return format;
+}
+
 ScriptedSource::ScriptedSource(const Format& format) : mFormat(format) {}
 
 ScriptedSource::~ScriptedSource() {}
@@ -50,6 +58,11 @@ void ScriptedSource::pushStatus(status_t status) {
 void ScriptedSource::pushStartResult(status_t status) {
   std::lock_guard<std::mutex> l(mLock);
   mStartResults.push_back(status);
+}
+
+void ScriptedSource::setStopResult(status_t status) {
+  std::lock_guard<std::mutex> l(mLock);
+  mStopResult = status;
 }
 
 void ScriptedSource::generate(size_t size, std::chrono::microseconds interval,
@@ -135,7 +148,7 @@ status_t ScriptedSource::stop() {
   mStops++;
   mStarted = false;
   if (mHeld > mMostHeldAtStop) mMostHeldAtStop = mHeld;
-  return 0;
+  return mStopResult;
 }
 
 sp<MetaData> ScriptedSource::getFormat() {
@@ -146,6 +159,7 @@ sp<MetaData> ScriptedSource::getFormat() {
   }
   if (mFormat.withPesStreamId) meta->setInt32(norla::qast::kKeyPES_stream_id, mFormat.pesStreamId);
   if (mFormat.sampleRate != 0) meta->setInt32(norla::qast::kKeySampleRate, mFormat.sampleRate);
+  if (mFormat.channels != 0) meta->setInt32(norla::qast::kKeyChannelCount, mFormat.channels);
   return meta;
 }
 

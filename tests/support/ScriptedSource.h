@@ -28,12 +28,15 @@ class ScriptedSource : public android::MediaSource, public android::MediaBufferO
     int32_t pmtStreamType;
     int32_t pesStreamId;
     int32_t sampleRate;  // 0: no kKeySampleRate
+    int32_t channels = 0;  // 0: no kKeyChannelCount
     bool withPmtStreamType = true;
     bool withPesStreamId = true;
   };
   static Format avc();
   static Format aac();
   static Format lpcm(int32_t sampleRate);
+  // Raw 16-bit PCM of this rate and channel count (0: the key left out).
+  static Format raw(int32_t sampleRate, int32_t channels);
 
   explicit ScriptedSource(const Format& format);
 
@@ -45,6 +48,8 @@ class ScriptedSource : public android::MediaSource, public android::MediaBufferO
   void pushStatus(android::status_t status);
   // Results of the next start calls, in order; 0 once they are used up.
   void pushStartResult(android::status_t status);
+  // The result of every stop call; 0 unless set.
+  void setStopResult(android::status_t status);
   // Once the script is used up, every read waits interval and then delivers
   // a unit of size bytes, with times 1000 us apart; every formatChangeEvery-th
   // of these reads returns INFO_FORMAT_CHANGED instead (0: never).
@@ -96,6 +101,7 @@ class ScriptedSource : public android::MediaSource, public android::MediaBufferO
   std::condition_variable mChanged;
   std::deque<Step> mSteps;
   std::deque<android::status_t> mStartResults;
+  android::status_t mStopResult = 0;
   bool mGenerate = false;
   size_t mGenerateSize = 0;
   std::chrono::microseconds mGenerateInterval{0};

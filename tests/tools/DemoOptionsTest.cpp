@@ -38,7 +38,7 @@ TEST(DemoOptionsTest, EveryOptionIsTaken) {
                             "19003", "--rtcp-rule", "0", "--local-rtcp", "0", "--video",
                             "640x480@30000/1001", "--frame-type", "0", "--audio", "lpcm44",
                             "--aac-bitrate", "96000", "--seconds", "2.5", "--capture", "x.ts",
-                            "--prop", "qast.abr.enable=true", "--props", "p.txt", "--sysroot",
+                            "--audio-file", "in.raw", "--pcm-out", "out.raw", "--prop", "qast.abr.enable=true", "--props", "p.txt", "--sysroot",
                             "/tmp/r", "--mark-unit-end", "--silent-teardown", "--log-level", "D",
                             "--quiet"},
                            &o, &error))
@@ -56,6 +56,8 @@ TEST(DemoOptionsTest, EveryOptionIsTaken) {
   EXPECT_EQ(o.aacBitrate, 96000);
   EXPECT_DOUBLE_EQ(o.seconds, 2.5);
   EXPECT_EQ(o.capturePath, "x.ts");
+  EXPECT_EQ(o.audioFilePath, "in.raw");
+  EXPECT_EQ(o.pcmOutPath, "out.raw");
   ASSERT_EQ(o.props.size(), 1u);
   EXPECT_EQ(o.props[0].first, "qast.abr.enable");
   EXPECT_EQ(o.props[0].second, "true");
@@ -82,6 +84,8 @@ TEST(DemoOptionsTest, BadCommandLinesAreRefused) {
       {"--sink", "127.0.0.0:19000"},  {"--sink", "127.255.255.255:0"},
       {"--iface", "127.0.0.0:0"},     {"--sink", "127.0.0.1:65535"},
       {"--timing", "loose"},          {"--timing"},
+      {"--audio-file", ""},           {"--pcm-out", ""},
+      {"--audio-file"},
   };
   for (const auto& args : kBad) {
     DemoOptions o;

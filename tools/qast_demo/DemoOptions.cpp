@@ -221,6 +221,12 @@ bool parseOptions(const std::vector<std::string>& args, DemoOptions* options, st
     } else if (flag("--capture")) {
       o.capturePath = value;
       ok = !value.empty();
+    } else if (flag("--audio-file")) {
+      o.audioFilePath = value;
+      ok = !value.empty();
+    } else if (flag("--pcm-out")) {
+      o.pcmOutPath = value;
+      ok = !value.empty();
     } else if (flag("--prop")) {
       std::vector<std::pair<std::string, std::string>> one;
       ok = value.find('=') != std::string::npos && parsePropsText(value, &one, error) &&
@@ -274,6 +280,9 @@ Options:
   --seconds S           streaming time after the first connection (10)
   --events LIST         sink events, "<delay>s:<event>,...", each delay after the previous
   --capture FILE        writes the received transport stream to FILE
+  --audio-file FILE     raw 16-bit little-endian stereo PCM at the negotiated rate, played
+                        once in real time by the recorder instead of the tone, then silence
+  --pcm-out FILE        writes every byte the recorder delivered to FILE, as delivered
   --prop KEY=VALUE      a system property; --props FILE reads lines of KEY=VALUE
   --sysroot DIR         an existing system root whose etc/qast/qast.conf is read; the demo
                         writes nothing into it (default: a private folder, removed at exit)

@@ -36,6 +36,11 @@ struct DemoOptions {
   double seconds = 10;
   std::vector<DemoEvent> events;
   std::string capturePath;
+  // Raw s16le interleaved stereo PCM at the negotiated rate, played once in
+  // real time by the recorder instead of the tone; silence after its end.
+  std::string audioFilePath;
+  // Every byte the recorder delivered, in delivery order.
+  std::string pcmOutPath;
   std::vector<std::pair<std::string, std::string>> props;
   std::vector<std::string> propFiles;
   std::string sysroot;

@@ -317,6 +317,9 @@ class Run {
   bool mWriterSeen = false;
   double mDuration = 0;
   std::vector<std::string> mFailures;
+  // --pcm-out: shared with the recorder's delivery tap, which may outlive
+  // the run's own use of it.
+  std::shared_ptr<FILE> mPcmOut;
 };
 
 bool Run::prepareSystem(std::string* error) {
@@ -341,6 +344,23 @@ bool Run::prepareSystem(std::string* error) {
   }
   mRoot = root;
   setenv("QAST_SYSROOT", root.c_str(), 1);
+  // The recorder's own input and output, checked before the session starts.
+  if (!mOptions.audioFilePath.empty()) {
+    std::string pcm;
+    std::string why;
+    if (!readFile(mOptions.audioFilePath, &pcm, &why) || pcm.empty()) {
+      *error = "cannot read " + mOptions.audioFilePath;
+      return false;
+    }
+  }
+  if (!mOptions.pcmOutPath.empty()) {
+    FILE* out = fopen(mOptions.pcmOutPath.c_str(), "wb");
+    if (out == nullptr) {
+      *error = "cannot write " + mOptions.pcmOutPath + ": " + strerror(errno);
+      return false;
+    }
+    mPcmOut.reset(out, fclose);
+  }
   android::testing::setVideoEncoderLogLimit(kStandInLogLimit);
   android::testing::AudioRecordControl::setLogLimit(kStandInLogLimit);
   // Properties: the files first, then each --prop.
@@ -574,7 +594,19 @@ int Run::execute() {
         // it paces itself in real time at the rate the pipeline asked for.
         android::testing::AudioRecordScript recorder =
             android::testing::AudioRecordControl::latest();
-        if (recorder.alive()) recorder.setSine(kToneHz, kToneAmplitude);
+        if (recorder.alive()) {
+          if (mOptions.audioFilePath.empty() ||
+              !recorder.setRawFile(mOptions.audioFilePath, /*repeat=*/false)) {
+            recorder.setSine(kToneHz, kToneAmplitude);
+          }
+          if (mPcmOut != nullptr) {
+            std::shared_ptr<FILE> out = mPcmOut;
+            recorder.setDeliveryTap([out](const uint8_t* data, size_t bytes) {
+              fwrite(data, 1, bytes, out.get());
+              fflush(out.get());
+            });
+          }
+        }
         // On the surface path the screen is rendered into the producer:
         // changing content, then an idle screen, repeated.
         if (mOptions.frameType == 0) {

@@ -102,6 +102,9 @@ struct AudioRecordState {
   double sineHz = 0;
   int16_t sineAmplitude = 0;
   std::shared_ptr<const std::vector<uint8_t>> file;
+  // A file played once starts at this stream position; silence follows it.
+  bool fileRepeats = true;
+  uint64_t fileStart = 0;
   // Stream position of the next byte captured.
   uint64_t position = 0;
   uint32_t lostToReport = 0;
@@ -117,6 +120,7 @@ struct AudioRecordState {
   uint64_t anchoredFrames = 0;
 
   std::function<void()> stopHook;
+  std::function<void(const uint8_t*, size_t)> deliveryTap;
   std::vector<testing::AudioRecordStart> starts;
   size_t stops = 0;
   size_t lostQueries = 0;
@@ -136,7 +140,9 @@ struct AudioRecordState {
         return sampleByte(uint16_t(int16_t(lround(sineAmplitude * sin(phase)))), pos);
       }
       case testing::AudioRecordScript::kRawFile:
-        return (*file)[pos % file->size()];
+        if (fileRepeats) return (*file)[pos % file->size()];
+        if (pos < fileStart || pos - fileStart >= file->size()) return 0;
+        return (*file)[pos - fileStart];
     }
     return 0;
   }
@@ -202,10 +208,12 @@ struct AudioRecordState {
         st->position += r->bytes;
         if (st->realTime) st->anchoredFrames += lost + r->bytes / st->frameSize;
       }
+      std::function<void(const uint8_t*, size_t)> tap = r->data ? st->deliveryTap : nullptr;
       st->inCallback = true;
       ++st->entered;
       st->changed.notify_all();
       l.unlock();
+      if (tap) tap(data.data(), r->bytes);
       if (st->callback != nullptr) {
         if (r->data) {
           AudioRecord::Buffer buffer;
@@ -392,7 +400,7 @@ void AudioRecordScript::setSine(double hz, int16_t amplitude) {
   mState->sineAmplitude = amplitude;
 }
 
-bool AudioRecordScript::setRawFile(const std::string& path) {
+bool AudioRecordScript::setRawFile(const std::string& path, bool repeat) {
   FILE* f = fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   auto bytes = std::make_shared<std::vector<uint8_t>>();
@@ -404,6 +412,8 @@ bool AudioRecordScript::setRawFile(const std::string& path) {
   std::lock_guard<std::mutex> l(state().lock);
   mState->content = kRawFile;
   mState->file = std::move(bytes);
+  mState->fileRepeats = repeat;
+  mState->fileStart = mState->position;
   return true;
 }
 
@@ -472,6 +482,11 @@ void AudioRecordScript::addLostFrames(uint32_t frames) {
 void AudioRecordScript::setStopHook(std::function<void()> hook) {
   std::lock_guard<std::mutex> l(state().lock);
   mState->stopHook = std::move(hook);
+}
+
+void AudioRecordScript::setDeliveryTap(std::function<void(const uint8_t*, size_t)> tap) {
+  std::lock_guard<std::mutex> l(state().lock);
+  mState->deliveryTap = std::move(tap);
 }
 
 bool AudioRecordScript::waitForCallbacks(uint64_t entered, nsecs_t timeoutNs) const {

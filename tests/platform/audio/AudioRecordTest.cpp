@@ -308,6 +308,43 @@ TEST(AudioRecordTest, ContentIsSilenceSineRampOrAFile) {
   EXPECT_EQ(r.script.contentByte(2 * 300), 44);  // 300 mod 256
 }
 
+// Played once, the file starts at the stream's next byte and silence
+// follows it; the tap sees exactly what each callback got, in order.
+TEST(AudioRecordTest, FilePlayedOnceThenSilenceAndTheDeliveryTap) {
+  qast_test::TempDir dir;
+  dir.writeFile("pcm.raw", std::string("\x01\x02\x03", 3));
+  Recorder r(AUDIO_CHANNEL_IN_MONO, 8000);
+  std::mutex lock;
+  std::vector<uint8_t> tapped;
+  std::vector<std::thread::id> tapThreads;
+  r.script.setDeliveryTap([&](const uint8_t* data, size_t bytes) {
+    std::lock_guard<std::mutex> l(lock);
+    tapped.insert(tapped.end(), data, data + bytes);
+    tapThreads.push_back(std::this_thread::get_id());
+  });
+  ASSERT_EQ(r.record->start(), OK);
+  r.script.setSilence();
+  ASSERT_EQ(r.script.deliver(4), OK);
+  EXPECT_FALSE(r.script.setRawFile(dir.path() + "/missing.raw", false));
+  ASSERT_TRUE(r.script.setRawFile(dir.path() + "/pcm.raw", /*repeat=*/false));
+  ASSERT_EQ(r.script.deliver(2), OK);
+  // A lost frame skips the file's last byte and one byte past its end.
+  ASSERT_EQ(r.script.deliver(4, 1), OK);
+  ASSERT_EQ(r.script.deliver(2), OK);
+
+  std::vector<Call> calls = r.snapshot();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[1].bytes, std::vector<uint8_t>({1, 2}));
+  EXPECT_EQ(calls[2].bytes, std::vector<uint8_t>({0, 0, 0, 0}));
+  EXPECT_EQ(calls[3].bytes, std::vector<uint8_t>({0, 0}));
+  std::vector<uint8_t> delivered;
+  for (const Call& c : calls) delivered.insert(delivered.end(), c.bytes.begin(), c.bytes.end());
+  std::lock_guard<std::mutex> l(lock);
+  EXPECT_EQ(tapped, delivered);
+  ASSERT_EQ(tapThreads.size(), 4u);
+  EXPECT_NE(tapThreads[0], std::this_thread::get_id());
+}
+
 TEST(AudioRecordTest, OtherEventsAreDeliveredWithoutData) {
   Recorder r;
   ASSERT_EQ(r.record->start(), OK);

@@ -83,8 +83,9 @@ class AudioRecordScript {
   void setRamp();  // the default
   void setSine(double hz, int16_t amplitude);
   // The file's bytes, again and again; false with the content unchanged when
-  // it cannot be read or is empty.
-  bool setRawFile(const std::string& path);
+  // it cannot be read or is empty. Without repeat the file plays once from
+  // the stream's next byte on, and silence follows it.
+  bool setRawFile(const std::string& path, bool repeat = true);
   // The byte the content holds at a stream position.
   uint8_t contentByte(uint64_t position) const;
 
@@ -106,6 +107,9 @@ class AudioRecordScript {
   // delivery ends; a test uses it to let a callback begin while stop's
   // caller holds its own locks.
   void setStopHook(std::function<void()> hook);
+  // Sees the bytes of every data callback, on the recorder's thread, in
+  // stream order, just before the callback gets them.
+  void setDeliveryTap(std::function<void(const uint8_t*, size_t)> tap);
 
   // Waits until this many callbacks were entered since construction.
   bool waitForCallbacks(uint64_t entered, nsecs_t timeoutNs) const;
