@@ -19,12 +19,17 @@ int32_t mul32(int32_t x, int32_t y) {
 
 Timestamper::Timestamper()
     : mNum(60000), mDen(1001), mA(0), mB(0), mPeriod(0), mCounter(0), mIdleSkip(0) {
-  recalcVars();
+  recalcVarsLocked();
 }
 
 Timestamper::~Timestamper() {}
 
 void Timestamper::recalcVars() {
+  android::Mutex::Autolock l(mLock);
+  recalcVarsLocked();
+}
+
+void Timestamper::recalcVarsLocked() {
   int64_t a = mNum;
   int64_t b = int64_t(mDen) * 1000000;
   if (a > 3 && b > 3) {
@@ -44,10 +49,18 @@ void Timestamper::recalcVars() {
   mPeriod = mB / mA;
 }
 
-int64_t Timestamper::getCurrentTS() { return mCounter * mB / mA; }
+int64_t Timestamper::getCurrentTS() {
+  android::Mutex::Autolock l(mLock);
+  return currentLocked();
+}
 
 bool Timestamper::advanceTS(int64_t t) {
-  int64_t diff = t - getCurrentTS();
+  android::Mutex::Autolock l(mLock);
+  return advanceLocked(t);
+}
+
+bool Timestamper::advanceLocked(int64_t t) {
+  int64_t diff = t - currentLocked();
   int32_t h = half();
   if (diff < -h) return false;
   if (diff <= h) return true;
@@ -62,7 +75,8 @@ void Timestamper::setFrameRate(int num, int den, int idleFps) {
     ALOGW("Invalid frame rate %d/%d ignored", num, den);
     return;
   }
-  int64_t old = getCurrentTS();
+  android::Mutex::Autolock l(mLock);
+  int64_t old = currentLocked();
   mNum = num;
   mDen = den;
   mIdleSkip = 0;
@@ -78,34 +92,85 @@ void Timestamper::setFrameRate(int num, int den, int idleFps) {
       mIdleSkip = skip;
     }
   }
-  recalcVars();
+  recalcVarsLocked();
   mCounter = 0;
-  advanceTS(old);
+  advanceLocked(old);
   // The grid's truncation can put the slot just before the old time; one
   // more slot keeps the time line from running backward.
-  if (old > getCurrentTS()) ++mCounter;
+  if (old > currentLocked()) ++mCounter;
 }
 
-int64_t Timestamper::getFrameStart() { return getCurrentTS() - half(); }
+int64_t Timestamper::getFrameStart() {
+  android::Mutex::Autolock l(mLock);
+  return currentLocked() - half();
+}
 
-int64_t Timestamper::getFrameDeadline() { return getCurrentTS() + half(); }
+int64_t Timestamper::getFrameDeadline() {
+  android::Mutex::Autolock l(mLock);
+  return currentLocked() + half();
+}
 
 int64_t Timestamper::getDupFrameDeadline() {
-  return getCurrentTS() + half() + mul32(mB, mIdleSkip) / mA;
+  android::Mutex::Autolock l(mLock);
+  return currentLocked() + half() + mul32(mB, mIdleSkip) / mA;
 }
 
-int64_t Timestamper::timeStampFrame() {
-  int64_t ts = getCurrentTS();
+int64_t Timestamper::stampLocked() {
+  int64_t ts = currentLocked();
   ++mCounter;
   return ts;
 }
 
-int64_t Timestamper::timeStampDupFrame() {
-  mCounter += mIdleSkip;
-  return timeStampFrame();
+int64_t Timestamper::timeStampFrame() {
+  android::Mutex::Autolock l(mLock);
+  return stampLocked();
 }
 
-void Timestamper::reset() { mCounter = 0; }
+int64_t Timestamper::timeStampDupFrame() {
+  android::Mutex::Autolock l(mLock);
+  mCounter += mIdleSkip;
+  return stampLocked();
+}
+
+void Timestamper::reset() {
+  android::Mutex::Autolock l(mLock);
+  mCounter = 0;
+}
+
+int32_t Timestamper::getRateTerm() const {
+  android::Mutex::Autolock l(mLock);
+  return mA;
+}
+
+int32_t Timestamper::getPeriodTerm() const {
+  android::Mutex::Autolock l(mLock);
+  return mB;
+}
+
+int32_t Timestamper::getFramePeriod() const {
+  android::Mutex::Autolock l(mLock);
+  return mPeriod;
+}
+
+int32_t Timestamper::getIdleSkip() const {
+  android::Mutex::Autolock l(mLock);
+  return mIdleSkip;
+}
+
+int32_t Timestamper::getFrameRateNum() const {
+  android::Mutex::Autolock l(mLock);
+  return mNum;
+}
+
+int32_t Timestamper::getFrameRateDen() const {
+  android::Mutex::Autolock l(mLock);
+  return mDen;
+}
+
+int64_t Timestamper::getFrameCount() const {
+  android::Mutex::Autolock l(mLock);
+  return mCounter;
+}
 
 }  // namespace qast
 }  // namespace norla

@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include <utils/Mutex.h>
 #include <utils/RefBase.h>
 
 namespace norla {
@@ -38,20 +39,27 @@ class Timestamper : public android::RefBase {
   void reset();
 
   // The reduced rate term a and period term b: one frame lasts b / a us.
-  int32_t getRateTerm() const { return mA; }
-  int32_t getPeriodTerm() const { return mB; }
-  int32_t getFramePeriod() const { return mPeriod; }
-  int32_t getIdleSkip() const { return mIdleSkip; }
+  int32_t getRateTerm() const;
+  int32_t getPeriodTerm() const;
+  int32_t getFramePeriod() const;
+  int32_t getIdleSkip() const;
   // The rate as it was set.
-  int32_t getFrameRateNum() const { return mNum; }
-  int32_t getFrameRateDen() const { return mDen; }
-  int64_t getFrameCount() const { return mCounter; }
+  int32_t getFrameRateNum() const;
+  int32_t getFrameRateDen() const;
+  int64_t getFrameCount() const;
 
  protected:
   ~Timestamper() override;
 
  private:
   int32_t half() const { return mPeriod / 2; }
+  // The same steps, with the lock held.
+  void recalcVarsLocked();
+  int64_t currentLocked() const { return mCounter * mB / mA; }
+  bool advanceLocked(int64_t t);
+  int64_t stampLocked();
+
+  mutable android::Mutex mLock;
 
   int32_t mNum;
   int32_t mDen;
