@@ -285,17 +285,7 @@ void DeferredQueue::mmfront(timeval& newest) {
   mMsgCount = std::min(queued, kMaxMessages);
   for (int i = 0; i < mMsgCount; i++) {
     DeferredPacket& slot = mRing[(head + i) % kRingSlots];
-    mIovecs[i].iov_base = slot.data;
-    mIovecs[i].iov_len = slot.length;
-    struct msghdr& header = mMessages[i].msg_hdr;
-    header.msg_name = &mSendDestination;
-    header.msg_namelen = sizeof(mSendDestination);
-    header.msg_iov = &mIovecs[i];
-    header.msg_iovlen = 1;
-    header.msg_control = nullptr;
-    header.msg_controllen = 0;
-    header.msg_flags = 0;
-    mMessages[i].msg_len = 0;
+    setUpMessage(mMessages[i], mIovecs[i], slot.data, slot.length, &mSendDestination);
     newest = slot.enqueueTime;
   }
 }

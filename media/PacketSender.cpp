@@ -244,17 +244,7 @@ void NorlaMP2TSWriter::PacketSender::queueBatch() {
 void NorlaMP2TSWriter::PacketSender::sendBatch(android::nsecs_t t0, uint32_t paddingBytes) {
   const uint32_t count = mRtpPacketsInBatch;
   for (uint32_t i = 0; i < count; i++) {
-    mIovecs[i].iov_base = mSlots[i].data;
-    mIovecs[i].iov_len = mSlots[i].length;
-    struct msghdr& header = mMessages[i].msg_hdr;
-    header.msg_name = &mSinkAddress;
-    header.msg_namelen = sizeof(mSinkAddress);
-    header.msg_iov = &mIovecs[i];
-    header.msg_iovlen = 1;
-    header.msg_control = nullptr;
-    header.msg_controllen = 0;
-    header.msg_flags = 0;
-    mMessages[i].msg_len = 0;
+    setUpMessage(mMessages[i], mIovecs[i], mSlots[i].data, mSlots[i].length, &mSinkAddress);
   }
   const int sent = sendMmsg(mSocket, mMessages, count, 0);
   if (sent < 0) {
