@@ -13,6 +13,7 @@
 
 #include "media/NorlaMP2TSWriter.h"
 #include "media/SyncedClock.h"
+#include "tests/support/Command.h"
 #include "tests/support/FreePorts.h"
 #include "tests/support/MediaTestPeers.h"
 #include "tests/support/ProcessState.h"
@@ -32,20 +33,7 @@ using qast_test::RtcpDatagramReport;
 using qast_test::ScriptedSource;
 using qast_test::UdpCapture;
 
-bool run(const std::string& command, std::string* out) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return false;
-  char chunk[4096];
-  size_t n;
-  out->clear();
-  while ((n = fread(chunk, 1, sizeof(chunk), pipe)) > 0) out->append(chunk, n);
-  return pclose(pipe) == 0;
-}
-
-bool haveTshark() {
-  std::string out;
-  return run("tshark --version", &out);
-}
+bool haveTshark() { return qast_test::haveTool("tshark", "--version"); }
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> out;
@@ -66,7 +54,7 @@ std::vector<std::vector<std::string>> tshark(const std::string& pcap, uint16_t r
   command += " -Y '" + filter + "' -T fields -E separator=/t -E occurrence=a -E aggregator=,";
   for (const std::string& f : fields) command += " -e " + f;
   std::string out;
-  EXPECT_TRUE(run(command, &out)) << command;
+  EXPECT_TRUE(qast_test::runCommand(command, &out)) << command;
   std::vector<std::vector<std::string>> rows;
   for (const std::string& line : split(out, '\n')) {
     if (!line.empty()) rows.push_back(split(line, '\t'));

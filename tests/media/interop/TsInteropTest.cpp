@@ -15,6 +15,7 @@
 
 #include "media/NorlaMP2TSWriter.h"
 #include "media/SyncedClock.h"
+#include "tests/support/Command.h"
 #include "tests/support/EsFiles.h"
 #include "tests/support/ProcessState.h"
 #include "tests/support/ScriptedSource.h"
@@ -40,11 +41,6 @@ bool run(const std::string& command, std::string* out, bool withErrors = false) 
   out->clear();
   while ((n = fread(chunk, 1, sizeof(chunk), pipe)) > 0) out->append(chunk, n);
   return pclose(pipe) == 0;
-}
-
-bool haveTool(const std::string& tool) {
-  std::string out;
-  return run(tool + " -version", &out);
 }
 
 // ffprobe's "flat" output: section.index.key=value, values unquoted.
@@ -124,7 +120,9 @@ Probe fromReader(const TsReport& report) {
 class TsInteropTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!haveTool("ffmpeg") || !haveTool("ffprobe")) GTEST_SKIP() << "ffmpeg tools missing";
+    if (!qast_test::haveTool("ffmpeg") || !qast_test::haveTool("ffprobe")) {
+      GTEST_SKIP() << "ffmpeg tools missing";
+    }
   }
 
   bool ffmpeg(const std::string& arguments) {
