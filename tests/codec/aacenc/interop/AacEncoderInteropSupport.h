@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,48 @@ inline void expectSoundAdts(const aactest::ReadStream& s, size_t units, int rate
       }
     }
   }
+}
+
+// What a decodable stream of pcm gives: ffprobe's description (aac, LC, the
+// rate, the channels, the frame count), clean decodes of units x 1024
+// (ffmpeg) and (units - 1) x 1024 samples (faad), delays of 2048 and 1024
+// (exact zeros for digital silence), the decoders within 2 LSB. Returns
+// their largest difference, -1 when the lengths are wrong.
+inline int expectDecodes(EncoderRun& run, const aactest::Pcm& pcm, const std::vector<uint8_t>& stream, size_t units,
+                         const std::string& name) {
+  const size_t ch = static_cast<size_t>(pcm.channels);
+  const std::string path = run.save(name, stream);
+  const aactest::ToolResult probe = aactest::ffprobeCountFrames(path, run.dir());
+  EXPECT_TRUE(probe.clean()) << probe.err;
+  EXPECT_EQ(aactest::ffprobeValues(probe.out, "STREAM", "codec_name"), std::vector<std::string>{"aac"});
+  EXPECT_EQ(aactest::ffprobeValues(probe.out, "STREAM", "profile"), std::vector<std::string>{"LC"});
+  EXPECT_EQ(aactest::ffprobeValues(probe.out, "STREAM", "sample_rate"), std::vector<std::string>{std::to_string(pcm.rate)});
+  EXPECT_EQ(aactest::ffprobeValues(probe.out, "STREAM", "channels"), std::vector<std::string>{std::to_string(ch)});
+  EXPECT_EQ(aactest::ffprobeValues(probe.out, "STREAM", "nb_read_frames"), std::vector<std::string>{std::to_string(units)});
+
+  const Decoded d = run.decode(path, pcm.channels);
+  EXPECT_EQ(d.ffmpeg.exitStatus, 0);
+  EXPECT_EQ(d.ffmpeg.err, "");
+  EXPECT_TRUE(d.faad.ran);
+  EXPECT_TRUE(d.faad.errorLines.empty()) << joined(d.faad.errorLines);
+  EXPECT_EQ(d.ffmpegPcm.size(), units * 1024 * ch);
+  EXPECT_EQ(d.faadPcm.size(), (units - 1) * 1024 * ch);
+  if (d.ffmpegPcm.size() != units * 1024 * ch || d.faadPcm.size() != (units - 1) * 1024 * ch) return -1;
+  bool silent = true;
+  for (int16_t v : pcm.samples) silent = silent && v == 0;
+  if (silent) {
+    for (int16_t v : d.ffmpegPcm) EXPECT_EQ(v, 0);
+    for (int16_t v : d.faadPcm) EXPECT_EQ(v, 0);
+  } else {
+    EXPECT_EQ(aactest::findDelay(pcm.samples, d.ffmpegPcm, pcm.channels, 4096), 2048);
+    EXPECT_EQ(aactest::findDelay(pcm.samples, d.faadPcm, pcm.channels, 4096), 1024);
+  }
+  int worst = 0;
+  for (size_t i = 0; i < d.faadPcm.size(); ++i) {
+    worst = std::max(worst, std::abs(d.faadPcm[i] - d.ffmpegPcm[i + 1024u * ch]));
+  }
+  EXPECT_LE(worst, 2);
+  return worst;
 }
 
 }  // namespace aacinterop
