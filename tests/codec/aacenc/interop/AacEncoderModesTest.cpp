@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct Mode {
   int rate, channels, bitrate, stereoMode, nsMode;
   Signal signal;
 };
+
+void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
 
 class AacEncoderModesTest : public ::testing::TestWithParam<Mode> {
  protected:
