@@ -16,6 +16,8 @@
 #include "codec/base/CodecParams.h"
 #include "codec/base/DefaultMemoryAllocator.h"
 #include "codec/base/MediaData.h"
+#include "tests/codec/base/AllocationCounter.h"
+#include "tests/support/primitives/AllocHook.h"
 
 namespace codectest {
 namespace {
@@ -483,6 +485,132 @@ TEST(AACEncoderTest, EncodersAreIndependent) {
   t2.join();
   EXPECT_EQ(gotA, wantA);
   EXPECT_EQ(gotB, wantB);
+}
+
+// Input at byte offsets 0, 2, 6 and 10 from a 16-byte boundary, run twice:
+// the same bytes every time.
+TEST(AACEncoderTest, InputAtAnyOffsetGivesTheSameBytes) {
+  const auto pcm = signal(12, 2, 41);
+  auto reference = encoderOf(Config{});
+  const auto want = encode(reference.get(), pcm, 2);
+  std::vector<uint8_t> storage(pcm.size() * 2 + 64);
+  const uintptr_t base = reinterpret_cast<uintptr_t>(storage.data());
+  uint8_t* aligned = storage.data() + ((16 - (base & 15)) & 15);
+  for (int run = 0; run < 2; ++run) {
+    for (size_t offset : {0u, 2u, 6u, 10u}) {
+      SCOPED_TRACE(offset);
+      uint8_t* at = aligned + offset;
+      std::memcpy(at, pcm.data(), pcm.size() * 2);
+      auto e = encoderOf(Config{});
+      std::vector<uint8_t> buffer(1548);
+      KVR::MediaData in;
+      KVR::MediaData out;
+      for (size_t f = 0; f < want.size(); ++f) {
+        in.SetBufferPointer(at + 4096 * f, 4096);
+        in.SetDataSize(4096);
+        out.SetBufferPointer(buffer.data(), 1548);
+        out.SetDataSize(0);
+        ASSERT_EQ(e->GetFrame(&in, &out), KVR::ResultOk);
+        ASSERT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + out.GetDataSize()), want[f]) << f;
+      }
+    }
+  }
+}
+
+// Two encoders fed frame by frame in turn give the streams they give alone.
+TEST(AACEncoderTest, AlternatingEncodersMatchTheirSoloStreams) {
+  const auto a = signal(10, 2, 51);
+  const auto b = signal(10, 2, 52);
+  auto soloA = encoderOf(Config{});
+  auto soloB = encoderOf(Config{});
+  const auto wantA = encode(soloA.get(), a, 2);
+  const auto wantB = encode(soloB.get(), b, 2);
+  auto ea = encoderOf(Config{});
+  auto eb = encoderOf(Config{});
+  std::vector<std::vector<uint8_t>> gotA, gotB;
+  for (int f = 0; f < 10; ++f) {
+    const std::vector<int16_t> fa(a.begin() + 2048 * f, a.begin() + 2048 * (f + 1));
+    const std::vector<int16_t> fb(b.begin() + 2048 * f, b.begin() + 2048 * (f + 1));
+    gotA.push_back(encode(ea.get(), fa, 2).at(0));
+    gotB.push_back(encode(eb.get(), fb, 2).at(0));
+  }
+  EXPECT_EQ(gotA, wantA);
+  EXPECT_EQ(gotB, wantB);
+}
+
+// From the first of 300 GetFrame calls on, nothing is allocated: neither
+// through the heap (the interposed counter, outside the sanitizer builds)
+// nor through the library's own allocation hooks.
+TEST(AACEncoderTest, GetFrameAllocatesNothing) {
+  struct Case {
+    const char* name;
+    Config config;
+  };
+  const auto withConfig = [](int channels, int bitrate, int stereoMode, int nsMode, int format) {
+    Config c;
+    c.channels = channels;
+    c.bitrate = bitrate;
+    c.stereoMode = stereoMode;
+    c.nsMode = nsMode;
+    c.format = format;
+    return c;
+  };
+  const Case cases[] = {
+      {"mode 1", withConfig(2, 192000, 1, 0, 0)},      {"mode 2", withConfig(2, 128000, 2, 0, 0)},
+      {"mode 3", withConfig(2, 128000, 3, 0, 0)},      {"per band", withConfig(2, 128000, 1, 1, 0)},
+      {"mode 3 per band", withConfig(2, 256000, 3, 1, 0)}, {"mono", withConfig(1, 64000, 0, 0, 0)},
+      {"5.1", withConfig(6, 320000, 1, 0, 0)},         {"ADIF", withConfig(2, 128000, 1, 0, 1)},
+      {"raw", withConfig(2, 128000, 1, 0, 2)},
+  };
+  if (AllocationCounter::available()) {
+    // The counter sees the heap at all.
+    AllocationCounter::start();
+    void* (*volatile allocate)(size_t) = std::malloc;
+    void (*volatile release)(void*) = std::free;
+    release(allocate(64));
+    EXPECT_EQ(AllocationCounter::stop(), 2);
+  }
+  constexpr int kCalls = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int channels = c.config.channels;
+    // Silence, then noise, clicks that switch to short windows, silence.
+    std::vector<int16_t> pcm = signal(kCalls, channels, 61);
+    for (size_t i = 0; i < pcm.size(); ++i) {
+      const size_t frame = i / (1024u * static_cast<size_t>(channels));
+      if (frame < 30 || frame >= 250) pcm[i] = 0;
+      if (frame % 7 == 3 && (i / static_cast<size_t>(channels)) % 1024 == 500) pcm[i] = 32767;
+    }
+    auto e = encoderOf(c.config);
+    KVR::AudioCodecParams info;
+    ASSERT_EQ(e->GetInfo(&info), KVR::ResultOk);
+    std::vector<uint8_t> bytes(pcm.size() * 2);
+    std::memcpy(bytes.data(), pcm.data(), bytes.size());
+    std::vector<uint8_t> buffer(info.suggestedOutputSize);
+    std::vector<KVR::Result> results(kCalls, KVR::ResultOk);
+    KVR::MediaData in;
+    KVR::MediaData out;
+    long heapCalls = 0;
+    int hookCalls = 0;
+    {
+      nrxtest::CountingAllocator hooks;
+      AllocationCounter::start();
+      for (int f = 0; f < kCalls; ++f) {
+        in.SetBufferPointer(bytes.data() + static_cast<size_t>(f) * info.suggestedInputSize, info.suggestedInputSize);
+        in.SetDataSize(info.suggestedInputSize);
+        out.SetBufferPointer(buffer.data(), info.suggestedOutputSize);
+        out.SetDataSize(0);
+        results[static_cast<size_t>(f)] = e->GetFrame(&in, &out);
+      }
+      heapCalls = AllocationCounter::stop();
+      hookCalls = hooks.allocations() + hooks.releases();
+    }
+    for (int f = 0; f < kCalls; ++f) ASSERT_EQ(results[static_cast<size_t>(f)], KVR::ResultOk) << f;
+    EXPECT_EQ(hookCalls, 0);
+    if (AllocationCounter::available()) {
+      EXPECT_EQ(heapCalls, 0);
+    }
+  }
 }
 
 }  // namespace
