@@ -3,12 +3,15 @@
 // the grouping of short windows around an attack.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/support/aac/AacEncodeHarness.h"
 #include "tests/support/aac/AacStreamReader.h"
+#include "tests/support/aac/SpectralModel.h"
 #include "tests/support/aac/TestSignals.h"
 
 namespace {
@@ -139,6 +142,93 @@ TEST(EncoderLayout, AttackWindowIsGroupedAlone) {
     EXPECT_TRUE(first);
     EXPECT_TRUE(last);
   }
+}
+
+// The grouping rule over the model's window energies e[w] (lines 32 to
+// 127, those below the bandwidth line, the rest being zeroed): the attack window a alone, the windows before and after it each
+// grouped from their first window r, window w joining while r / t <= e[w]
+// <= t r, t = 0.5 x 2530 / sqrt(rate per channel). Ambiguous is set when a
+// ratio lies within 1 % of a limit (the encoder's energies are floats).
+std::vector<int> groupingOf(const std::vector<double>& e, int a, double t, bool* ambiguous) {
+  std::vector<int> lengths;
+  const auto from = [&](int first, int end) {
+    double r = 0.0;
+    for (int w = first; w < end; ++w) {
+      if (w != first) {
+        const double q = e[static_cast<size_t>(w)] / r;
+        if (std::fabs(q * t - 1.0) < 0.01 || std::fabs(q / t - 1.0) < 0.01) *ambiguous = true;
+      }
+      if (w == first || !(e[static_cast<size_t>(w)] * t >= r && t * r >= e[static_cast<size_t>(w)])) {
+        lengths.push_back(1);
+        r = e[static_cast<size_t>(w)];
+      } else {
+        ++lengths.back();
+      }
+    }
+  };
+  from(0, a);
+  lengths.push_back(1);
+  from(a + 1, 8);
+  return lengths;
+}
+
+// A step from quiet to loud noise swept over a frame, then a rise of 4 dB: every short-window
+// frame groups by the rule above for its attack window; an attack in
+// window 0 gives {0} and one group from window 1 on, an attack in window 7
+// one group of windows 0 to 6 and {7}.
+TEST(EncoderLayout, AttackGroupingFollowsTheEnergyRule) {
+  const int bitrate = 128000;
+  const double t = 0.5 * 2530.0 / std::sqrt(static_cast<double>(bitrate));
+  bool sawFirst = false, sawLast = false;
+  int checked = 0;
+  for (int step = 0; step < 1024; step += 32) {
+    aactest::Pcm pcm;
+    pcm.rate = 48000;
+    pcm.channels = 1;
+    std::mt19937 rng(static_cast<unsigned>(step) + 1);
+    std::normal_distribution<double> n(0.0, 1.0);
+    const int at = 8192 + step;
+    // A rise of 4 dB (energy x 2.5) 384 samples after the step stays within t.
+    for (int i = 0; i < 16384; ++i) {
+      const double level = i < at ? 30.0 : (i < at + 384 ? 5000.0 : 7900.0);
+      pcm.samples.push_back(static_cast<int16_t>(std::lrint(n(rng) * level)));
+    }
+    const aactest::ReadStream s = encodeRaw(pcm, bitrate);
+    ASSERT_TRUE(s.allFaults().empty()) << faultsOf(s);
+    const aactest::SpectralModel model(pcm, bitrate);
+    int prevShape = 1;
+    for (size_t f = 0; f < s.frames.size(); ++f) {
+      const aactest::ReadChannel& ch = s.frames[f].channels[0];
+      if (ch.windowSequence == 2) {
+        const std::vector<double> x = model.lines(f, 0, 2, ch.windowShape, prevShape);
+        std::vector<double> e(8, 0.0);
+        for (int w = 0; w < 8; ++w) {
+          for (int k = 32; k < model.limits().shortLine; ++k) e[static_cast<size_t>(w)] += x[static_cast<size_t>(128 * w + k)] * x[static_cast<size_t>(128 * w + k)];
+        }
+        bool matched = false, ambiguous = false;
+        for (int a = 0; a < 8 && !matched; ++a) {
+          const std::vector<int> want = groupingOf(e, a, t, &ambiguous);
+          if (want == ch.groupLengths) {
+            matched = true;
+            sawFirst = sawFirst || (a == 0 && want.size() == 2);
+            sawLast = sawLast || (a == 7 && want.size() == 2);
+          }
+        }
+        if (!ambiguous) {
+          ++checked;
+          std::string detail;
+          for (double v : e) detail += " " + std::to_string(v / e[0]);
+          detail += " got";
+          for (int g : ch.groupLengths) detail += " " + std::to_string(g);
+          EXPECT_TRUE(matched) << "step " << step << " frame " << f << " energies" << detail;
+        }
+      }
+      prevShape = ch.windowShape;
+    }
+  }
+  EXPECT_GT(checked, 10);
+  EXPECT_TRUE(sawFirst);
+  EXPECT_TRUE(sawLast);
 }
 
 }  // namespace
