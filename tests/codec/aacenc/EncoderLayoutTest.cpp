@@ -231,4 +231,40 @@ TEST(EncoderLayout, AttackGroupingFollowsTheEnergyRule) {
   EXPECT_TRUE(sawLast);
 }
 
+// Mode 1 never writes M/S, mode 2 always ms_mask_present 2, mode 3 gives 2
+// on identical broadband channels (the music-like signal in both), mostly
+// 0 or 1 on independent ones.
+TEST(EncoderLayout, StereoModesInTheStream) {
+  struct Case {
+    int mode;
+    aactest::Channels relation;
+  };
+  for (const Case& c : {Case{1, aactest::Channels::Identical}, Case{1, aactest::Channels::Independent},
+                        Case{2, aactest::Channels::Independent}, Case{3, aactest::Channels::Identical},
+                        Case{3, aactest::Channels::Independent}}) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + (c.relation == aactest::Channels::Identical ? " identical" : " independent"));
+    const aactest::Pcm pcm = aactest::makeSignal(aactest::Signal::Music, 48000, 2, 2.0, c.relation);
+    const aactest::ReadStream s = encodeRaw(pcm, 128000, c.mode);
+    ASSERT_TRUE(s.allFaults().empty()) << faultsOf(s);
+    int counts[3] = {0, 0, 0};
+    // The first two frames code the zero history.
+    for (size_t f = 2; f + 2 < s.frames.size(); ++f) {
+      const int m = s.frames[f].elements.at(0).msMaskPresent;
+      ASSERT_GE(m, 0);
+      ASSERT_LE(m, 2);
+      ++counts[m];
+    }
+    const int frames = counts[0] + counts[1] + counts[2];
+    if (c.mode == 1) {
+      EXPECT_EQ(counts[0], frames);
+    } else if (c.mode == 2 || c.relation == aactest::Channels::Identical) {
+      EXPECT_EQ(counts[2], frames);
+    } else {
+      EXPECT_GE(counts[0] + counts[1], frames * 8 / 10);
+      RecordProperty("mode3_independent_mask_0_1_2",
+                     std::to_string(counts[0]) + "/" + std::to_string(counts[1]) + "/" + std::to_string(counts[2]));
+    }
+  }
+}
+
 }  // namespace
