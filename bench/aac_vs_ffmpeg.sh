@@ -90,15 +90,17 @@ awk -v t="$t192" -v n="$seconds" 'BEGIN { printf "192 kbit/s: %.1f x real time\n
 
 if [ -n "$quality" ]; then
   mkdir -p "$(dirname "$qualityOut")"
-  "$cmp" --corpus "$work" >/dev/null
+  # The corpus in a folder of its own: the work folder also holds the
+  # anchor's decodes.
+  mkdir -p "$work/corpus"
+  "$cmp" --corpus "$work/corpus" >/dev/null
   {
     echo "# AAC encoder quality beside ffmpeg's twoloop coder"
     echo
     echo "| signal | layout | kbit/s | encoder | actual kbit/s | figures |"
     echo "|---|---|---|---|---|---|"
-    for sig in "$work"/*.wav; do
+    for sig in "$work"/corpus/*.wav; do
       name=$(basename "$sig" .wav)
-      [ "$name" = anchor ] && continue
       for layout in "48000 2 64000 128000 192000 256000" "44100 1 64000 128000"; do
         set -- $layout
         rate=$1 ch=$2
