@@ -108,6 +108,36 @@ TEST(AacEncoderMends, DigitalNoiseKeepsScaleFactorsInRange) {
   expectDecodes(run, pcm, enc.stream, units, "lsb.aac");
 }
 
+// Castanets at 576 kbit/s in stereo mode 3 into rooms of exactly the
+// suggested size (vectors of that size, so ASan sees any write past them):
+// each call delivers an access unit the reader accepts, or -999.
+TEST(AacEncoderMends, HighRateFramesStayInTheirRoom) {
+  EncoderRun run;
+  for (int ns : {0, 1}) {
+    SCOPED_TRACE(ns);
+    const aactest::Pcm pcm = aactest::makeSignal(Signal::Castanets, 48000, 2, 1.0);
+    aactest::EncoderSettings s;
+    s.bitrate = 576000;
+    s.stereoMode = 3;
+    s.nsMode = ns;
+    const aactest::Encoded enc = aactest::encodePcm(pcm, s);
+    ASSERT_EQ(enc.initStatus, 0);
+    int lost = 0;
+    for (size_t i = 0; i < enc.units.size(); ++i) {
+      ASSERT_TRUE(enc.frameStatus[i] == 0 || enc.frameStatus[i] == -999) << i;
+      if (enc.frameStatus[i] != 0) {
+        ++lost;
+        continue;
+      }
+      ASSERT_LE(enc.units[i].size(), enc.outputSize);
+      const aactest::ReadStream one = run.reader().readAdts(enc.units[i]);
+      ASSERT_TRUE(one.allFaults().empty()) << i << "\n" << joined(one.allFaults());
+      EXPECT_EQ(one.frames.at(0).computedCrc, one.frames.at(0).adts.crc);
+    }
+    RecordProperty("frames_lost_ns" + std::to_string(ns), lost);
+  }
+}
+
 // The core on a block of its own, its raw blocks wrapped in ADTS.
 struct Core {
   std::vector<uint8_t> memory;
