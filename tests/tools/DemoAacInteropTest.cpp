@@ -7,7 +7,6 @@
 #include <stdlib.h>
 
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +22,16 @@ namespace {
 const uint16_t kAudioPid = 0x1100;
 const long kMaxLag = 8192;
 const long kWindow = 24000;  // 0.5 s
+
+// The demo's summary line when it passed; empty otherwise.
+std::string passLine(const std::string& out) {
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("qast_demo: PASS ", 0) == 0) return line;
+  }
+  return "";
+}
 
 // The key=value lines of each [STREAM] block of ffprobe's default output.
 std::vector<std::map<std::string, std::string>> probeStreams(const std::string& out) {
@@ -60,11 +69,11 @@ TEST(DemoAacInteropTest, CapturedStreamDecodesToTheRecordedPcm) {
       d);
   ASSERT_TRUE(run.ran);
   EXPECT_EQ(run.exitStatus, 0) << run.out << run.err;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(run.out, m, std::regex("^qast_demo: PASS .* audio_pes=([0-9]+)",
-                                                      std::regex::multiline)))
-      << run.out;
-  const size_t audioPes = size_t(strtoul(m[1].str().c_str(), nullptr, 10));
+  const std::string summary = passLine(run.out);
+  ASSERT_FALSE(summary.empty()) << run.out;
+  const size_t at = summary.find(" audio_pes=");
+  ASSERT_NE(at, std::string::npos) << summary;
+  const size_t audioPes = size_t(strtoul(summary.c_str() + at + 11, nullptr, 10));
   ASSERT_GT(audioPes, 0u);
 
   {
