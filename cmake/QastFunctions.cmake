@@ -113,12 +113,13 @@ function(qast_finish_libraries)
 endfunction()
 
 # qast_test(name SOURCES ... [LABELS ...] [TIMEOUT s] [LINK_LIBS ...]
-#           [FIXTURES_SETUP f] [FIXTURES_REQUIRED f])
+#           [FIXTURES_SETUP f] [FIXTURES_REQUIRED f] [RUN_SERIAL])
 # A GoogleTest binary, discovered at test time, each case with a timeout so a
 # hang fails instead of stalling the run. Every case of a binary with
 # FIXTURES_SETUP f runs before any case of a binary that requires f.
+# RUN_SERIAL cases run with no other test beside them.
 function(qast_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;FIXTURES_SETUP;FIXTURES_REQUIRED" "SOURCES;LABELS;LINK_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "TIMEOUT;FIXTURES_SETUP;FIXTURES_REQUIRED" "SOURCES;LABELS;LINK_LIBS" ${ARGN})
   if(QAST_FUZZ)
     return()
   endif()
@@ -156,6 +157,9 @@ function(qast_test name)
   endif()
   if(ARG_FIXTURES_REQUIRED)
     list(APPEND _fixtures FIXTURES_REQUIRED ${ARG_FIXTURES_REQUIRED})
+  endif()
+  if(ARG_RUN_SERIAL)
+    list(APPEND _fixtures RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

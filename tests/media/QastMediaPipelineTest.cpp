@@ -19,6 +19,7 @@
 #include <utils/testing/Time.h>
 
 #include "media/IQastMediaListener.h"
+#include "media/AacCodecFactory.h"
 #include "media/LPCMEncoder.h"
 #include "media/MetaDataKeys.h"
 #include "media/NorlaAACEncoder.h"
@@ -26,6 +27,7 @@
 #include "tests/platform/edid/EdidSamples.h"
 #include "tests/support/MediaTestPeers.h"
 #include "tests/support/PipelineTestSupport.h"
+#include "tests/support/RecordingCodec.h"
 #include "tests/support/ProcessState.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/SessionTestPeer.h"
@@ -367,6 +369,48 @@ TEST_F(QastMediaPipelineTest, AudioBitRateComesFromTheConfigFile) {
     EXPECT_EQ(count(ANDROID_LOG_ERROR,
                     "Parameters could not be set through config file. Using internal defaults."),
               failures);
+  }
+}
+
+// The rate the AAC encoder itself is set up with, once the wrapper starts.
+TEST_F(QastMediaPipelineTest, AacCodecIsInitialisedWithTheConfiguredBitRate) {
+  struct Case {
+    const char* name;
+    bool present;
+    int32_t bitRate;
+  };
+  const Case cases[] = {{"no AudioBitRate", false, 192000}, {"AudioBitRate=128000", true, 128000}};
+  std::vector<qast_test::RecordingCodec*> codecs;
+  setAacCodecFactory([&codecs]() -> KVR::BaseCodec* {
+    codecs.push_back(new qast_test::RecordingCodec);
+    return codecs.back();
+  });
+  struct RestoreFactory {
+    ~RestoreFactory() { setAacCodecFactory(nullptr); }
+  } restore;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    renew();
+    if (c.present) {
+      writeConfig("AudioBitRate=128000\n");
+    } else {
+      writeConfig("OtherKey=1\n");
+    }
+    codecs.clear();
+    QastRtspSinkInfo info = sinkInfo();
+    info.audioMode = 1;
+    ASSERT_EQ(init(info), 0);
+    sp<android::MediaSource> aac = audioSource();
+    ASSERT_NE(aac, nullptr);
+    ASSERT_EQ(aac->start(), 0);
+    ASSERT_EQ(codecs.size(), 1u);
+    std::vector<qast_test::RecordingCodec::Record> r = codecs[0]->records();
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r[0].call, qast_test::RecordingCodec::Call::kInit);
+    EXPECT_EQ(r[0].bitrate, c.bitRate);
+    EXPECT_EQ(r[0].sampleFrequency, 48000);
+    EXPECT_EQ(r[0].channels, 2);
+    EXPECT_EQ(aac->stop(), 0);
   }
 }
 

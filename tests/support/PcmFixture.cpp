@@ -1,37 +1,23 @@
 #include "tests/support/PcmFixture.h"
 
-#include <math.h>
 #include <stdio.h>
+
+#include "tests/support/aac/TestSignals.h"
 
 namespace qast_test {
 
+namespace {
+
+const unsigned kNoiseSeed = 0x2545F491u;
+const double kNoisePole = 0.25;  // about 2 kHz at 48 kHz
+
+}  // namespace
+
 std::vector<int16_t> pcmFixture(size_t frames) {
-  std::vector<int16_t> out(frames * kPcmFixtureChannels);
-  const double kLeftPeak = 32767.0 * pow(10.0, -6.0 / 20.0);
-  const double kRightPeak = 32767.0 * pow(10.0, -12.0 / 20.0);
-  const double f0 = 100.0;
-  const double f1 = 12000.0;
-  const double duration = double(frames > 0 ? frames : 1) / kPcmFixtureRate;
-  const double k = log(f1 / f0);
-  uint32_t state = 0x2545F491u;
-  double lowPass = 0.0;
-  for (size_t i = 0; i < frames; i++) {
-    double t = double(i) / kPcmFixtureRate;
-    // Phase of an exponential sweep: 2 pi f0 T / k (e^(k t / T) - 1).
-    double phase = 2.0 * M_PI * f0 * duration / k * (exp(k * t / duration) - 1.0);
-    out[2 * i] = int16_t(lrint(kLeftPeak * sin(phase)));
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    double white = double(state) / 2147483648.0 - 1.0;
-    lowPass += 0.25 * (white - lowPass);
-    // The low-pass leaves about half the white noise's swing.
-    double v = 2.0 * lowPass;
-    if (v > 1.0) v = 1.0;
-    if (v < -1.0) v = -1.0;
-    out[2 * i + 1] = int16_t(lrint(kRightPeak * v));
-  }
-  return out;
+  std::vector<std::vector<double>> channels = {
+      aactest::sweepChannel(100.0, 12000.0, -6.0, kPcmFixtureRate, frames),
+      aactest::lowPassNoiseChannel(kNoisePole, -12.0, frames, kNoiseSeed)};
+  return aactest::interleaveChannels(channels, kPcmFixtureRate).samples;
 }
 
 std::vector<uint8_t> pcmFixtureBytes(size_t frames) {

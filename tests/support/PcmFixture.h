@@ -9,10 +9,11 @@
 
 namespace qast_test {
 
-// The audio test signal, 48 kHz stereo s16le: on the left a logarithmic
-// sweep from 100 Hz to 12 kHz at -6 dBFS over the whole length, on the
-// right noise from a fixed-seed generator through a one-pole low-pass at
-// -12 dBFS. It is not periodic, so a swapped, lost or repeated frame shows.
+// The audio test signal, 48 kHz stereo s16le, made with the AAC tests'
+// signal generators: on the left a logarithmic sweep from 100 Hz to 12 kHz
+// at -6 dBFS over the whole length, on the right noise from a fixed-seed
+// generator through a one-pole low-pass at -12 dBFS RMS. It is not
+// periodic, so a swapped, lost or repeated frame shows.
 const int kPcmFixtureRate = 48000;
 const int kPcmFixtureChannels = 2;
 

@@ -283,4 +283,26 @@ std::string metricsLine(const AudioPair& p) {
   return line;
 }
 
+std::vector<WindowFigures> windowedFigures(const AudioPair& p, int c, long window) {
+  std::vector<WindowFigures> out;
+  long from = 0, to = 0;
+  alignedRange(p, 0, &from, &to);
+  for (long at = from; window > 0 && at + window <= to; at += window) {
+    double xx = 0.0, yy = 0.0, xy = 0.0, e = 0.0;
+    for (long i = at; i < at + window; ++i) {
+      const double x = refAt(p, i, c), y = decAt(p, i, c);
+      xx += x * x;
+      yy += y * y;
+      xy += x * y;
+      e += (x - y) * (x - y);
+    }
+    WindowFigures w;
+    w.firstFrame = at;
+    w.correlation = xx > 0.0 && yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
+    w.snrDb = ratioDb(xx, e);
+    out.push_back(w);
+  }
+  return out;
+}
+
 }  // namespace aactest

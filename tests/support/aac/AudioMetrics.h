@@ -43,6 +43,18 @@ int maxAbsDiff(const AudioPair& p);
 // All figures of a pair as one line of name=value fields.
 std::string metricsLine(const AudioPair& p);
 
+// One window of one channel: its first frame of the input, the normalised
+// cross-correlation sum x y / sqrt(sum x^2 sum y^2) (0 when either side is
+// silent) and the SNR of the window.
+struct WindowFigures {
+  long firstFrame = 0;
+  double correlation = 0.0;
+  double snrDb = 0.0;
+};
+// Channel c over the aligned frames (no margin), in whole windows of
+// `window` frames.
+std::vector<WindowFigures> windowedFigures(const AudioPair& p, int c, long window);
+
 }  // namespace aactest
 
 #endif

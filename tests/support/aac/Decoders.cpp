@@ -139,4 +139,14 @@ std::vector<std::string> ffprobeValues(const std::string& out, const std::string
   return values;
 }
 
+ToolResult ffmpegDecodeTsAudio(const std::string& file, const std::string& outPath, const std::string& dir) {
+  return ffTool("ffmpeg", {"-nostdin", "-y", "-v", "error", "-i", file, "-map", "0:a:0", "-f", "s16le", "-ac", "2",
+                           "-ar", "48000", outPath},
+                dir);
+}
+
+ToolResult ffprobeEntries(const std::string& file, const std::string& entries, const std::string& dir) {
+  return ffTool("ffprobe", {"-v", "error", "-show_entries", entries, file}, dir);
+}
+
 }  // namespace aactest

@@ -54,6 +54,13 @@ std::vector<int16_t> readS16(const std::string& path);
 // blocks, block after block.
 std::vector<std::string> ffprobeValues(const std::string& out, const std::string& section, const std::string& key);
 
+// Transport streams. ffmpeg -v error -i file -map 0:a:0 -f s16le -ac 2
+// -ar 48000 outPath: the first audio stream as 48 kHz stereo samples.
+ToolResult ffmpegDecodeTsAudio(const std::string& file, const std::string& outPath, const std::string& dir);
+// ffprobe -v error -show_entries entries file (entries such as
+// "stream=codec_name,profile").
+ToolResult ffprobeEntries(const std::string& file, const std::string& entries, const std::string& dir);
+
 }  // namespace aactest
 
 #endif

@@ -42,15 +42,9 @@ std::vector<double> channel(Signal s, int rate, size_t n, unsigned seed) {
     case Signal::Tone1k:
       for (size_t i = 0; i < n; ++i) x[i] = dbToAmp(-6) * std::sin(2 * kPi * 1000.0 * i / fs);
       break;
-    case Signal::LogSweep: {
-      const double f0 = 20.0, f1 = std::min(20000.0, 0.45 * fs);
-      const double T = n / fs, k = std::log(f1 / f0);
-      for (size_t i = 0; i < n; ++i) {
-        const double t = i / fs;
-        x[i] = dbToAmp(-6) * std::sin(2 * kPi * f0 * T / k * (std::exp(t / T * k) - 1.0));
-      }
+    case Signal::LogSweep:
+      x = sweepChannel(20.0, std::min(20000.0, 0.45 * fs), -6, rate, n);
       break;
-    }
     case Signal::WhiteNoise:
       for (size_t i = 0; i < n; ++i) x[i] = dbToAmp(-12) * g(rng);
       break;
@@ -296,6 +290,43 @@ bool readWav(const std::string& path, Pcm* pcm) {
   if (!in) return false;
   const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return parseWav(b, pcm);
+}
+
+std::vector<double> sweepChannel(double f0, double f1, double dbfs, int rate, size_t n) {
+  std::vector<double> x(n);
+  const double fs = rate;
+  const double T = n / fs, k = std::log(f1 / f0);
+  for (size_t i = 0; i < n; ++i) {
+    const double t = i / fs;
+    x[i] = dbToAmp(dbfs) * std::sin(2 * kPi * f0 * T / k * (std::exp(t / T * k) - 1.0));
+  }
+  return x;
+}
+
+std::vector<double> lowPassNoiseChannel(double a, double dbfs, size_t n, unsigned seed) {
+  std::vector<double> x(n);
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> g(0.0, 1.0);
+  // Unit white noise leaves a variance of a / (2 - a) after the filter.
+  const double scale = dbToAmp(dbfs) * std::sqrt((2.0 - a) / a);
+  double y = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    y += a * (g(rng) - y);
+    x[i] = scale * y;
+  }
+  return x;
+}
+
+Pcm interleaveChannels(const std::vector<std::vector<double>>& channels, int rate) {
+  Pcm pcm;
+  pcm.rate = rate;
+  pcm.channels = static_cast<int>(channels.size());
+  const size_t n = channels.empty() ? 0 : channels[0].size();
+  pcm.samples.resize(n * channels.size());
+  for (size_t c = 0; c < channels.size(); ++c) {
+    for (size_t i = 0; i < n; ++i) pcm.samples[i * channels.size() + c] = clip(channels[c][i]);
+  }
+  return pcm;
 }
 
 }  // namespace aactest

@@ -58,6 +58,17 @@ bool readWav(const std::string& path, Pcm* pcm);
 std::vector<uint8_t> wavBytes(const Pcm& pcm);
 bool parseWav(const std::vector<uint8_t>& bytes, Pcm* pcm);
 
+// Single channels to build fixtures of other shapes from, in sample units
+// before rounding (full scale 32767), and their interleaving into 16 bits.
+// A logarithmic sweep from f0 to f1 Hz over n samples, peak at dbfs.
+std::vector<double> sweepChannel(double f0, double f1, double dbfs, int rate, size_t n);
+// Gaussian white noise from seed through the one-pole low-pass
+// y += a (x - y), scaled to an RMS of dbfs.
+std::vector<double> lowPassNoiseChannel(double a, double dbfs, size_t n, unsigned seed);
+// One channel after another into interleaved samples, rounded and clipped;
+// the channels are as long as the first.
+Pcm interleaveChannels(const std::vector<std::vector<double>>& channels, int rate);
+
 }  // namespace aactest
 
 #endif
