@@ -58,6 +58,20 @@ bool readWav(const std::string& path, Pcm* pcm);
 std::vector<uint8_t> wavBytes(const Pcm& pcm);
 bool parseWav(const std::vector<uint8_t>& bytes, Pcm* pcm);
 
+// Tonal signals, steady and periodic, for long-term prediction: the same
+// signal in every channel, each channel after the first delayed by 7 samples
+// more than the one before.
+enum class Tonal {
+  Sawtooth200,  // 200 Hz sawtooth at -6 dBFS (a period of 240 samples at 48 kHz)
+  Vowel,        // 150 Hz pulse train (period 320 at 48 kHz) through three formants
+  Chord,        // three harmonic notes
+  TwoTones,     // 440 Hz and 880 Hz
+};
+
+const char* tonalName(Tonal t);
+std::vector<Tonal> tonalSignals();
+Pcm makeTonal(Tonal t, int rate, int channels, double seconds);
+
 }  // namespace aactest
 
 #endif
