@@ -167,6 +167,14 @@ void ReferenceDecoder::synthesise(int ch, const std::vector<double>& spectrum, i
   }
 }
 
+void ReferenceDecoder::setChannelState(int ch, const std::vector<int>& state, const std::vector<double>& overlap,
+                                       int prevShape) {
+  Channel& c = mChannels[static_cast<size_t>(ch)];
+  for (size_t i = 0; i < 3072 && i < state.size(); ++i) c.state[i] = state[i];
+  c.overlap = overlap;
+  c.prevShape = prevShape;
+}
+
 void ReferenceDecoder::decode(const ReadFrame& frame, const std::vector<std::vector<double>>* prediction) {
   std::vector<std::vector<double>> spec(frame.channels.size());
   for (size_t i = 0; i < frame.channels.size(); ++i) spec[i] = dequantise(frame.channels[i]);

@@ -55,6 +55,10 @@ class ReferenceDecoder {
   const std::vector<int>& pcm(int ch) const { return mChannels[static_cast<size_t>(ch)].pcm; }
   const std::vector<int>& ltpState(int ch) const { return mChannels[static_cast<size_t>(ch)].state; }
 
+  // Replaces a channel's state: the LTP state's first 3072 values, the
+  // overlap half and the previous frame's window shape.
+  void setChannelState(int ch, const std::vector<int>& state, const std::vector<double>& overlap, int prevShape);
+
   // The synthesis of one channel's dequantised spectrum (window order) with
   // the channel's overlap, as decode runs it.
   void synthesise(int ch, const std::vector<double>& spectrum, int sequence, int shape);
