@@ -20,7 +20,10 @@ namespace {
 // double-precision reference differ from each other as much as from the
 // encoder. Measured here on these signals, over 2 s:
 constexpr int kDriftTolerance = 8;
-// ffmpeg keeps its prediction state unrounded; its output against faad's:
+// ffmpeg keeps its prediction state unrounded; its output against faad's,
+// leaving out the channel frames predicted right after an EIGHT_SHORT frame
+// (and the frame after them), where ffmpeg departs from faad and the
+// reference, which agree with the histories:
 constexpr int kFfmpegTolerance = 8;
 
 struct Case {
@@ -70,9 +73,10 @@ TEST_P(AacEncoderLtpTest, HistoriesAreTheDecodersOutput) {
   const LtpFigures fig = checkLtpRun(mRun, pcm, c.config, kDriftTolerance, kFfmpegTolerance);
   char line[240];
   std::snprintf(line, sizeof line,
-                "ltp frames %d/%d, faad SNR %.2f dB, ffmpeg SNR %.2f dB, ffmpeg-faad %d, drift reference %d faad %d",
-                fig.framesWithLtp, fig.longFrames, fig.faadSnr, fig.ffmpegSnr, fig.ffmpegVsFaad, fig.referenceDrift,
-                fig.faadDrift);
+                "ltp frames %d/%d (%d after short), faad SNR %.2f dB, ffmpeg SNR %.2f dB, ffmpeg-faad %d, drift "
+                "reference %d faad %d",
+                fig.framesWithLtp, fig.longFrames, fig.predictedAfterShort, fig.faadSnr, fig.ffmpegSnr,
+                fig.ffmpegVsFaad, fig.referenceDrift, fig.faadDrift);
   RecordProperty("figures", line);
   std::printf("%s: %s\n", caseName({c, 0}).c_str(), line);
 }

@@ -100,7 +100,9 @@ inline ChannelMatch matchChannels(const CoreRun& run, const std::vector<int16_t>
   for (int ch = 0; ch < channels; ++ch) {
     int bestChannel = -1;
     int bestWorst = 1 << 30;
-    for (int k = 0; k < channels; ++k) {
+    // The channel's own position first: equal channels (silence) keep it.
+    for (int j = 0; j < channels; ++j) {
+      const int k = (ch + j) % channels;
       int worst = 0;
       for (size_t f = first; f < run.output.size(); ++f) {
         for (size_t i = 0; i < 1024; ++i) {
@@ -131,6 +133,7 @@ struct LtpFigures {
   // on its own state over the whole stream, from the histories.
   int referenceDrift = 0;
   int faadDrift = 0;
+  int predictedAfterShort = 0;
 };
 
 // The whole check of one configuration: the class's stream against the
@@ -167,6 +170,10 @@ inline LtpFigures checkLtpRun(EncoderRun& run, const aactest::Pcm& pcm, const Lt
   aactest::ReferenceDecoder step(tables(), aactest::samplingFrequencyIndex(c.rate), c.channels);
   int refWorst = 0;
   int stepWorst = 0;
+  // Channel frames predicted right after an EIGHT_SHORT frame, and the
+  // frame after them (their overlap): ffmpeg's output departs there from
+  // faad's and the reference's, which agree with the histories.
+  std::vector<char> afterShort((units + 1) * static_cast<size_t>(c.channels), 0);
   for (size_t f = 0; f < units; ++f) {
     const aactest::ReadFrame& fr = st.frames[f];
     EXPECT_EQ(fr.adts.id, 0);
@@ -185,6 +192,12 @@ inline LtpFigures checkLtpRun(EncoderRun& run, const aactest::Pcm& pcm, const Lt
       }
     }
     ref.decode(fr);
+    for (size_t k = 0; f > 0 && k < fr.channels.size() && k < static_cast<size_t>(c.channels); ++k) {
+      if (fr.channels[k].ltp.dataPresent && st.frames[f - 1].channels[k].windowSequence == 2) {
+        afterShort[f * c.channels + k] = afterShort[(f + 1) * c.channels + k] = 1;
+        ++fig.predictedAfterShort;
+      }
+    }
     // The same frame decoded from the encoder's own state: no drift.
     for (int ch = 0; ch < c.channels; ++ch) {
       const CoreRun::Before& b = core.before[f][static_cast<size_t>(ch)];
@@ -196,12 +209,6 @@ inline LtpFigures checkLtpRun(EncoderRun& run, const aactest::Pcm& pcm, const Lt
         stepWorst = std::max(stepWorst, std::abs(step.pcm(ch)[static_cast<size_t>(i)] -
                                                  core.output[f][static_cast<size_t>(ch)][static_cast<size_t>(i)]));
       }
-    }
-    if (getenv("LTP_DEBUG")) {
-      int w = 0;
-      for (int ch = 0; ch < c.channels; ++ch) for (int i = 0; i < 1024; ++i) w = std::max(w, std::abs(ref.pcm(ch)[static_cast<size_t>(i)] - core.output[f][static_cast<size_t>(ch)][static_cast<size_t>(i)]));
-      const aactest::ReadChannel& c0 = fr.channels[0];
-      printf("frame %zu seq %d shape %d ltp %d lag %d coef %d diff %d\n", f, c0.windowSequence, c0.windowShape, c0.ltp.dataPresent, c0.ltp.lag, c0.ltp.coef, w);
     }
     for (int ch = 0; ch < c.channels; ++ch) {
       for (int i = 0; i < 1024; ++i) {
@@ -244,6 +251,8 @@ inline LtpFigures checkLtpRun(EncoderRun& run, const aactest::Pcm& pcm, const Lt
     }
   }
   for (size_t i = 1024 * ch; i < ffOrdered.size(); ++i) {
+    const size_t f = i / ch / 1024;
+    if (afterShort[f * ch + i % ch]) continue;
     fig.ffmpegVsFaad = std::max(fig.ffmpegVsFaad, std::abs(faadAligned[i] - ffOrdered[i]));
   }
   EXPECT_LE(fig.ffmpegVsFaad, ffmpegTolerance);
