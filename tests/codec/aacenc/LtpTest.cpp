@@ -16,7 +16,9 @@
 #include "tests/support/aac/AacTestFramer.h"
 #include "tests/support/aac/RandomChannels.h"
 #include "tests/support/aac/ReferenceDecoder.h"
+#include "tests/support/aac/TestSignals.h"
 #include "tests/support/audio/MdctReference.h"
+#include "tests/support/primitives/AllocHook.h"
 
 namespace {
 
@@ -536,6 +538,36 @@ TEST(ReferenceDecoderMdct, MatchesTheDefinition) {
       for (int i = 0; i < n; ++i) {
         ASSERT_NEAR(fastBack[static_cast<size_t>(i)], static_cast<double>(back[static_cast<size_t>(i)]), 1e-9 * static_cast<double>(peak)) << i;
       }
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Frames
+
+namespace {
+
+TEST(LtpFrames, GetFrameAllocatesNothing) {
+  for (int channels : {1, 2, 6}) {
+    SCOPED_TRACE(channels);
+    LtpCore c(48000, channels, 64000 * channels, 4);
+    ASSERT_EQ(c.status, 0);
+    const aactest::Pcm pcm = aactest::makeTonal(aactest::Tonal::Vowel, 48000, channels, 0.5);
+    std::vector<uint8_t> out(1024u * static_cast<size_t>(channels) + 1024);
+    const size_t frameValues = 1024u * static_cast<size_t>(channels);
+    const nrxtest::CountingAllocator counter;
+    for (size_t f = 0; (f + 1) * frameValues <= pcm.samples.size(); ++f) {
+      int bytes = 0;
+      ASSERT_EQ(aacencGetFrame(pcm.samples.data() + f * frameValues, &bytes, out.data(), c.state), aacencStatusOk);
+    }
+    EXPECT_EQ(counter.allocations(), 0);
+    // The prediction had a past to work on.
+    for (int ch = 0; ch < channels; ++ch) {
+      float energy = 0.0f;
+      nrxsDotProd_32f(c.state->ltpHistory[ch], c.state->ltpHistory[ch], 3072, &energy);
+      EXPECT_GT(energy, 0.0f) << ch;
     }
   }
 }

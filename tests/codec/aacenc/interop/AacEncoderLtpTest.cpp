@@ -13,19 +13,6 @@
 namespace aacinterop {
 namespace {
 
-// Decoded from the encoder's own state, every frame is its history within
-// 1 LSB. Run over a whole stream on their own states, decoders drift apart:
-// the prediction feeds each frame's output back with a gain near 1, so
-// differences far below 1 LSB in a frame's arithmetic build up. faad and the
-// double-precision reference differ from each other as much as from the
-// encoder. Measured here on these signals, over 2 s:
-constexpr int kDriftTolerance = 8;
-// ffmpeg keeps its prediction state unrounded; its output against faad's,
-// leaving out the channel frames predicted right after an EIGHT_SHORT frame
-// (and the frame after them), where ffmpeg departs from faad and the
-// reference, which agree with the histories:
-constexpr int kFfmpegTolerance = 8;
-
 struct Case {
   LtpConfig config;
   bool tonal;

@@ -11,12 +11,6 @@
 namespace aacinterop {
 namespace {
 
-// As in the interop binary: the drift of decoders run on their own states,
-// and ffmpeg's unrounded prediction state against faad (away from the
-// frames predicted right after an EIGHT_SHORT frame).
-constexpr int kDriftTolerance = 8;
-constexpr int kFfmpegTolerance = 8;
-
 struct Case {
   LtpConfig config;
   int signal;  // 0..3 the tonal set, then noise, music, castanets, silence
