@@ -133,6 +133,42 @@ TEST(AacEncoderLtpFormat, SawtoothLagsFollowItsPeriod) {
   EXPECT_GE(10 * onPeriod, 9 * withLtp);
 }
 
+// The reference decoder decodes LC too, as faad does.
+TEST(AacEncoderLtpFormat, ReferenceDecoderAgreesWithFaadOnLc) {
+  EncoderRun run;
+  if (!run.have("faad")) GTEST_SKIP() << "faad missing";
+  struct Input {
+    Signal signal;
+    int rate, channels, bitrate;
+  };
+  for (const Input& in : {Input{Signal::Music, 48000, 2, 128000}, Input{Signal::Speech, 44100, 1, 64000},
+                          Input{Signal::Castanets, 48000, 2, 192000}, Input{Signal::WhiteNoise, 44100, 2, 256000}}) {
+    SCOPED_TRACE(aactest::signalName(in.signal));
+    const aactest::Pcm pcm = aactest::makeSignal(in.signal, in.rate, in.channels, 2.0);
+    aactest::EncoderSettings s;
+    s.bitrate = in.bitrate;
+    const aactest::Encoded enc = aactest::encodePcm(pcm, s);
+    ASSERT_TRUE(enc.ok());
+    const aactest::ReadStream st = run.reader().readAdts(enc.stream);
+    ASSERT_TRUE(st.allFaults().empty()) << joined(st.allFaults());
+    aactest::ReferenceDecoder ref(tables(), aactest::samplingFrequencyIndex(in.rate), in.channels);
+    CoreRun decoded;
+    for (const aactest::ReadFrame& f : st.frames) {
+      ref.decode(f);
+      std::vector<std::vector<int>> out;
+      for (int ch = 0; ch < in.channels; ++ch) out.push_back(ref.pcm(ch));
+      decoded.output.push_back(std::move(out));
+    }
+    const Decoded d = run.decode(run.save("lc.aac", enc.stream), in.channels);
+    ASSERT_TRUE(d.faad.errorLines.empty()) << joined(d.faad.errorLines);
+    const ChannelMatch m = matchChannels(decoded, d.faadPcm, in.channels, 1);
+    for (int ch = 0; ch < in.channels; ++ch) {
+      EXPECT_EQ(m.decoderChannel[static_cast<size_t>(ch)], ch);
+      EXPECT_LE(m.worst[static_cast<size_t>(ch)], 1) << "channel " << ch;
+    }
+  }
+}
+
 // LTP against LC at the same rate, both decoded by ffmpeg.
 struct QualityFigures {
   double snrBelow5k = 0.0;
