@@ -44,10 +44,8 @@ void ungroup(const IcsRecord* r, const int* so, const float* d, float* out) {
   }
 }
 
-}  // namespace
-
-namespace aacenc {
-
+// The circular correlation r[k] = sum over n of target[n] history[1 + (n + k)
+// mod 4096], so that lag L correlates as r[2047 - L]:
 // r = IFFT(H conj(X)) / 4096 with X and H the Pack spectra of the target and
 // of history[1..4096].
 void ltpCorrelation(const float* target, const float* history, float* r, float* spectrum,
@@ -58,7 +56,7 @@ void ltpCorrelation(const float* target, const float* history, float* r, float* 
   nrxsFFTInv_PackToR_32f(spectrum, r, fft, work);
 }
 
-}  // namespace aacenc
+}  // namespace
 
 extern "C" {
 
@@ -69,7 +67,7 @@ void ltpEncode(const float* target, const float* history, float* pred, int* pLag
                const nrxsFFTContext_R_32f* fft, uint8_t* work) {
   alignas(64) float x[kN];
   alignas(64) float r[kN];
-  aacenc::ltpCorrelation(target, history, r, x, fft, work);
+  ltpCorrelation(target, history, r, x, fft, work);
 
   float energy = 0.0f;
   nrxsDotProd_32f(history + 2048, history + 2048, kFrame, &energy);

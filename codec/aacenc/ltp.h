@@ -52,13 +52,6 @@ void ltpBufferUpdate(float** history, float** overlap, float** predSpec, const C
 #ifdef __cplusplus
 }  // extern "C"
 
-namespace aacenc {
-// The circular correlation r[k] = sum over n of target[n] history[1 + (n + k)
-// mod 4096], 4096 values into r, so that lag L correlates as r[2047 - L].
-// spectrum: 4096 floats of scratch.
-void ltpCorrelation(const float* target, const float* history, float* r, float* spectrum,
-                    const nrxsFFTContext_R_32f* fft, uint8_t* work);
-}  // namespace aacenc
 #endif
 
 #endif

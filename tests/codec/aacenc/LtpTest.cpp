@@ -95,31 +95,39 @@ TEST(LtpEncode, ZeroHistoryGivesLagZeroFirstGainAndNoPrediction) {
   Fft fft;
   const std::vector<float> history(AACENC_LTP_HISTORY, 0.0f);
   std::vector<float> target = plantedTarget(randomHistory(3), 1200, 1.0f);
-  std::vector<float> r(4096), spec(4096);
-  aacenc::ltpCorrelation(target.data(), history.data(), r.data(), spec.data(), fft.ctx, fft.work.data());
-  for (float v : r) ASSERT_EQ(v, 0.0f);
   const Result res = search(fft, target, history);
   EXPECT_EQ(res.lag, 0);
   EXPECT_EQ(res.coef, 0);
   for (float v : res.pred) ASSERT_EQ(v, 0.0f);
 }
 
-TEST(LtpEncode, CorrelationMatchesTheDirectSumAtEveryLag) {
+// On unrelated random blocks the chosen lag is the best fit c^2/E among the
+// lags with c >= 0 by direct double-precision sums over all 2048 lags (up to
+// a near tie), and its gain index is the entry nearest to c/E.
+TEST(LtpEncode, ChosenLagIsTheBestFitByDirectSums) {
   Fft fft;
-  for (uint32_t seed : {1u, 2u}) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
     const std::vector<float> h = randomHistory(seed);
-    std::vector<float> t = plantedTarget(randomHistory(seed + 10), 0, 1.0f);
-    std::vector<float> r(4096), spec(4096);
-    aacenc::ltpCorrelation(t.data(), h.data(), r.data(), spec.data(), fft.ctx, fft.work.data());
-    std::vector<double> direct(2048);
-    double largest = 0.0;
+    const std::vector<float> t = plantedTarget(randomHistory(seed + 100), 0, 1.0f);
+    double best = -1.0;
+    int bestLag = -1;
     for (int l = 0; l < 2048; ++l) {
-      direct[static_cast<size_t>(l)] = corrOf(t, h, l);
-      largest = std::max(largest, std::fabs(direct[static_cast<size_t>(l)]));
+      const double c = corrOf(t, h, l);
+      if (c < 0.0) continue;
+      const double fit = c * c / energyOf(h, l);
+      if (fit > best) {
+        best = fit;
+        bestLag = l;
+      }
     }
-    for (int l = 0; l < 2048; ++l) {
-      ASSERT_NEAR(r[static_cast<size_t>(2047 - l)], direct[static_cast<size_t>(l)], 1e-4 * largest) << "lag " << l;
-    }
+    ASSERT_GE(bestLag, 0);
+    const Result r = search(fft, t, h);
+    ASSERT_GE(r.lag, 0);
+    const double c = corrOf(t, h, r.lag);
+    EXPECT_GE(c, 0.0);
+    EXPECT_GE(c * c / energyOf(h, r.lag), best * (1.0 - 1e-4)) << "chosen " << r.lag << ", best " << bestLag;
+    EXPECT_EQ(r.coef, nearestIndex(c / energyOf(h, r.lag)));
   }
 }
 
@@ -482,19 +490,20 @@ TEST(LtpSetup, SizesBuffersAndTheFft) {
   }
 }
 
-TEST(LtpSetup, TheBlocksFftCorrelatesAsAnOwnContext) {
+TEST(LtpSetup, TheBlocksFftSearchesAsAnOwnContext) {
   LtpCore c(48000, 2, 128000, 4);
   ASSERT_EQ(c.status, 0);
-  // The context in the block correlates as a context of its own does.
   Fft own;
   const std::vector<float> h = randomHistory(21);
   const std::vector<float> t = plantedTarget(h, 1300, 0.9f);
-  std::vector<float> r1(4096), r2(4096), spec(4096);
-  aacenc::ltpCorrelation(t.data(), h.data(), r1.data(), spec.data(),
-                         static_cast<const nrxsFFTContext_R_32f*>(c.state->ltpFftSpec), c.state->ltpFftWork);
-  aacenc::ltpCorrelation(t.data(), h.data(), r2.data(), spec.data(), own.ctx, own.work.data());
-  EXPECT_EQ(r1, r2);
-
+  Result inBlock;
+  ltpEncode(t.data(), h.data(), inBlock.pred.data(), &inBlock.lag, &inBlock.coef,
+            static_cast<const nrxsFFTContext_R_32f*>(c.state->ltpFftSpec), c.state->ltpFftWork);
+  const Result alone = search(own, t, h);
+  EXPECT_EQ(inBlock.lag, 1300);
+  EXPECT_EQ(inBlock.lag, alone.lag);
+  EXPECT_EQ(inBlock.coef, alone.coef);
+  EXPECT_EQ(inBlock.pred, alone.pred);
 }
 
 TEST(LtpSetup, SbrWithLtpIsStillRefused) {
