@@ -1,12 +1,18 @@
 #!/bin/sh
-# aac_vs_ffmpeg.sh [--quality [OUT.md]] [BIN_DIR]
+# aac_vs_ffmpeg.sh [--ltp | --quality [OUT.md]] [BIN_DIR]
 # The AAC encoder beside ffmpeg's (twoloop and fast coders) on one anchor
 # WAV at 128 kbit/s in one run: CPU time, times real time, bytes and SNR,
 # with PASS or FAIL per target. BIN_DIR (default build/default/bin) holds
 # aac_encode_wav and aac_compare. --quality also writes a table per corpus
-# signal and rate (default build/default/aac_quality.md).
+# signal and rate (default build/default/aac_quality.md). --ltp instead puts
+# long-term prediction (object type 4) beside ffmpeg's LTP coder.
 set -eu
 
+ltp=""
+if [ "${1:-}" = "--ltp" ]; then
+  ltp=1
+  shift
+fi
 quality=""
 qualityOut="build/default/aac_quality.md"
 if [ "${1:-}" = "--quality" ]; then
@@ -39,6 +45,43 @@ seconds=60
 
 best() { sort -n | head -n 1; }
 
+snrOf() {
+  ffmpeg -nostdin -v error -y -i "$1" "$1.wav"
+  "$cmp" "$wav" "$1.wav" | sed -n 's/.*snr=\([-0-9.]*\) .*/\1/p'
+}
+bytesOf() { wc -c <"$1" | tr -d ' '; }
+fails=""
+check() { if awk "BEGIN { exit !($2) }"; then echo "PASS $1"; else echo "FAIL $1"; fails="$fails $1"; fi; }
+
+if [ -n "$ltp" ]; then
+  # Ours with prediction, best of five; ffmpeg's LTP coder (slow), best of three.
+  times=""
+  for i in 1 2 3 4 5; do
+    line=$("$enc" "$wav" "$work/ours_ltp.aac" --object-type 4 --bitrate 128000 | tail -n 1)
+    times="$times $(echo "$line" | sed -n 's/.*cpu_s=\([0-9.]*\).*/\1/p')"
+  done
+  ours=$(echo $times | tr ' ' '\n' | best)
+  times=""
+  for i in 1 2 3; do
+    t=$(ffmpeg -nostdin -threads 1 -benchmark -y -i "$wav" -c:a aac -profile:a aac_ltp -aac_ltp 1 -strict -2 \
+      -b:a 128k -f adts "$work/ffmpeg_ltp.aac" 2>&1 |
+      sed -n 's/.*bench: utime=\([0-9.]*\)s stime=\([0-9.]*\)s.*/\1 \2/p' | awk '{print $1 + $2}')
+    times="$times $t"
+  done
+  theirs=$(echo $times | tr ' ' '\n' | best)
+  snrOurs=$(snrOf "$work/ours_ltp.aac")
+  snrTheirs=$(snrOf "$work/ffmpeg_ltp.aac")
+  printf '%-12s %8s %10s %10s %8s\n' encoder cpu_s x_realtime bytes snr_db
+  awk -v t="$ours" -v n="$seconds" -v b="$(bytesOf "$work/ours_ltp.aac")" -v s="$snrOurs" \
+    'BEGIN { printf "%-12s %8.3f %10.1f %10d %8.2f\n", "ours_ltp", t, n / t, b, s }'
+  awk -v t="$theirs" -v n="$seconds" -v b="$(bytesOf "$work/ffmpeg_ltp.aac")" -v s="$snrTheirs" \
+    'BEGIN { printf "%-12s %8.3f %10.1f %10d %8.2f\n", "ffmpeg_ltp", t, n / t, b, s }'
+  check ltp_speed "$theirs / $ours >= 8.0"
+  check ltp_snr "$snrOurs >= $snrTheirs"
+  if [ -z "$fails" ]; then echo "aac_vs_ffmpeg: PASS"; else echo "aac_vs_ffmpeg: FAIL$fails"; exit 1; fi
+  exit 0
+fi
+
 # Ours: cpu_s of aac_encode_wav's last line, best of five.
 ourTimes=""
 for i in 1 2 3 4 5; do
@@ -60,12 +103,6 @@ ffTime() {
 twoloop=$(ffTime twoloop "$work/twoloop.aac")
 fast=$(ffTime fast "$work/fast.aac")
 
-snrOf() {
-  ffmpeg -nostdin -v error -y -i "$1" "$1.wav"
-  "$cmp" "$wav" "$1.wav" | sed -n 's/.*snr=\([-0-9.]*\) .*/\1/p'
-}
-bytesOf() { wc -c <"$1" | tr -d ' '; }
-
 printf '%-10s %8s %10s %12s %10s %8s\n' encoder cpu_s x_realtime vs_twoloop bytes snr_db
 for e in ours twoloop fast; do
   eval t=\$$e
@@ -78,8 +115,6 @@ for e in ours twoloop fast; do
     'BEGIN { printf "%-10s %8.3f %10.1f %12.2f %10d %8.2f\n", e, t, n / t, tl / t, b, s }'
 done
 
-fails=""
-check() { if awk "BEGIN { exit !($2) }"; then echo "PASS $1"; else echo "FAIL $1"; fails="$fails $1"; fi; }
 check speed "$twoloop / $ours >= 2.0"
 check snr "$snr_ours >= $snr_twoloop"
 check size "$bytes_ours <= 1.02 * $bytes_twoloop"

@@ -29,6 +29,8 @@ struct Config {
   int bitrate;
   int stereoMode;
   int nsMode;
+  int objectType = 2;
+  bool sawtooth = false;  // the 200 Hz sawtooth instead of the anchor signal
 };
 
 // The anchor signal, 10 s, at rate with channels.
@@ -57,13 +59,14 @@ aactest::Pcm input(int rate, int channels) {
 }
 
 void runEncoder(benchmark::State& state, const Config& c) {
-  const aactest::Pcm pcm = input(c.rate, c.channels);
+  const aactest::Pcm pcm =
+      c.sawtooth ? aactest::makeTonal(aactest::Tonal::Sawtooth200, c.rate, c.channels, 10.0) : input(c.rate, c.channels);
   std::unique_ptr<KVR::BaseCodec> codec(KVR::CreateAACEncoder());
   KVR::AACEncoderParams params;
   params.inputInfo.channels = c.channels;
   params.inputInfo.sampleFrequency = c.rate;
   params.bitrate = c.bitrate;
-  params.audioObjectType = 2;
+  params.audioObjectType = c.objectType;
   params.auxAudioObjectType = -1;
   params.stereoMode = c.stereoMode;
   params.outputFormat = 0;
@@ -112,9 +115,20 @@ int main(int argc, char** argv) {
       {"AACEncoder/lc_48000_mono_64k", 48000, 1, 64000, 1, 0},
       {"AACEncoder/lc_48000_stereo_128k_ms3", 48000, 2, 128000, 3, 0},
       {"AACEncoder/lc_48000_stereo_128k_ns1", 48000, 2, 128000, 1, 1},
+      // Long-term prediction beside LC on the same input: at most 3x LC's time.
+      {"AACEncoder/ltp_48000_stereo_128k", 48000, 2, 128000, 1, 0, 4},
+      {"AACEncoder/ltp_48000_mono_64k", 48000, 1, 64000, 1, 0, 4},
+      {"AACEncoder/lc_48000_stereo_128k_sawtooth", 48000, 2, 128000, 1, 0, 2, true},
+      {"AACEncoder/ltp_48000_stereo_128k_sawtooth", 48000, 2, 128000, 1, 0, 4, true},
+      {"AACEncoder/lc_48000_mono_64k_sawtooth", 48000, 1, 64000, 1, 0, 2, true},
+      {"AACEncoder/ltp_48000_mono_64k_sawtooth", 48000, 1, 64000, 1, 0, 4, true},
   };
   for (const Config& c : configs) {
     benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& s) { runEncoder(s, c); });
+  }
+  for (const char* suffix : {"48000_stereo_128k", "48000_mono_64k", "48000_stereo_128k_sawtooth",
+                             "48000_mono_64k_sawtooth"}) {
+    ratios.addPair(std::string("AACEncoder/ltp_") + suffix, std::string("AACEncoder/lc_") + suffix, 0.33);
   }
   return qastbench::runBenchmarks(argc, argv, ratios);
 }

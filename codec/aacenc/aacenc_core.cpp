@@ -16,6 +16,9 @@ constexpr int64_t kChannelBytes = 32 + 32 + 11968 + 3 * 1024 * 4 + 1024 * 2;
 constexpr int kPsyChannelStride = 11968;
 constexpr int kObjectTypeLtp = 4;
 constexpr int kAuxObjectTypeSbr = 5;
+// LTP: per channel a history of 4128 floats and an overlap of 1024.
+constexpr int64_t kLtpChannelBytes = (4128 + 1024) * 4;
+constexpr int kLtpFftOrder = 12;
 
 int64_t align32(int64_t bytes) { return (bytes + 31) & ~int64_t{31}; }
 
@@ -27,7 +30,9 @@ uint8_t* align32(uint8_t* p) {
 // input buffers.
 int64_t pointerRoom(int64_t n) { return align32(6 * n * static_cast<int64_t>(sizeof(void*))); }
 
-int64_t channelAreaBytes(int64_t n) { return n * kChannelBytes + pointerRoom(n) + 32; }
+int64_t channelAreaBytes(int64_t n, bool ltp) {
+  return n * kChannelBytes + pointerRoom(n) + 32 + (ltp ? n * kLtpChannelBytes : 0);
+}
 
 // Zeroes any byte count, in pieces the primitive takes.
 void zeroBytes(uint8_t* p, int64_t bytes) {
@@ -106,14 +111,14 @@ extern "C" {
 
 int aacencSetNumChannel(int channels, aacencState* state, void* memory, int objectType, int auxObjectType,
                         int* pSize) {
-  (void)objectType;
   (void)auxObjectType;
   if (channels < 1) {
     *pSize = 0;
     return aacencStatusBadParam;
   }
   const int64_t n = channels;
-  const int64_t bytes = channelAreaBytes(n);
+  const bool ltp = objectType == kObjectTypeLtp;
+  const int64_t bytes = channelAreaBytes(n, ltp);
   const int sized = storeSize(pSize, bytes);
   if (sized != aacencStatusOk || state == nullptr) return sized;
 
@@ -126,8 +131,8 @@ int aacencSetNumChannel(int channels, aacencState* state, void* memory, int obje
   p += 32 * n;
   void** pointers = reinterpret_cast<void**>(p);
   state->timeBuffers = reinterpret_cast<float**>(pointers);
-  state->ltpHistory = nullptr;
-  state->ltpPrediction = nullptr;
+  state->ltpHistory = ltp ? reinterpret_cast<float**>(pointers + 3 * n) : nullptr;
+  state->ltpPrediction = ltp ? reinterpret_cast<float**>(pointers + 4 * n) : nullptr;
   state->inputBuffers = reinterpret_cast<int16_t**>(pointers + 5 * n);
   p += pointerRoom(n);
   state->psyChannels = reinterpret_cast<PsyChannelRecord*>(p);
@@ -135,6 +140,16 @@ int aacencSetNumChannel(int channels, aacencState* state, void* memory, int obje
   for (int64_t i = 0; i < 3 * n; ++i) {
     state->timeBuffers[i] = reinterpret_cast<float*>(p);
     p += 1024 * sizeof(float);
+  }
+  if (ltp) {
+    for (int64_t i = 0; i < n; ++i) {
+      state->ltpHistory[i] = reinterpret_cast<float*>(p);
+      p += 4128 * sizeof(float);
+    }
+    for (int64_t i = 0; i < n; ++i) {
+      state->ltpPrediction[i] = reinterpret_cast<float*>(p);
+      p += 1024 * sizeof(float);
+    }
   }
   for (int64_t i = 0; i < n; ++i) {
     state->inputBuffers[i] = reinterpret_cast<int16_t*>(p);
@@ -302,8 +317,7 @@ int aacencInit(aacencState* state, int sampleRate, int channels, int bitrate, in
     if (sfb_tables[i].sampleRate == sampleRate) sfIndex = i;
   }
   if (sfIndex < 0) return aacencStatusBadParam;
-  // Not yet built: the LTP branches and the SBR branches of the set-up.
-  if (objectType == kObjectTypeLtp) return aacencStatusBadParam;
+  // Not yet built: the SBR branches of the set-up.
   if (auxObjectType == kAuxObjectTypeSbr) return aacencStatusBadParam;
 
   int huffman = 0;
@@ -318,7 +332,17 @@ int aacencInit(aacencState* state, int sampleRate, int channels, int bitrate, in
   if (status != aacencStatusOk) return status;
   status = aacencSetNumChannel(channels, nullptr, nullptr, objectType, auxObjectType, &perChannel);
   if (status != aacencStatusOk) return status;
-  const int64_t total = static_cast<int64_t>(sizeof(aacencState)) + huffman + filterbank + psy + perChannel;
+  // LTP: the order-12 real FFT's context, work and initialisation buffers.
+  int fftContext = 0;
+  int fftInit = 0;
+  int fftWork = 0;
+  if (objectType == kObjectTypeLtp &&
+      nrxsFFTGetSize_R_32f(kLtpFftOrder, nrxFftScaleInverse, nrxAlgorithmDefault, &fftContext, &fftInit,
+                           &fftWork) != nrxStatusOk) {
+    return aacencStatusPrimitiveFailed;
+  }
+  const int64_t total = static_cast<int64_t>(sizeof(aacencState)) + huffman + filterbank + psy + perChannel +
+                        fftContext + fftWork + fftInit;
   status = storeSize(pSize, total);
   if (status != aacencStatusOk || state == nullptr) return status;
 
@@ -361,7 +385,19 @@ int aacencInit(aacencState* state, int sampleRate, int channels, int bitrate, in
 
   status = aacencSetNumChannel(channels, state, p, objectType, auxObjectType, &perChannel);
   if (status != aacencStatusOk) return status;
-  return aacencSetBitrate(bitrate, state);
+  p += perChannel;
+  status = aacencSetBitrate(bitrate, state);
+  if (status != aacencStatusOk) return status;
+  if (objectType == kObjectTypeLtp) {
+    nrxsFFTContext_R_32f* fft = nullptr;
+    if (nrxsFFTInit_R_32f(&fft, kLtpFftOrder, nrxFftScaleInverse, nrxAlgorithmDefault, p,
+                          p + fftContext + fftWork) != nrxStatusOk) {
+      return aacencStatusPrimitiveFailed;
+    }
+    state->ltpFftSpec = fft;
+    state->ltpFftWork = p + fftContext;
+  }
+  return aacencStatusOk;
 }
 
 void aacencUpdateMemMap(aacencState* state, intptr_t displacement) {

@@ -1,11 +1,13 @@
 // The frame driver: one frame of interleaved 16-bit PCM into one raw data
 // block, element after element of the element map.
+#include <math.h>
 #include <string.h>
 
 #include "codec/aacenc/aac_tables.h"
 #include "codec/aacenc/aacenc_core.h"
 #include "codec/aacenc/bit_allocation.h"
 #include "codec/aacenc/channel_elements.h"
+#include "codec/aacenc/ltp.h"
 #include "codec/aacenc/quantizer.h"
 
 namespace {
@@ -13,6 +15,8 @@ namespace {
 constexpr int kPsyChannelStride = 11968;
 constexpr int kBands = AACENC_MAX_GROUPED_BANDS;
 constexpr int kIdEnd = 7;
+constexpr int kObjectTypeLtp = 4;
+constexpr int kLtpBands = 40;
 
 // One channel's tables for the element in hand.
 struct ChannelScratch {
@@ -159,6 +163,74 @@ void channelRecord(PsyChannelRecord* psy, ChannelScratch* s, QuantChannelRecord*
   q->halfBandMaxSfb = &s->halfBandMaxSfb;
 }
 
+// The per-frame LTP buffers of the driver: the search's target (the
+// frame's 2048 samples and 2048 zeros), the predicted block and the
+// element's predicted spectra.
+struct LtpScratch {
+  alignas(64) float target[AACENC_LTP_SCRATCH];
+  alignas(64) float pred[2048];
+  alignas(64) float spectrum[2][1024];
+  alignas(64) float residual[1024];
+};
+
+// Long-term prediction of one long-window channel: the predicted spectrum
+// into predSpec (zero from band min(max_sfb, 40) on), and, when the
+// prediction gains enough for the element's PE per bit, the residual of
+// the used bands in place of the spectrum with the record's LTP data.
+void ltpPredict(aacencState* state, int ch, int prevShape, float pePerBit, IcsRecord* r, float* spectrum,
+                LtpScratch* ltp, float* predSpec) {
+  r->ltpDataPresent = 0;
+  const int n = r->maxSfb < kLtpBands ? r->maxSfb : kLtpBands;
+  nrxsCopy_32f(timeBuffer(state, ch, 0), ltp->target, 1024);
+  nrxsCopy_32f(timeBuffer(state, ch, 1), ltp->target + 1024, 1024);
+  int lag = -1;
+  int coef = 0;
+  ltpEncode(ltp->target, state->ltpHistory[ch], ltp->pred, &lag, &coef,
+            static_cast<const nrxsFFTContext_R_32f*>(state->ltpFftSpec), state->ltpFftWork);
+  if (lag < 0) return;
+  FilterbankEnc(&state->filterbank, ltp->pred, ltp->pred + 1024, r->windowSequence, r->windowShape, prevShape,
+                predSpec, 0);
+  const int32_t* off = state->sfbOffsets[r->windowSequence];
+  if (off[n] < 1024) nrxsZero_32f(predSpec + off[n], 1024 - off[n]);
+  nrxsSub_32f(predSpec, spectrum, ltp->residual, 1024);
+  float gain = 0.0f;
+  for (int b = 0; b < n; ++b) {
+    const int width = off[b + 1] - off[b];
+    float er = 0.0f;
+    float eo = 0.0f;
+    nrxsDotProd_32f(ltp->residual + off[b], ltp->residual + off[b], width, &er);
+    nrxsDotProd_32f(spectrum + off[b], spectrum + off[b], width, &eo);
+    r->ltpLongUsed[b] = eo > er ? 1 : 0;
+    if (eo > er) gain += static_cast<float>(width * log10(static_cast<double>(eo) / static_cast<double>(er)));
+  }
+  if (!(gain / pePerBit > static_cast<float>(n + 15))) return;
+  r->ltpDataPresent = 1;
+  r->ltpLag = lag;
+  r->ltpCoef = coef;
+  for (int b = 0; b < n; ++b) {
+    if (r->ltpLongUsed[b] != 0) nrxsCopy_32f(ltp->residual + off[b], spectrum + off[b], off[b + 1] - off[b]);
+  }
+}
+
+// The predicted spectrum of a channel keeps only its used bands.
+void ltpKeepUsedBands(const aacencState* state, const IcsRecord* r, float* predSpec) {
+  if (r->ltpDataPresent == 0) {
+    nrxsZero_32f(predSpec, 1024);
+    return;
+  }
+  const int32_t* off = state->sfbOffsets[r->windowSequence];
+  const int n = r->maxSfb < kLtpBands ? r->maxSfb : kLtpBands;
+  for (int b = 0; b < n; ++b) {
+    if (r->ltpLongUsed[b] == 0 && off[b + 1] > off[b]) nrxsZero_32f(predSpec + off[b], off[b + 1] - off[b]);
+  }
+}
+
+// In a pair with a common window the first channel announces the second's
+// LTP data.
+void ltpPairRule(const CpeRecord* cpe) {
+  if (cpe->commonWindow != 0 && cpe->second->predictorDataPresent != 0) cpe->first->predictorDataPresent = 1;
+}
+
 }  // namespace
 
 extern "C" int aacencGetFrame(const short* pcm, int* pOutBytes, unsigned char* out, aacencState* state) {
@@ -178,6 +250,9 @@ extern "C" int aacencGetFrame(const short* pcm, int* pOutBytes, unsigned char* o
   cpe.second = &ics[1];
   ChannelScratch scratch[2];
   QuantChannelRecord qch[2];
+  const bool ltpOn = state->objectType == kObjectTypeLtp;
+  LtpScratch ltp;
+  if (ltpOn) nrxsZero_32f(ltp.target + 2048, 2048);
 
   nrxsDeinterleave_16s(pcm, channels, 1024, state->inputBuffers);
 
@@ -236,6 +311,16 @@ extern "C" int aacencGetFrame(const short* pcm, int* pOutBytes, unsigned char* o
       scratch[j].halfBandMaxSfb = state->halfBandMaxSfb[seq];
     }
 
+    // 4. Long-term prediction.
+    if (ltpOn) {
+      for (int j = 0; j < nch; ++j) {
+        nrxsZero_32f(ltp.spectrum[j], 1024);
+        if (ics[j].windowSequence == AACENC_EIGHT_SHORT) continue;
+        ltpPredict(state, c + j, map[c + j].prevWindowShape, psy[0]->pePerBit, &ics[j], psy[j]->spectrum, &ltp,
+                   ltp.spectrum[j]);
+      }
+    }
+
     // 5. Mid/side lines of a pair.
     if (nch == 2 && (stereoMode == 2 || stereoMode == 3)) {
       float* l = psy[0]->spectrum;
@@ -292,8 +377,13 @@ extern "C" int aacencGetFrame(const short* pcm, int* pOutBytes, unsigned char* o
       elementPe += s.pe;
     }
     int sideBits = 0;
+    // The count takes the element's own LTP data.
+    if (ltpOn) {
+      for (int j = 0; j < nch; ++j) ics[j].predictorDataPresent = ics[j].ltpDataPresent;
+    }
     if (nch == 2) {
       cpe.commonWindow = aacencCommonWindow(&ics[0], &ics[1]);
+      if (ltpOn) ltpPairRule(&cpe);
       sideBits = enc_channel_pair_element(&cpe, element->elementInstanceTag, &bb, 0, nullptr);
     } else {
       sideBits = enc_single_channel_element(sce, element->elementInstanceTag, &bb, 0, nullptr);
@@ -335,12 +425,24 @@ extern "C" int aacencGetFrame(const short* pcm, int* pOutBytes, unsigned char* o
       remaining -= q.bitsUsed;
       // Without any scale factor the writer sends this value as it stands.
       ics[j].globalGain = map[c + j].globalGainMemory + 100;
+      if (ltpOn) {
+        ics[j].predictorDataPresent = ics[j].ltpDataPresent;
+        ltpKeepUsedBands(state, &ics[j], ltp.spectrum[j]);
+      }
     }
 
     // 10. The PE target factor.
     if (perBand) {
       const float finals[2] = {scratch[0].finalPe, nch == 2 ? scratch[1].finalPe : 0.0f};
       aacencUpdatePeTargetFactor(&psy[0]->peTargetFactor, elementPe, finals, nch);
+    }
+
+    // 11. The decoder's view into the LTP histories.
+    if (ltpOn) {
+      float* predSpec[2] = {ltp.spectrum[0], ltp.spectrum[1]};
+      const int prevShape[2] = {map[c].prevWindowShape, nch == 2 ? map[c + 1].prevWindowShape : 1};
+      ltpBufferUpdate(&state->ltpHistory[c], &state->ltpPrediction[c], predSpec, &cpe, &state->filterbank,
+                      sfb_tables[state->sampleFrequencyIndex].shortOffsets, prevShape, nch);
     }
 
     // 12. Window shapes.
@@ -350,6 +452,7 @@ extern "C" int aacencGetFrame(const short* pcm, int* pOutBytes, unsigned char* o
     const int before = bs_bit_position(&bb);
     bs_write(&bb, static_cast<uint32_t>(type), 3);
     if (nch == 2) {
+      if (ltpOn) ltpPairRule(&cpe);
       enc_channel_pair_element(&cpe, element->elementInstanceTag, &bb, 1, &state->crcSaveTable[c]);
     } else {
       enc_single_channel_element(sce, element->elementInstanceTag, &bb, 1, &state->crcSaveTable[c]);

@@ -23,13 +23,13 @@ struct Core {
   int size = 0;
   int status = 0;
 
-  Core(int rate, int channels, int bitrate, int stereoMode = 1) {
-    status = aacencInit(nullptr, rate, channels, bitrate, 2, 0, stereoMode, 0, &size);
+  Core(int rate, int channels, int bitrate, int stereoMode = 1, int objectType = 2) {
+    status = aacencInit(nullptr, rate, channels, bitrate, objectType, 0, stereoMode, 0, &size);
     if (status != 0) return;
     mem = std::make_unique<nrxtest::GuardedBytes>(static_cast<size_t>(size), 0);
     state = reinterpret_cast<aacencState*>(mem->data());
     int full = 0;
-    status = aacencInit(state, rate, channels, bitrate, 2, 0, stereoMode, 0, &full);
+    status = aacencInit(state, rate, channels, bitrate, objectType, 0, stereoMode, 0, &full);
     EXPECT_EQ(full, size);
   }
   ~Core() {
@@ -55,7 +55,7 @@ TEST(CoreSetup, SizesAndRefusals) {
   };
   for (const Case& k : {Case{44000, 2, 128000, 2, 0, 8, 8}, Case{44100, 2, 0, 2, 0, 0, 8},
                         Case{44100, 0, 128000, 2, 0, 8, 8}, Case{44100, -1, 128000, 2, 0, 8, 8},
-                        Case{44100, 2, 128000, 4, 0, 8, 8}, Case{44100, 2, 128000, 2, 5, 8, 8},
+                        Case{44100, 2, 128000, 4, 5, 8, 8}, Case{44100, 2, 128000, 2, 5, 8, 8},
                         Case{44100, 100000, 128000, 2, 0, 8, 8}}) {
     SCOPED_TRACE(testing::Message() << k.rate << " " << k.channels << " " << k.bitrate << " " << k.objectType);
     int size = -1;
@@ -279,8 +279,17 @@ TEST(CoreSetup, LayoutIsBackToBackInsideTheBlock) {
   EXPECT_TRUE(c.mem->guardsIntact());
 }
 
+void expectMemMapMovesListedPointers(int objectType);
+
 TEST(CoreSetup, UpdateMemMapMovesExactlyTheListedPointers) {
-  Core c(44100, 2, 128000);
+  for (int objectType : {2, 4}) {
+    SCOPED_TRACE(objectType);
+    expectMemMapMovesListedPointers(objectType);
+  }
+}
+
+void expectMemMapMovesListedPointers(int objectType) {
+  Core c(44100, 2, 128000, 1, objectType);
   ASSERT_EQ(c.status, 0);
   std::vector<uint8_t> before(c.mem->data(), c.mem->data() + c.size);
   std::vector<uint8_t> copy = before;
@@ -303,6 +312,17 @@ TEST(CoreSetup, UpdateMemMapMovesExactlyTheListedPointers) {
   expected.push_back(at(&moved->psyCom.fftWork));
   for (int i = 0; i < 2; ++i) expected.push_back(at(&moved->inputBuffers[i]));
   for (int i = 0; i < 6; ++i) expected.push_back(at(&moved->timeBuffers[i]));
+  if (objectType == 4) {
+    // The LTP arrays, their 2n buffers and the FFT's context and work buffer.
+    expected.push_back(at(&moved->ltpHistory));
+    expected.push_back(at(&moved->ltpPrediction));
+    expected.push_back(at(&moved->ltpFftSpec));
+    expected.push_back(at(&moved->ltpFftWork));
+    for (int i = 0; i < 2; ++i) {
+      expected.push_back(at(&moved->ltpHistory[i]));
+      expected.push_back(at(&moved->ltpPrediction[i]));
+    }
+  }
   for (size_t off : expected) {
     uintptr_t was = 0, now = 0;
     std::memcpy(&was, before.data() + off, sizeof was);

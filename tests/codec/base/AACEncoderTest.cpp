@@ -106,10 +106,13 @@ TEST(AACEncoderTest, SizesFromGetInfo) {
     int channels;
     unsigned input;
     unsigned output;
+    int objectType = 2;  // LTP reports the LC sizes
   };
-  for (const Case& c : {Case{2, 4096, 1548}, Case{1, 2048, 780}, Case{6, 12288, 4620}}) {
+  for (const Case& c : {Case{2, 4096, 1548}, Case{1, 2048, 780}, Case{6, 12288, 4620}, Case{2, 4096, 1548, 4},
+                        Case{1, 2048, 780, 4}, Case{6, 12288, 4620, 4}}) {
     Config cfg;
     cfg.channels = c.channels;
+    cfg.objectType = c.objectType;
     KVR::Result r = 0;
     auto e = encoderOf(cfg, &r);
     ASSERT_EQ(r, KVR::ResultOk) << c.channels;
@@ -148,6 +151,8 @@ TEST(AACEncoderTest, InitRefusalsAndAcceptance) {
       {"bit rate 0", with([](Config& c) { c.bitrate = 0; }), KVR::ResultBadParams},
       {"object type 3", with([](Config& c) { c.objectType = 3; }), KVR::ResultBadParams},
       {"5 with aux 5", with([](Config& c) { c.objectType = 5; c.auxObjectType = 5; }), KVR::ResultBadParams},
+      {"4 with aux 5", with([](Config& c) { c.objectType = 4; c.auxObjectType = 5; }), KVR::ResultBadParams},
+      {"object type 4", with([](Config& c) { c.objectType = 4; }), KVR::ResultOk},
       {"format 3", with([](Config& c) { c.format = 3; }), KVR::ResultBadParams},
       {"format -1", with([](Config& c) { c.format = -1; }), KVR::ResultBadParams},
       {"ADTS 7 channels", with([](Config& c) { c.channels = 7; }), KVR::ResultBadParams},

@@ -65,6 +65,9 @@ list(APPEND names
   aacencElementTarget aacencChannelShare aacencChannelBudget aacencUpdatePeTargetFactor
   aacencBookReservoir aacencGetFrame)
 
+# Long-term prediction.
+list(APPEND names ltpEncode ltpBufferUpdate ltpCoefTable)
+
 # The SBR front end: frequency tables, set-up and tuning, analysis, grid and
 # transient detection, and their tables (the own* kernels are in sbrenc.txt).
 list(APPEND names

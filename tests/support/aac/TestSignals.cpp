@@ -329,4 +329,89 @@ Pcm interleaveChannels(const std::vector<std::vector<double>>& channels, int rat
   return pcm;
 }
 
+// ---------------------------------------------------------------------------
+// Tonal signals
+
+const char* tonalName(Tonal t) {
+  switch (t) {
+    case Tonal::Sawtooth200: return "Sawtooth200";
+    case Tonal::Vowel: return "Vowel";
+    case Tonal::Chord: return "Chord";
+    case Tonal::TwoTones: return "TwoTones";
+  }
+  return "?";
+}
+
+std::vector<Tonal> tonalSignals() { return {Tonal::Sawtooth200, Tonal::Vowel, Tonal::Chord, Tonal::TwoTones}; }
+
+namespace {
+
+// One channel of a tonal signal, n samples.
+std::vector<double> tonalChannel(Tonal t, int rate, size_t n) {
+  std::vector<double> x(n, 0.0);
+  switch (t) {
+    case Tonal::Sawtooth200:
+      for (size_t i = 0; i < n; ++i) {
+        const double phase = std::fmod(200.0 * static_cast<double>(i) / rate, 1.0);
+        x[i] = dbToAmp(-6.0) * (2.0 * phase - 1.0);
+      }
+      break;
+    case Tonal::Vowel: {
+      // A pulse every rate / 150 samples through three two-pole resonators.
+      const double period = static_cast<double>(rate) / 150.0;
+      std::vector<double> pulses(n, 0.0);
+      for (double at = 0.0; at < static_cast<double>(n); at += period) pulses[static_cast<size_t>(at)] = 1.0;
+      const double formants[3][2] = {{700.0, 110.0}, {1220.0, 120.0}, {2600.0, 160.0}};
+      for (const auto& f : formants) {
+        const double r = std::exp(-kPi * f[1] / rate);
+        const double a1 = 2.0 * r * std::cos(2.0 * kPi * f[0] / rate);
+        const double a2 = -r * r;
+        double y1 = 0.0, y2 = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+          const double y = pulses[i] + a1 * y1 + a2 * y2;
+          y2 = y1;
+          y1 = y;
+          x[i] += y;
+        }
+      }
+      double peak = 1e-9;
+      for (double v : x) peak = std::max(peak, std::fabs(v));
+      for (double& v : x) v *= dbToAmp(-6.0) / peak;
+      break;
+    }
+    case Tonal::Chord:
+      for (double f0 : {261.63, 329.63, 392.0}) {
+        for (int k = 1; k <= 6; ++k) {
+          for (size_t i = 0; i < n; ++i) {
+            x[i] += dbToAmp(-18.0) / k * std::sin(2.0 * kPi * f0 * k * static_cast<double>(i) / rate + k);
+          }
+        }
+      }
+      break;
+    case Tonal::TwoTones:
+      for (size_t i = 0; i < n; ++i) {
+        x[i] = dbToAmp(-12.0) * (std::sin(2.0 * kPi * 440.0 * static_cast<double>(i) / rate) +
+                                 std::sin(2.0 * kPi * 880.0 * static_cast<double>(i) / rate + 0.5));
+      }
+      break;
+  }
+  return x;
+}
+
+}  // namespace
+
+Pcm makeTonal(Tonal t, int rate, int channels, double seconds) {
+  Pcm pcm;
+  pcm.rate = rate;
+  pcm.channels = channels;
+  const size_t n = static_cast<size_t>(std::llround(seconds * rate));
+  const size_t lead = 7 * static_cast<size_t>(channels);
+  const std::vector<double> x = tonalChannel(t, rate, n + lead);
+  pcm.samples.resize(n * static_cast<size_t>(channels));
+  for (size_t i = 0; i < n; ++i) {
+    for (int c = 0; c < channels; ++c) pcm.samples[i * channels + c] = clip(x[i + lead - 7 * static_cast<size_t>(c)]);
+  }
+  return pcm;
+}
+
 }  // namespace aactest

@@ -69,6 +69,20 @@ std::vector<double> lowPassNoiseChannel(double a, double dbfs, size_t n, unsigne
 // the channels are as long as the first.
 Pcm interleaveChannels(const std::vector<std::vector<double>>& channels, int rate);
 
+// Tonal signals, steady and periodic, for long-term prediction: the same
+// signal in every channel, each channel after the first delayed by 7 samples
+// more than the one before.
+enum class Tonal {
+  Sawtooth200,  // 200 Hz sawtooth at -6 dBFS (a period of 240 samples at 48 kHz)
+  Vowel,        // 150 Hz pulse train (period 320 at 48 kHz) through three formants
+  Chord,        // three harmonic notes
+  TwoTones,     // 440 Hz and 880 Hz
+};
+
+const char* tonalName(Tonal t);
+std::vector<Tonal> tonalSignals();
+Pcm makeTonal(Tonal t, int rate, int channels, double seconds);
+
 }  // namespace aactest
 
 #endif
