@@ -176,6 +176,47 @@ TEST(SbrCoreSetup, SizeQueryMatchesForStereoAndFivePointOne) {
   }
 }
 
+TEST(SbrCoreSetup, UpdateMemMapMovesTheSbrPointers) {
+  HeCore c(22050, 2, 32000);
+  ASSERT_EQ(c.status, 0);
+  const size_t size = static_cast<size_t>(c.full);
+  std::vector<uint8_t> before(c.memory.get(), c.memory.get() + size);
+  std::vector<uint8_t> copy = before;
+  auto* moved = reinterpret_cast<aacencState*>(copy.data());
+  const intptr_t d = reinterpret_cast<intptr_t>(copy.data()) - reinterpret_cast<intptr_t>(c.memory.get());
+  aacencUpdateMemMap(moved, d);
+  std::vector<size_t> expected;
+  const auto at = [&](const void* field) {
+    return static_cast<size_t>(reinterpret_cast<const uint8_t*>(field) - copy.data());
+  };
+  for (int i = 0; i < 12; ++i) expected.push_back(at(&moved->huffman[i]));
+  for (int i = 0; i < 10; ++i) expected.push_back(at(&moved->sbrHuffman[i]));
+  expected.push_back(at(&moved->sbrState));
+  expected.push_back(at(&moved->sbrAnalysis));
+  const auto* qmf = static_cast<SbrQmfAnalysis*>(moved->sbrAnalysis);
+  expected.push_back(at(&qmf->workBuffer));
+  expected.push_back(at(&qmf->specMem));
+  expected.push_back(at(&qmf->spec));
+  expected.push_back(at(&moved->elementMap));
+  expected.push_back(at(&moved->crcSaveTable));
+  expected.push_back(at(&moved->inputBuffers));
+  expected.push_back(at(&moved->timeBuffers));
+  expected.push_back(at(&moved->psyChannels));
+  expected.push_back(at(&moved->psyCom.fftLong));
+  expected.push_back(at(&moved->psyCom.fftShort));
+  expected.push_back(at(&moved->psyCom.fftWork));
+  for (int i = 0; i < 2; ++i) expected.push_back(at(&moved->inputBuffers[i]));
+  for (int i = 0; i < 6; ++i) expected.push_back(at(&moved->timeBuffers[i]));
+  for (size_t off : expected) {
+    uintptr_t was = 0, now = 0;
+    std::memcpy(&was, before.data() + off, sizeof was);
+    std::memcpy(&now, copy.data() + off, sizeof now);
+    EXPECT_EQ(now, was + static_cast<uintptr_t>(d)) << off;
+    std::memcpy(copy.data() + off, &was, sizeof was);
+  }
+  EXPECT_TRUE(copy == before) << "something else changed";
+}
+
 // ---- The class's SBR rows ------------------------------------------------------
 
 struct Encoder {
