@@ -221,7 +221,7 @@ TEST(SbrCoreSetup, UpdateMemMapMovesTheSbrPointers) {
 
 struct Encoder {
   std::unique_ptr<KVR::BaseCodec> codec{KVR::CreateAACEncoder()};
-  int init(int rate, int channels, int bitrate, int objectType, int aux) {
+  int init(int rate, int channels, int bitrate, int objectType, int aux, int format = 0) {
     KVR::AACEncoderParams p;
     p.inputInfo.channels = channels;
     p.inputInfo.sampleFrequency = rate;
@@ -229,21 +229,23 @@ struct Encoder {
     p.audioObjectType = objectType;
     p.auxAudioObjectType = aux;
     p.stereoMode = 1;
-    p.outputFormat = 0;
+    p.outputFormat = format;
     return codec->Init(&p);
   }
 };
 
 TEST(SbrEncoderClass, SbrRows) {
   struct Case {
-    int rate, channels, bitrate, objectType, aux, result;
+    int rate, channels, bitrate, objectType, aux, format, result;
   };
-  for (const Case& c : {Case{44100, 2, 32000, 5, 0, 0}, Case{48000, 2, 48000, 2, 5, 0}, Case{44100, 2, 32000, 5, 5, -899},
-                        Case{44100, 2, 16000, 5, 0, -899}, Case{24000, 2, 24000, 5, 0, -899},
-                        Case{64000, 1, 44000, 5, 0, -899}, Case{44100, 7, 200000, 5, 0, -899},
-                        Case{44100, 8, 200000, 5, 0, -899}}) {
+  // Seven channels in raw output and eight in ADTS reach the core, which
+  // refuses SBR beyond six channels.
+  for (const Case& c : {Case{44100, 2, 32000, 5, 0, 0, 0}, Case{48000, 2, 48000, 2, 5, 0, 0},
+                        Case{44100, 2, 32000, 5, 5, 0, -899}, Case{44100, 2, 16000, 5, 0, 0, -899},
+                        Case{24000, 2, 24000, 5, 0, 0, -899}, Case{64000, 1, 44000, 5, 0, 0, -899},
+                        Case{44100, 7, 200000, 5, 0, 2, -899}, Case{44100, 8, 200000, 5, 0, 0, -899}}) {
     Encoder e;
-    EXPECT_EQ(e.init(c.rate, c.channels, c.bitrate, c.objectType, c.aux), c.result)
+    EXPECT_EQ(e.init(c.rate, c.channels, c.bitrate, c.objectType, c.aux, c.format), c.result)
         << c.rate << " " << c.channels << " " << c.bitrate << " " << c.objectType << " " << c.aux;
   }
 
@@ -396,6 +398,28 @@ TEST(SbrFrames, FirstFrameAndSteadyInput) {
       EXPECT_EQ(ch.grid.numEnv, 1) << f;
       EXPECT_EQ(ch.ampRes, 0) << f;
     }
+  }
+}
+
+TEST(SbrFrames, ReservoirBooksTheFillElement) {
+  // The pair's reservoir moves by its budget less the bits from its id to
+  // the end of its fill element.
+  HeCore core(24000, 2, 48000);
+  const std::vector<int16_t> pcm = tones(48000, 2, 1.0, {500.0, 7000.0, 13000.0});
+  aactest::RawConfig config;
+  config.samplingFrequencyIndex = rateIndex(24000);
+  config.channels = 2;
+  aactest::AacStreamReader reader(tables());
+  for (size_t f = 0; f < 12; ++f) {
+    const aacencElementRecord& e = core.state->elementMap[0];
+    const int before = e.bitsUsed;
+    const aactest::ReadStream s = reader.readRaw(core.frame(pcm, f), config);
+    ASSERT_EQ(s.frames.size(), 1u);
+    const std::vector<aactest::ReadElement>& el = s.frames[0].elements;
+    ASSERT_GE(el.size(), 2u);
+    ASSERT_EQ(el[1].type, 6);
+    EXPECT_EQ(e.bitsUsed - before, e.bitBudget - el[0].bits - el[1].bits) << f;
+    EXPECT_GT(el[1].fillCount, 0) << f;
   }
 }
 
