@@ -24,6 +24,9 @@ struct HeConfig {
   int row;  // the SBR tuning row it selects (recorded)
   aactest::Signal signal;
   bool emptyBand;  // tables with a band of width 0, recorded per decoder
+  // 5 (LC core), or 4: an LTP core with the auxiliary type 5, for rows that
+  // combine SBR with LTP.
+  int objectType = 5;
 };
 
 inline std::string heName(const ::testing::TestParamInfo<HeConfig>& info) {
@@ -54,7 +57,8 @@ inline void checkHeRun(EncoderRun& mRun, const HeConfig& c, aactest::Signal sign
   const aactest::Pcm pcm = aactest::makeSignal(signal, c.rate, c.channels, seconds);
   aactest::EncoderSettings s;
   s.bitrate = c.bitrate;
-  s.objectType = 5;
+  s.objectType = c.objectType == 4 ? 4 : 5;
+  s.auxObjectType = c.objectType == 4 ? 5 : -1;
   const aactest::Encoded enc = aactest::encodePcm(pcm, s);
   ASSERT_TRUE(enc.ok()) << enc.initStatus;
   EXPECT_EQ(enc.inputSize, 4096u * c.channels);
