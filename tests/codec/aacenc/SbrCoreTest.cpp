@@ -355,7 +355,14 @@ struct Session {
         EXPECT_EQ(r.numEnv, ch.grid.numEnv) << "frame " << f;
         EXPECT_EQ(r.ampRes, ch.ampRes) << "frame " << f;
         for (int e = 0; e <= r.numEnv && e < static_cast<int>(r.borders.size()); ++e) {
-          const bool oddVarVar = ch.grid.frameClass == sbrVarVar;
+          // The writer codes a relative border as (length - 2) / 2, so an
+          // odd one (only ever in relBord0 of a VARVAR frame) decodes one
+          // slot shorter.
+          bool oddVarVar = false;
+          if (ch.grid.frameClass == sbrVarVar) {
+            for (int i = 0; i < ch.grid.numRel0; ++i) oddVarVar = oddVarVar || ch.grid.relBord0[i] % 2 != 0;
+            for (int i = 0; i < ch.grid.numRel1; ++i) oddVarVar = oddVarVar || ch.grid.relBord1[i] % 2 != 0;
+          }
           if (!oddVarVar) {
             EXPECT_EQ(r.borders[static_cast<size_t>(e)], ch.grid.envBorders[e]) << "frame " << f << " border " << e;
           }
