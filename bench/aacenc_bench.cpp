@@ -3,6 +3,12 @@
 // RMS per channel plus a steady -12 dBFS tone, 440 Hz left and 1250 Hz
 // right) or on the WAV file named by QAST_AAC_BENCH_WAV. x_realtime is
 // audio seconds per CPU second.
+//
+// HE-AAC (object type 5) runs beside the LC anchor at 48 kHz stereo
+// 128 kbit/s; HeSbrPart times the SBR share of an HE-AAC frame alone (the
+// input path with the down-sampler, sbrencGetFrame, the payload and its
+// fill element) on a core state of the same configuration, so that its
+// ratio to the whole frame gives the split.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +21,10 @@
 
 #include "bench/MachineContext.h"
 #include "bench/RatioReporter.h"
+#include "codec/aacenc/aacenc_core.h"
+#include "codec/aacenc/sbr/sbr_analysis.h"
+#include "codec/aacenc/sbr/sbr_frame.h"
+#include "codec/aacenc/sbr_payload.h"
 #include "codec/base/AACEncoder.h"
 #include "codec/base/CodecParams.h"
 #include "codec/base/MediaData.h"
@@ -98,9 +108,67 @@ void runEncoder(benchmark::State& state, const Config& c) {
     frame = (frame + 1) % frames;
     ++encoded;
   }
+  // 1024 frames a call, 2048 with SBR.
+  const double perCall = static_cast<double>(frameBytes) / (2.0 * c.channels);
   state.counters["x_realtime"] =
-      benchmark::Counter(static_cast<double>(encoded) * 1024.0 / c.rate, benchmark::Counter::kIsRate);
-  state.counters["kbit_s"] = encoded ? outBytes * 8.0 * c.rate / (1024.0 * encoded) / 1000.0 : 0.0;
+      benchmark::Counter(static_cast<double>(encoded) * perCall / c.rate, benchmark::Counter::kIsRate);
+  state.counters["kbit_s"] = encoded ? outBytes * 8.0 * c.rate / (perCall * encoded) / 1000.0 : 0.0;
+}
+
+// The SBR part of HE-AAC frames on a core state: per element and channel
+// the history move, the conversion and the down-sampler, then the element's
+// SBR frame, payload and fill element.
+void runSbrPart(benchmark::State& state, const Config& c) {
+  const aactest::Pcm pcm = input(c.rate, c.channels);
+  int size = 0;
+  const int core = c.rate / 2;
+  if (aacencInit(nullptr, core, c.channels, c.bitrate, 2, 5, 1, 0, &size) != 0) {
+    state.SkipWithError("size query failed");
+    return;
+  }
+  std::vector<uint8_t> block(static_cast<size_t>(size) + 64);
+  auto* st = reinterpret_cast<aacencState*>(block.data());
+  if (aacencInit(st, core, c.channels, c.bitrate, 2, 5, 1, 0, &size) != 0) {
+    state.SkipWithError("set-up failed");
+    return;
+  }
+  SbrEncState* sbr = static_cast<SbrEncState*>(st->sbrState);
+  const auto* qmf = static_cast<const SbrQmfAnalysis*>(st->sbrAnalysis);
+  const size_t frameValues = 2048u * static_cast<size_t>(c.channels);
+  const size_t frames = pcm.samples.size() / frameValues;
+  std::vector<float> coreInput(1024);
+  std::vector<uint8_t> frameOut(4096);
+  alignas(4) uint8_t scratch[sbrPayloadScratchBytes];
+  size_t frame = 0, encoded = 0;
+  for (auto _ : state) {
+    nrxsDeinterleave_16s(pcm.samples.data() + frame * frameValues, c.channels, 2048, st->inputBuffers);
+    BitBuffer out;
+    bs_start(&out, frameOut.data());
+    sbr->currentElement = 0;
+    for (int ch = 0; ch < c.channels;) {
+      const int nch = st->elementMap[ch].elementType == 1 ? 2 : 1;
+      for (int j = 0; j < nch; ++j) {
+        SbrChannelState* s = &sbr->channels[ch + j];
+        nrxsMove_32f(s->timeBuf + 2048, s->timeBuf, 3040);
+        nrxsConvert_16s32f(st->inputBuffers[ch + j], s->timeBuf + 3040, 2048);
+        sbrencResampler_v2_32f(s->timeBuf + 2975, coreInput.data());
+      }
+      sbrencGetFrame(sbr, qmf);
+      BitBuffer payload;
+      bs_start(&payload, scratch);
+      const int bits = enc_fill_element(sbr, &payload);
+      bs_flush(&payload);
+      enc_fill_element_write(&out, scratch, bits);
+      sbr->currentElement += nch;
+      ch += nch;
+    }
+    benchmark::DoNotOptimize(frameOut.data());
+    frame = (frame + 1) % frames;
+    ++encoded;
+  }
+  aacencClose(st);
+  state.counters["x_realtime"] =
+      benchmark::Counter(static_cast<double>(encoded) * 2048.0 / c.rate, benchmark::Counter::kIsRate);
 }
 
 }  // namespace
@@ -122,6 +190,9 @@ int main(int argc, char** argv) {
       {"AACEncoder/ltp_48000_stereo_128k_sawtooth", 48000, 2, 128000, 1, 0, 4, true},
       {"AACEncoder/lc_48000_mono_64k_sawtooth", 48000, 1, 64000, 1, 0, 2, true},
       {"AACEncoder/ltp_48000_mono_64k_sawtooth", 48000, 1, 64000, 1, 0, 4, true},
+      {"AACEncoder/he_48000_stereo_48k", 48000, 2, 48000, 1, 0, 5},
+      {"AACEncoder/he_44100_stereo_32k", 44100, 2, 32000, 1, 0, 5},
+      {"AACEncoder/he_48000_mono_24k", 48000, 1, 24000, 1, 0, 5},
   };
   for (const Config& c : configs) {
     benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& s) { runEncoder(s, c); });
@@ -130,5 +201,20 @@ int main(int argc, char** argv) {
                              "48000_mono_64k_sawtooth"}) {
     ratios.addPair(std::string("AACEncoder/ltp_") + suffix, std::string("AACEncoder/lc_") + suffix, 0.33);
   }
+  // The SBR part of each HE-AAC configuration.
+  static const Config sbrParts[] = {
+      {"HeSbrPart/48000_stereo_48k", 48000, 2, 48000, 1, 0, 5},
+      {"HeSbrPart/44100_stereo_32k", 44100, 2, 32000, 1, 0, 5},
+      {"HeSbrPart/48000_mono_24k", 48000, 1, 24000, 1, 0, 5},
+  };
+  for (const Config& c : sbrParts) {
+    benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& s) { runSbrPart(s, c); });
+  }
+  // HE-AAC at 48 kHz stereo 48 kbit/s against the LC anchor; the SBR part
+  // at most half of an HE-AAC frame (its rate at least twice the frame's).
+  ratios.addPair("AACEncoder/he_48000_stereo_48k", "AACEncoder/lc_48000_stereo_128k", 0.9);
+  ratios.addPair("HeSbrPart/48000_stereo_48k", "AACEncoder/he_48000_stereo_48k", 2.0);
+  ratios.addPair("HeSbrPart/44100_stereo_32k", "AACEncoder/he_44100_stereo_32k", 2.0);
+  ratios.addPair("HeSbrPart/48000_mono_24k", "AACEncoder/he_48000_mono_24k", 2.0);
   return qastbench::runBenchmarks(argc, argv, ratios);
 }

@@ -7,6 +7,9 @@
 
 #include "codec/aacenc/aac_tables.h"
 #include "codec/aacenc/huffman.h"
+#include "codec/aacenc/sbr/sbr_analysis.h"
+#include "codec/aacenc/sbr/sbr_records.h"
+#include "codec/aacenc/sbr/sbr_setup.h"
 #include "codec/aacenc/stream_headers.h"
 
 namespace {
@@ -33,6 +36,33 @@ int64_t pointerRoom(int64_t n) { return align32(6 * n * static_cast<int64_t>(siz
 int64_t channelAreaBytes(int64_t n, bool ltp) {
   return n * kChannelBytes + pointerRoom(n) + 32 + (ltp ? n * kLtpChannelBytes : 0);
 }
+
+// SBR: input buffers of 2048 samples, and the four work areas of the SBR
+// state, each rounded to 64 bytes and placed from a 64-byte boundary.
+constexpr int kSbrInputSamples = 2048;
+// The LFE path keeps the 65 samples before the new ones that the
+// down-sampler reads, as every other channel does.
+constexpr int kSbrLfeHistory = 65;
+constexpr int kSbrLfeFloats = kSbrLfeHistory + kSbrInputSamples;
+
+int64_t align64(int64_t bytes) { return (bytes + 63) & ~int64_t{63}; }
+
+struct SbrAreas {
+  int64_t headers, tables, channels, lfe;
+  int64_t total() const { return 64 + headers + tables + channels + lfe; }
+};
+
+SbrAreas sbrAreas(int64_t n, int lfe) {
+  const int64_t slots = n > 2 ? 2 : 1;
+  SbrAreas a;
+  a.headers = align64(slots * static_cast<int64_t>(sizeof(SbrHeaderRec)));
+  a.tables = align64(slots * static_cast<int64_t>(sizeof(SbrFreqTables)));
+  a.channels = align64((n - lfe) * static_cast<int64_t>(sizeof(SbrChannelState)));
+  a.lfe = lfe ? align64(kSbrLfeFloats * static_cast<int64_t>(sizeof(float))) : 0;
+  return a;
+}
+
+bool sbrOn(int auxObjectType) { return auxObjectType == kAuxObjectTypeSbr; }
 
 // Zeroes any byte count, in pieces the primitive takes.
 void zeroBytes(uint8_t* p, int64_t bytes) {
@@ -111,18 +141,25 @@ extern "C" {
 
 int aacencSetNumChannel(int channels, aacencState* state, void* memory, int objectType, int auxObjectType,
                         int* pSize) {
-  (void)auxObjectType;
   if (channels < 1) {
     *pSize = 0;
     return aacencStatusBadParam;
   }
   const int64_t n = channels;
   const bool ltp = objectType == kObjectTypeLtp;
-  const int64_t bytes = channelAreaBytes(n, ltp);
+  const bool sbr = sbrOn(auxObjectType);
+  const int lfe = channels > 4 && channels % 2 == 0;
+  const SbrAreas sbrArea = sbrAreas(n, lfe);
+  int64_t bytes = channelAreaBytes(n, ltp);
+  if (sbr) bytes += n * 2 * (kSbrInputSamples - 1024) + sbrArea.total();
   const int sized = storeSize(pSize, bytes);
   if (sized != aacencStatusOk || state == nullptr) return sized;
 
   state->channels = channels;
+  SbrEncState* sbrState = sbr ? static_cast<SbrEncState*>(state->sbrState) : nullptr;
+  if (sbrState != nullptr) {
+    for (int e = 0; e < sbrMaxChannels; ++e) sbrState->elementType[e] = sbrElementEnd;
+  }
   uint8_t* p = align32(static_cast<uint8_t*>(memory));
   zeroBytes(p, bytes - 32);
   state->elementMap = reinterpret_cast<aacencElementRecord*>(p);
@@ -151,11 +188,21 @@ int aacencSetNumChannel(int channels, aacencState* state, void* memory, int obje
       p += 1024 * sizeof(float);
     }
   }
+  const int inputSamples = sbr ? kSbrInputSamples : 1024;
   for (int64_t i = 0; i < n; ++i) {
     state->inputBuffers[i] = reinterpret_cast<int16_t*>(p);
-    p += 1024 * sizeof(int16_t);
+    p += inputSamples * sizeof(int16_t);
   }
-  const int lfe = channels > 4 && channels % 2 == 0;
+  if (sbrState != nullptr) {
+    p += (64 - (reinterpret_cast<uintptr_t>(p) & 63)) & 63;
+    sbrState->headerRecs = reinterpret_cast<SbrHeaderRec*>(p);
+    p += sbrArea.headers;
+    sbrState->freqTables = reinterpret_cast<SbrFreqTables*>(p);
+    p += sbrArea.tables;
+    sbrState->channels = reinterpret_cast<SbrChannelState*>(p);
+    p += sbrArea.channels;
+    sbrState->lfeBuffer = lfe ? reinterpret_cast<float*>(p) : nullptr;
+  }
   state->lfePresent = lfe;
 
   for (int64_t i = 0; i < n; ++i) {
@@ -190,6 +237,10 @@ int aacencSetNumChannel(int channels, aacencState* state, void* memory, int obje
       i += 1;
     }
   }
+  // SBR handles at most six channels; the bit-rate set-up refuses more.
+  if (sbrState != nullptr) {
+    for (int c = 0; c < channels && c < sbrMaxChannels; ++c) sbrState->elementType[c] = map[c].elementType;
+  }
   return aacencStatusOk;
 }
 
@@ -213,12 +264,29 @@ int aacencSetBitrate(int bitrate, aacencState* state) {
     budget -= lfe * lfeBits;
   }
 
-  float power = 0.0f;
-  nrxsPow34_32f(&r, &power, 1);
-  float w = (r < 40000.0f ? 4.3f : 5.0f) * power;
-  float h = w / 2.0f;
-  if (w > 20000.0f) w = 20000.0f;
-  if (h > 20000.0f) h = 20000.0f;
+  float w = 0.0f;
+  float h = 0.0f;
+  if (sbrOn(state->auxObjectType)) {
+    // The core codes up to the SBR crossover.
+    SbrEncState* sbr = static_cast<SbrEncState*>(state->sbrState);
+    int32_t rows[3] = {sbrNoRow, sbrNoRow, sbrNoRow};
+    const int coreBitrate = static_cast<int>(static_cast<double>(fs) * budget / 1024.0);
+    if (sbrencCheckParams(fs, n, coreBitrate, rows) != 0) return aacencStatusSbrSetup;
+    const int status = sbrencReset(sbr, rows);
+    if (status != 0) return status;
+    int kx = sbr->freqTables[0].kx;
+    if (n > 2 && sbr->freqTables[1].kx < kx) kx = sbr->freqTables[1].kx;
+    const int crossover = ((kx * 2 * fs) / 64 + 1) / 2;
+    w = static_cast<float>(crossover);
+    h = w;
+  } else {
+    float power = 0.0f;
+    nrxsPow34_32f(&r, &power, 1);
+    w = (r < 40000.0f ? 4.3f : 5.0f) * power;
+    h = w / 2.0f;
+    if (w > 20000.0f) w = 20000.0f;
+    if (h > 20000.0f) h = 20000.0f;
+  }
   const float rate = static_cast<float>(fs);
   const auto lineOf = [rate](float hz, float n, int limit) {
     const int line = static_cast<int>(n * hz / rate);
@@ -317,8 +385,7 @@ int aacencInit(aacencState* state, int sampleRate, int channels, int bitrate, in
     if (sfb_tables[i].sampleRate == sampleRate) sfIndex = i;
   }
   if (sfIndex < 0) return aacencStatusBadParam;
-  // Not yet built: the SBR branches of the set-up.
-  if (auxObjectType == kAuxObjectTypeSbr) return aacencStatusBadParam;
+  const bool sbr = sbrOn(auxObjectType);
 
   int huffman = 0;
   int filterbank = 0;
@@ -341,8 +408,17 @@ int aacencInit(aacencState* state, int sampleRate, int channels, int bitrate, in
                            &fftWork) != nrxStatusOk) {
     return aacencStatusPrimitiveFailed;
   }
-  const int64_t total = static_cast<int64_t>(sizeof(aacencState)) + huffman + filterbank + psy + perChannel +
-                        fftContext + fftWork + fftInit;
+  int32_t sbrQmf = 0;
+  int32_t sbrHuffman = 0;
+  int64_t sbrBytes = 0;
+  if (sbr) {
+    status = ownAnalysisFilterInitAlloc_SBREnc_RToC_32f32fc(nullptr, &sbrQmf);
+    if (status != aacencStatusOk) return status;
+    if (ownInitSBREncHuffTabs(nullptr, &sbrHuffman) != 0) return aacencStatusPrimitiveFailed;
+    sbrBytes = align64(sizeof(SbrEncState)) + align64(sbrQmf) + sbrHuffman;
+  }
+  const int64_t total = static_cast<int64_t>(sizeof(aacencState)) + sbrBytes + huffman + filterbank + psy +
+                        perChannel + fftContext + fftWork + fftInit;
   status = storeSize(pSize, total);
   if (status != aacencStatusOk || state == nullptr) return status;
 
@@ -371,6 +447,25 @@ int aacencInit(aacencState* state, int sampleRate, int channels, int bitrate, in
   }
 
   uint8_t* p = reinterpret_cast<uint8_t*>(state) + sizeof(aacencState);
+  if (sbr) {
+    SbrEncState* sbrState = reinterpret_cast<SbrEncState*>(p);
+    zeroBytes(p, align64(sizeof(SbrEncState)));
+    state->sbrState = sbrState;
+    p += align64(sizeof(SbrEncState));
+    SbrQmfAnalysis* qmf = reinterpret_cast<SbrQmfAnalysis*>(p);
+    state->sbrAnalysis = qmf;
+    status = ownAnalysisFilterInitAlloc_SBREnc_RToC_32f32fc(qmf, &sbrQmf);
+    if (status != aacencStatusOk) return status;
+    p += align64(sbrQmf);
+    nrxsVLCEncodeContext_32s* contexts[sbrHuffContexts];
+    contexts[0] = reinterpret_cast<nrxsVLCEncodeContext_32s*>(p);
+    if (ownInitSBREncHuffTabs(contexts, &sbrHuffman) != 0) return aacencStatusPrimitiveFailed;
+    for (int i = 0; i < sbrHuffContexts; ++i) {
+      state->sbrHuffman[i] = contexts[i];
+      sbrState->huffCtx[i] = contexts[i];
+    }
+    p += sbrHuffman;
+  }
   state->huffman[0] = reinterpret_cast<nrxsVLCEncodeContext_32s*>(p);
   status = BuildHuffmanTables(state->huffman, &huffman);
   if (status != aacencStatusOk) return status;
@@ -433,6 +528,15 @@ void aacencUpdateMemMap(aacencState* state, intptr_t displacement) {
   move(state->psyCom.fftLong);
   move(state->psyCom.fftShort);
   move(state->psyCom.fftWork);
+  for (void*& c : state->sbrHuffman) move(c);
+  move(state->sbrState);
+  move(state->sbrAnalysis);
+  if (state->sbrAnalysis != nullptr) {
+    SbrQmfAnalysis* qmf = static_cast<SbrQmfAnalysis*>(state->sbrAnalysis);
+    move(qmf->workBuffer);
+    move(qmf->specMem);
+    move(qmf->spec);
+  }
 }
 
 int aacencClose(aacencState* state) {

@@ -124,11 +124,13 @@ int aacencSetNumChannel(int channels, aacencState* state, void* memory, int obje
 int aacencSetBitrate(int bitrate, aacencState* state);
 /* Adds displacement to the block's own pointers after the block moved. */
 void aacencUpdateMemMap(aacencState* state, intptr_t displacement);
-/* One frame of interleaved 16-bit PCM (1024 samples per channel) into one
- * raw data block at out (any alignment; the bytes before it in its 32-bit
- * word are kept), ending byte-aligned after END; *pOutBytes receives its
- * length. The room behind out is not checked: 768 bytes per channel hold
- * any block of the budgets, but not every block a frame can produce.
+/* One frame of interleaved 16-bit PCM (1024 samples per channel, 2048 with
+ * SBR) into one raw data block at out (any alignment; the bytes before it
+ * in its 32-bit word are kept), ending byte-aligned after END; *pOutBytes
+ * receives its length. The room behind out is not checked: 768 bytes per
+ * channel hold any block of the budgets, but not every block a frame can
+ * produce; with SBR each SCE and CPE adds a fill element of up to 271
+ * bytes.
  * aacencStatusNullPointer for a null pcm or out, else aacencStatusOk. */
 int aacencGetFrame(const short* pcm, int* pOutBytes, unsigned char* out, aacencState* state);
 /* Releases each channel's attack-filter object; always 0. */

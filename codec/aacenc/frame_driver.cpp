@@ -9,6 +9,9 @@
 #include "codec/aacenc/channel_elements.h"
 #include "codec/aacenc/ltp.h"
 #include "codec/aacenc/quantizer.h"
+#include "codec/aacenc/sbr/sbr_analysis.h"
+#include "codec/aacenc/sbr/sbr_frame.h"
+#include "codec/aacenc/sbr_payload.h"
 
 namespace {
 
@@ -17,6 +20,13 @@ constexpr int kBands = AACENC_MAX_GROUPED_BANDS;
 constexpr int kIdEnd = 7;
 constexpr int kObjectTypeLtp = 4;
 constexpr int kLtpBands = 40;
+constexpr int kAuxObjectTypeSbr = 5;
+// SBR input: each channel's history keeps 3040 samples before the 2048 new
+// ones; the down-sampler starts 65 samples before the new samples.
+constexpr int kSbrNew = 2048;
+constexpr int kSbrHistory = 3040;
+constexpr int kSbrResamplerStart = kSbrHistory - 65;
+constexpr int kSbrLfeHistory = 65;
 
 // One channel's tables for the element in hand.
 struct ChannelScratch {
@@ -231,6 +241,33 @@ void ltpPairRule(const CpeRecord* cpe) {
   if (cpe->commonWindow != 0 && cpe->second->predictorDataPresent != 0) cpe->first->predictorDataPresent = 1;
 }
 
+// The SBR input of an element: the new samples behind each channel's
+// history, the core input by the down-sampler, then the element's SBR data
+// and payload. An LFE keeps only the history the down-sampler reads.
+// Returns the payload's bits (0 when dropped or for an LFE).
+int sbrElementInput(aacencState* state, int c, int nch, bool lfe, uint8_t* scratch) {
+  SbrEncState* sbr = static_cast<SbrEncState*>(state->sbrState);
+  if (lfe) {
+    float* buf = sbr->lfeBuffer;
+    nrxsMove_32f(buf + kSbrNew, buf, kSbrLfeHistory);
+    nrxsConvert_16s32f(state->inputBuffers[c], buf + kSbrLfeHistory, kSbrNew);
+    sbrencResampler_v2_32f(buf, timeBuffer(state, c, 2));
+    return 0;
+  }
+  for (int j = 0; j < nch; ++j) {
+    SbrChannelState* ch = &sbr->channels[sbr->currentElement + j];
+    nrxsMove_32f(ch->timeBuf + kSbrNew, ch->timeBuf, kSbrHistory);
+    nrxsConvert_16s32f(state->inputBuffers[c + j], ch->timeBuf + kSbrHistory, kSbrNew);
+    sbrencResampler_v2_32f(ch->timeBuf + kSbrResamplerStart, timeBuffer(state, c + j, 2));
+  }
+  sbrencGetFrame(sbr, static_cast<const SbrQmfAnalysis*>(state->sbrAnalysis));
+  BitBuffer payload;
+  bs_start(&payload, scratch);
+  const int bits = enc_fill_element(sbr, &payload);
+  bs_flush(&payload);
+  return bits;
+}
+
 }  // namespace
 
 extern "C" int aacencGetFrame(const short* pcm, int* pOutBytes, unsigned char* out, aacencState* state) {
@@ -254,7 +291,13 @@ extern "C" int aacencGetFrame(const short* pcm, int* pOutBytes, unsigned char* o
   LtpScratch ltp;
   if (ltpOn) nrxsZero_32f(ltp.target + 2048, 2048);
 
-  nrxsDeinterleave_16s(pcm, channels, 1024, state->inputBuffers);
+  const bool sbrOn = state->auxObjectType == kAuxObjectTypeSbr;
+  SbrEncState* sbr = static_cast<SbrEncState*>(state->sbrState);
+  alignas(4) uint8_t sbrScratch[sbrPayloadScratchBytes];
+  int sbrPayloadBits = 0;
+  if (sbrOn) sbr->currentElement = 0;
+
+  nrxsDeinterleave_16s(pcm, channels, sbrOn ? kSbrNew : 1024, state->inputBuffers);
 
   aacencElementRecord* map = state->elementMap;
   PsyCommonRecord* com = &state->psyCom;
@@ -267,7 +310,11 @@ extern "C" int aacencGetFrame(const short* pcm, int* pOutBytes, unsigned char* o
     PsyChannelRecord* psy[2] = {psyChannel(state, c), nch == 2 ? psyChannel(state, c + 1) : nullptr};
 
     // 1. Input.
-    for (int j = 0; j < nch; ++j) nrxsConvert_16s32f(state->inputBuffers[c + j], timeBuffer(state, c + j, 2), 1024);
+    if (sbrOn) {
+      sbrPayloadBits = sbrElementInput(state, c, nch, lfe, sbrScratch);
+    } else {
+      for (int j = 0; j < nch; ++j) nrxsConvert_16s32f(state->inputBuffers[c + j], timeBuffer(state, c + j, 2), 1024);
+    }
 
     // 2. Window decision, filterbank and thresholds.
     int shape[2] = {1, 1};
@@ -390,11 +437,9 @@ extern "C" int aacencGetFrame(const short* pcm, int* pOutBytes, unsigned char* o
     }
     const int sideShare = aacencSideShare(sideBits, nch);
     int remaining = 0;
-    // The SBR payload of the element enters here once the SBR path exists.
-    const int sbrPayloadBits = 0;
     const int target = aacencElementTarget(element->bitBudget, element->bitsUsed, element->maxBits, elementPe,
                                            &psy[0]->peMin, &psy[0]->peMax, lfe, anyShort, sideBits + 3,
-                                           state->auxObjectType == 5, sbrPayloadBits, &remaining);
+                                           sbrOn && !lfe, sbrPayloadBits, &remaining);
     if (perBand) {
       const float peTarget = psy[0]->peTargetFactor * psy[0]->pePerBit *
                              static_cast<float>(target - nch * psy[0]->smoothedSfBits);
@@ -456,6 +501,10 @@ extern "C" int aacencGetFrame(const short* pcm, int* pOutBytes, unsigned char* o
       enc_channel_pair_element(&cpe, element->elementInstanceTag, &bb, 1, &state->crcSaveTable[c]);
     } else {
       enc_single_channel_element(sce, element->elementInstanceTag, &bb, 1, &state->crcSaveTable[c]);
+    }
+    if (sbrOn && !lfe) {
+      enc_fill_element_write(&bb, sbrScratch, sbrPayloadBits);
+      sbr->currentElement += nch;
     }
 
     // 14. The reservoir.

@@ -171,6 +171,12 @@ typedef struct SbrChannelState {
   int32_t envTimeOk;
   int32_t noiseTimeOk;
   int32_t timeRunCount;
+
+  /* The header schedule of the element whose first channel this is: each
+   * element counts its own frames, so elements sharing a tuning slot each
+   * carry a header every headerPeriod frames. */
+  int32_t headerFrameCounter;
+  int32_t sendHeader;
 } SbrChannelState;
 
 /* One per encoder. */

@@ -55,7 +55,7 @@ TEST(CoreSetup, SizesAndRefusals) {
   };
   for (const Case& k : {Case{44000, 2, 128000, 2, 0, 8, 8}, Case{44100, 2, 0, 2, 0, 0, 8},
                         Case{44100, 0, 128000, 2, 0, 8, 8}, Case{44100, -1, 128000, 2, 0, 8, 8},
-                        Case{44100, 2, 128000, 4, 5, 8, 8}, Case{44100, 2, 128000, 2, 5, 8, 8},
+                        Case{44100, 2, 128000, 4, 5, 0, 10}, Case{44100, 2, 128000, 2, 5, 0, 10},
                         Case{44100, 100000, 128000, 2, 0, 8, 8}}) {
     SCOPED_TRACE(testing::Message() << k.rate << " " << k.channels << " " << k.bitrate << " " << k.objectType);
     int size = -1;

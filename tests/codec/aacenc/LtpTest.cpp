@@ -438,12 +438,12 @@ struct LtpCore {
   int size = 0;
   int full = -1;
   int status = -1;
-  LtpCore(int rate, int channels, int bitrate, int objectType) {
-    status = aacencInit(nullptr, rate, channels, bitrate, objectType, 0, 1, 0, &size);
+  LtpCore(int rate, int channels, int bitrate, int objectType, int aux = 0) {
+    status = aacencInit(nullptr, rate, channels, bitrate, objectType, aux, 1, 0, &size);
     if (status != 0) return;
     mem.assign(static_cast<size_t>(size), 0);
     state = reinterpret_cast<aacencState*>(mem.data());
-    status = aacencInit(state, rate, channels, bitrate, objectType, 0, 1, 0, &full);
+    status = aacencInit(state, rate, channels, bitrate, objectType, aux, 1, 0, &full);
   }
   ~LtpCore() {
     if (state != nullptr) aacencClose(state);
@@ -506,10 +506,27 @@ TEST(LtpSetup, TheBlocksFftSearchesAsAnOwnContext) {
   EXPECT_EQ(inBlock.pred, alone.pred);
 }
 
-TEST(LtpSetup, SbrWithLtpIsStillRefused) {
-  int size = -1;
-  EXPECT_EQ(aacencInit(nullptr, 24000, 2, 64000, 4, 5, 1, 0, &size), aacencStatusBadParam);
-  EXPECT_EQ(size, 0);
+TEST(LtpSetup, SbrWithLtpAddsTheLtpAreasToTheSbrLayout) {
+  int fftContext = 0, fftInit = 0, fftWork = 0;
+  ASSERT_EQ(nrxsFFTGetSize_R_32f(12, nrxFftScaleInverse, nrxAlgorithmDefault, &fftContext, &fftInit, &fftWork),
+            nrxStatusOk);
+  for (int channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    LtpCore he(22050, channels, 16000 * channels, 2, 5);
+    LtpCore heLtp(22050, channels, 16000 * channels, 4, 5);
+    ASSERT_EQ(he.status, 0);
+    ASSERT_EQ(heLtp.status, 0);
+    EXPECT_EQ(heLtp.full, heLtp.size);
+    EXPECT_EQ(heLtp.size - he.size, channels * 20608 + fftContext + fftInit + fftWork);
+    const uint8_t* base = heLtp.mem.data();
+    const auto inside = [&](const void* p) {
+      const uint8_t* q = static_cast<const uint8_t*>(p);
+      return q >= base && q < base + heLtp.size;
+    };
+    EXPECT_TRUE(inside(heLtp.state->sbrState));
+    EXPECT_TRUE(inside(heLtp.state->ltpFftSpec));
+    EXPECT_TRUE(inside(heLtp.state->ltpHistory[channels - 1]));
+  }
 }
 
 }  // namespace

@@ -82,6 +82,12 @@ list(APPEND names
   sbrDecimationTaps sbrLnQ28 sbrLog2Q28 sbrQmfWindow sbrQmfPreTwiddle sbrQmfPostTwiddle
   sbrQmfFinalTwiddle vlcSbrBooks vlcSbrTableSizes)
 
+# The SBR estimators, delta coding and frame driver, and the payload writer.
+list(APPEND names
+  sbrencInvfEstimation sbrencSinDetection sbrencSinEstimation sbrencNoisefEstimation
+  sbrencEnvEstimation sbrencDeltaCoding sbrencGetFrame
+  enc_fill_element enc_fill_element_write enc_sbr_header enc_sbr_grid enc_sbr_channel_pair_element)
+
 list(SORT names)
 list(JOIN names "\n" text)
 file(WRITE "${OUT}" "${text}\n")

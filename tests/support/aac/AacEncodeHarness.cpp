@@ -44,7 +44,8 @@ Encoded encodePcm(const Pcm& pcm, const EncoderSettings& s) {
   result.inputSize = info.suggestedInputSize;
   result.outputSize = info.suggestedOutputSize;
 
-  const size_t frameValues = 1024u * static_cast<size_t>(pcm.channels);
+  // One call takes suggestedInputSize bytes: 1024 frames, 2048 with SBR.
+  const size_t frameValues = info.suggestedInputSize / sizeof(int16_t);
   const size_t frames = (pcm.samples.size() + frameValues - 1) / frameValues + 2;
   std::vector<int16_t> padded(pcm.samples);
   padded.resize(frames * frameValues, 0);

@@ -1,8 +1,9 @@
 // Encodes PCM through KVR::AACEncoder the way the capture path feeds it: one
-// GetFrame per input buffer of 1024 frames into an output buffer of exactly
-// suggestedOutputSize. The last frame is padded with zeros and two zero
-// frames follow to flush the encoder's delay, so a signal of n frames gives
-// ceil(n / 1024) + 2 access units.
+// GetFrame per input buffer of suggestedInputSize bytes (1024 frames, 2048
+// with SBR) into an output buffer of exactly suggestedOutputSize. The last
+// frame is padded with zeros and two zero frames follow to flush the
+// encoder's delay, so a signal of n frames gives ceil(n / F) + 2 access
+// units, F the frames per call.
 #ifndef QAST_TESTS_SUPPORT_AAC_AACENCODEHARNESS_H
 #define QAST_TESTS_SUPPORT_AAC_AACENCODEHARNESS_H
 

@@ -305,4 +305,46 @@ std::vector<WindowFigures> windowedFigures(const AudioPair& p, int c, long windo
   return out;
 }
 
+std::vector<BandLevel> thirdOctaveLevels(const std::vector<int16_t>& s, int channels, int rate, long from, long to,
+                                         long shift) {
+  const std::vector<double> spectrum = longTerm(s, channels, from, to, shift);
+  const double binHz = static_cast<double>(rate) / 2048.0;
+  std::vector<BandLevel> out;
+  for (int k = -16;; ++k) {
+    BandLevel b;
+    b.centre = 1000.0 * std::pow(2.0, k / 3.0);
+    b.low = b.centre * std::pow(2.0, -1.0 / 6.0);
+    b.high = b.centre * std::pow(2.0, 1.0 / 6.0);
+    if (b.high > rate / 2.0) break;
+    double sum = 0.0;
+    int lines = 0;
+    for (size_t i = 1; i < spectrum.size(); ++i) {
+      const double hz = static_cast<double>(i) * binHz;
+      if (hz >= b.low && hz < b.high) {
+        sum += spectrum[i];
+        ++lines;
+      }
+    }
+    if (lines == 0) continue;
+    b.db = 10.0 * std::log10(sum + 1e-9);
+    out.push_back(b);
+  }
+  return out;
+}
+
+std::vector<double> blockEnergies(const std::vector<int16_t>& s, int channels, long from, long to) {
+  std::vector<double> out;
+  for (long at = from; at + 64 <= to; at += 64) {
+    double e = 0.0;
+    for (long i = at; i < at + 64; ++i) {
+      for (int c = 0; c < channels; ++c) {
+        const double v = s[static_cast<size_t>(i) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+        e += v * v;
+      }
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
 }  // namespace aactest

@@ -40,6 +40,20 @@ double rmsDbfs(const std::vector<int16_t>& s, int channels, size_t from, size_t 
 // Largest |ref - dec| over the aligned frames (no margin).
 int maxAbsDiff(const AudioPair& p);
 
+// Long-term levels per 1/3 octave (centres 1000 x 2^(k/3) Hz from 25 Hz to
+// below half the rate, edges at 2^(-1/6) and 2^(1/6) of the centre) of
+// frames [from, to) of s, shifted by shift frames, in dB of one common
+// scale; a band holding no spectral line is left out.
+struct BandLevel {
+  double low = 0.0, centre = 0.0, high = 0.0;
+  double db = 0.0;
+};
+std::vector<BandLevel> thirdOctaveLevels(const std::vector<int16_t>& s, int channels, int rate, long from, long to,
+                                         long shift = 0);
+
+// The energy of each 64-frame block of s (all channels) from frame from on.
+std::vector<double> blockEnergies(const std::vector<int16_t>& s, int channels, long from, long to);
+
 // All figures of a pair as one line of name=value fields.
 std::string metricsLine(const AudioPair& p);
 

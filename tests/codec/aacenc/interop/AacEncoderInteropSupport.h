@@ -90,12 +90,12 @@ class EncoderRun {
 
 // The reader's checks of an ADTS stream: no fault, CRCs that match, every
 // frame as long as its header says, no element above 6144 bits a channel.
-inline void expectSoundAdts(const aactest::ReadStream& s, size_t units, int rate, int channels) {
+inline void expectSoundAdts(const aactest::ReadStream& s, size_t units, int rate, int channels, int profile = 1) {
   EXPECT_TRUE(s.allFaults().empty()) << joined(s.allFaults());
   ASSERT_EQ(s.frames.size(), units);
   for (const aactest::ReadFrame& f : s.frames) {
     EXPECT_EQ(f.adts.protectionAbsent, 0);
-    EXPECT_EQ(f.adts.profile, 1);
+    EXPECT_EQ(f.adts.profile, profile);
     EXPECT_EQ(f.adts.samplingFrequencyIndex, aactest::samplingFrequencyIndex(rate));
     EXPECT_EQ(f.adts.channelConfiguration, channels == 8 ? 7 : channels);
     EXPECT_EQ(f.computedCrc, f.adts.crc);

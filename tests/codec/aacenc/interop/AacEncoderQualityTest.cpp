@@ -144,11 +144,14 @@ TEST_F(AacEncoderQualityTest, BandwidthTones) {
 // unit is the ADIF header and the first raw unit, later ones the raw ones;
 // faad decodes ADIF to the ADTS stream's samples, and raw units wrapped in
 // ADTS without CRC decode as the ADTS stream does.
-TEST_F(AacEncoderQualityTest, FormatIdentities) {
+// The identities for one configuration; coreRate is what the headers carry
+// (half the input rate with SBR).
+void formatIdentities(EncoderRun& mRun, int rate, int bitrate, int objectType, int coreRate) {
   const bool decoders = mRun.have("ffmpeg") && mRun.have("faad");
-  const aactest::Pcm pcm = aactest::makeSignal(Signal::Music, 44100, 2, 2.0);
+  const aactest::Pcm pcm = aactest::makeSignal(Signal::Music, rate, 2, 2.0);
   aactest::EncoderSettings s;
-  s.bitrate = 128000;
+  s.bitrate = bitrate;
+  s.objectType = objectType;
   const aactest::Encoded adts = aactest::encodePcm(pcm, s);
   s.format = 1;
   const aactest::Encoded adif = aactest::encodePcm(pcm, s);
@@ -170,22 +173,33 @@ TEST_F(AacEncoderQualityTest, FormatIdentities) {
   EXPECT_EQ(adifRead.adif.bytes, header);
   EXPECT_EQ(std::vector<uint8_t>(adif.units[0].begin() + static_cast<long>(header), adif.units[0].end()), raw.units[0]);
   aactest::RawConfig config;
-  config.samplingFrequencyIndex = 4;
+  config.samplingFrequencyIndex = aactest::samplingFrequencyIndex(coreRate);
   const aactest::ReadStream rawRead = mRun.reader().readRaw(raw.stream, config);
   EXPECT_TRUE(rawRead.allFaults().empty()) << joined(rawRead.allFaults());
   EXPECT_EQ(rawRead.frames.size(), raw.units.size());
 
-  if (!decoders) GTEST_SKIP() << "ffmpeg or faad missing";
+  if (!decoders) return;
   const Decoded fromAdts = mRun.decode(mRun.save("f.aac", adts.stream), 2);
   const std::string adifPath = mRun.save("f.adif", adif.stream);
   const aactest::ToolResult faadAdif = aactest::faadDecodeRaw(adifPath, adifPath + ".raw", mRun.dir());
   EXPECT_TRUE(faadAdif.ran && faadAdif.errorLines.empty()) << joined(faadAdif.errorLines);
   EXPECT_EQ(aactest::readS16(adifPath + ".raw"), fromAdts.faadPcm);
-  const Decoded wrapped = mRun.decode(mRun.save("w.aac", aactest::wrapRawInAdts(raw.units, 44100, 2)), 2);
+  const Decoded wrapped = mRun.decode(mRun.save("w.aac", aactest::wrapRawInAdts(raw.units, coreRate, 2)), 2);
   EXPECT_TRUE(wrapped.ffmpeg.clean()) << wrapped.ffmpeg.err;
   EXPECT_TRUE(wrapped.faad.errorLines.empty()) << joined(wrapped.faad.errorLines);
   EXPECT_EQ(wrapped.ffmpegPcm, fromAdts.ffmpegPcm);
   EXPECT_EQ(wrapped.faadPcm, fromAdts.faadPcm);
+}
+
+TEST_F(AacEncoderQualityTest, FormatIdentities) {
+  formatIdentities(mRun, 44100, 128000, 2, 44100);
+  if (!mRun.have("ffmpeg") || !mRun.have("faad")) GTEST_SKIP() << "ffmpeg or faad missing";
+}
+
+// The same with SBR: the fill elements are part of every raw data block.
+TEST_F(AacEncoderQualityTest, FormatIdentitiesWithSbr) {
+  formatIdentities(mRun, 44100, 32000, 5, 22050);
+  if (!mRun.have("ffmpeg") || !mRun.have("faad")) GTEST_SKIP() << "ffmpeg or faad missing";
 }
 
 }  // namespace
