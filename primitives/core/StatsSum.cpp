@@ -337,11 +337,7 @@ long double ownnrxsSum_32f_Fast(const float* pSrc, int len) {
 }
 
 double ownnrxsSum_32f(const float* pSrc, int len, nrxHintAlgorithm hint) {
-  // Short vectors stay out of the kernel call: the psychoacoustic model
-  // sums hundreds of partitions of a few lines per frame.
-  const long double total = hint == nrxAlgorithmSpeed ? ownnrxsSum_32f_Fast(pSrc, len)
-                            : len < 8                 ? accurShort(pSrc, len)
-                                                      : ownnrxsSum_32f_Accur(pSrc, len);
+  const long double total = hint == nrxAlgorithmSpeed ? ownnrxsSum_32f_Fast(pSrc, len) : ownnrxsSum_32f_Accur(pSrc, len);
   return static_cast<double>(total);
 }
 
@@ -639,7 +635,11 @@ void ownnrxsStdDev_16s32s_Sfs(const int16_t* pSrc, int len, int32_t* pStdDev, in
 
 nrxStatus nrxsSum_32f(const float* pSrc, int len, float* pSum, nrxHintAlgorithm hint) {
   if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pSum)) return st;
-  storeElement(pSum, static_cast<float>(ownnrxsSum_32f(pSrc, len, hint)));
+  // Short vectors stay out of the kernel calls: the psychoacoustic model
+  // sums hundreds of partitions of a few lines per frame.
+  const double total = hint != nrxAlgorithmSpeed && len < 8 ? static_cast<double>(accurShort(pSrc, len))
+                                                             : ownnrxsSum_32f(pSrc, len, hint);
+  storeElement(pSum, static_cast<float>(total));
   return nrxStatusOk;
 }
 
