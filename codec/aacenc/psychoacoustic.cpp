@@ -111,7 +111,7 @@ void thresholdsFromSpread(const float* g, const float* rnorm, const float* qsthr
 }
 
 // The threshold of one band from the partition thresholds r.
-float bandThreshold(const PsyBandMapRecord& m, const float* r) {
+inline float bandThreshold(const PsyBandMapRecord& m, const float* r) {
   float t = m.firstWeight * r[m.first] + m.lastWeight * r[m.last];
   for (int q = m.first + 1; q < m.last; ++q) t += r[q];
   return t;
