@@ -19,16 +19,16 @@
 // compared with.
 //
 // Measured on a shared AMD EPYC (AVX2, no AVX-512; FFTW ran its AVX2 code;
-// the machine under heavy load), medians of five repetitions, our rate over
-// the anchor's:
-//   FilterbankEnc ONLY_LONG 1.50, LONG_START 1.52, EIGHT_SHORT 1.73
-//   FilterbankDec ONLY_LONG 1.59, EIGHT_SHORT 1.54
-//   psy_long_window 1.84, psy_short_window 1.18 (below its 1.5: with
-//   partitions of 1 to 6 lines, the per-partition sums at the accurate
-//   hint and the 42 short dot products are mostly call overhead, about a
-//   third of the time each)
-// and per channel-frame of Psychoacoustic: 5.7 us mono and 5.8 us stereo
-// on noise; 7.2 us mono and 7.5 us stereo on clicks (31% and 36% of the
+// the machine under load), medians of five rounds, our rate over the
+// anchor's:
+//   FilterbankEnc ONLY_LONG 1.57, LONG_START 1.58, EIGHT_SHORT 1.85
+//   FilterbankDec ONLY_LONG 1.51, EIGHT_SHORT 1.58
+//   psy_long_window 1.69 to 2.2, psy_short_window 1.60 (the partitions of 1
+//   to 6 lines make the per-partition sums and the 42-element dot products
+//   three quarters of its time, the dot products bound by their fixed
+//   accumulation order)
+// and per channel-frame of Psychoacoustic: 5.3 us mono and stereo on
+// noise; 6.3 us mono and 6.5 us stereo on clicks (31% and 36% of the
 // frames short).
 #include <benchmark/benchmark.h>
 

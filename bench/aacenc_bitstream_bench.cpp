@@ -12,9 +12,10 @@
 // - aacencInit for 48 kHz stereo at 192000 bit/s: a full set-up's time.
 //
 // Measured on a shared AMD EPYC under load, our rate over the anchor's:
-//   search long 2.20, EIGHT_SHORT 1.60; pair writer 0.76 (below its 0.8:
-//   the anchor's code words are looked up before timing, the writer packs
-//   keys and calls the code primitive once per section); aacencInit 138 us.
+//   search long 1.67, EIGHT_SHORT 1.64; pair writer 1.00 (the anchor's
+//   code words are looked up before timing; the writer packs the keys four
+//   at a time and calls the code primitive once per section); aacencInit
+//   132 us.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -340,8 +341,5 @@ int main(int argc, char** argv) {
   ratios.addPair("enc_channel_pair_element/channel_pair", "plain_writer/channel_pair", 0.8);
   benchmark::RegisterBenchmark("aacencInit/48000/2/192000", runInit);
   qastbench::addMachineContext();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&ratios);
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, ratios);
 }

@@ -1,6 +1,7 @@
 #include "codec/aacenc/channel_elements.h"
 
 #include "codec/aacenc/huffman.h"
+#include "codec/aacenc/huffman_keys.h"
 
 namespace {
 
@@ -151,15 +152,10 @@ void enc_spectral_data(IcsRecord* ics, BitBuffer* bb) {
       if (kind == AACENC_VLC_NONE) continue;
       // One block per section; a long section is cut into blocks of 512 keys.
       const int step = kind == AACENC_VLC_QUAD ? 4 : 2;
-      int i = start;
-      while (i < end) {
-        int n = 0;
-        for (; i < end && n < 512; i += step) {
-          keys[n++] = static_cast<int16_t>(
-              kind == AACENC_VLC_QUAD
-                  ? x[i] * (1 << (3 * sh)) + (x[i + 1] + o) * (1 << (2 * sh)) + (x[i + 2] + o) * (1 << sh) + (x[i + 3] + o)
-                  : x[i] * (1 << sh) + (x[i + 1] + o));
-        }
+      const int tuples = (end - start + step - 1) / step;
+      for (int t = 0; t < tuples; t += 512) {
+        const int count = tuples - t < 512 ? tuples - t : 512;
+        const int n = aacenc_keys::packKeys(x + start + t * step, count, kind, sh, o, keys);
         nrxsVLCEncodeBlock_16s1u(keys, n, &p, &offset, ctx);
       }
     }

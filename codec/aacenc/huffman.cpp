@@ -1,6 +1,7 @@
 #include "codec/aacenc/huffman.h"
 
 #include "codec/aacenc/aacenc_core.h"
+#include "codec/aacenc/huffman_keys.h"
 
 extern "C" {
 
@@ -15,25 +16,12 @@ const int32_t vlcEncTableSizes[12] = {121, 81, 81, 625, 625, 81, 81, 225, 225, 6
 
 namespace {
 
+using aacenc_keys::packKeys;
+
 // The largest band of one window group: 51 long bands (32000 Hz), or 15
 // short bands.
 constexpr int kMaxBands = 51;
 constexpr int kBooks = 12;
-
-// Packs the signed values of lines lo .. hi - 1 into the keys of a book of
-// the given kind, shift and offset; returns the number of keys.
-int packKeys(const int16_t* q, int lo, int hi, int kind, int s, int o, int16_t* keys) {
-  int n = 0;
-  if (kind == AACENC_VLC_QUAD) {
-    for (int i = lo; i + 3 < hi; i += 4) {
-      keys[n++] = static_cast<int16_t>(q[i] * (1 << (3 * s)) + (q[i + 1] + o) * (1 << (2 * s)) + (q[i + 2] + o) * (1 << s) +
-                                       (q[i + 3] + o));
-    }
-  } else {
-    for (int i = lo; i + 1 < hi; i += 2) keys[n++] = static_cast<int16_t>(q[i] * (1 << s) + (q[i + 1] + o));
-  }
-  return n;
-}
 
 int countBits(const int16_t* keys, int n, const nrxsVLCEncodeContext_32s* context) {
   int bits = 0;
@@ -96,17 +84,17 @@ void bit_count(const IcsRecord* ics, const int16_t* mag, const int16_t* q, const
     if (m == 0) cost[0] = 0;
     if (m > 12) m = 13;
     if (m <= 1) {
-      const int n = packKeys(q, lo, hi, AACENC_VLC_QUAD, 2, 2, keys);
+      const int n = packKeys(q + lo, (hi - lo) / 4, AACENC_VLC_QUAD, 2, 2, keys);
       cost[1] = countBits(keys, n, ctx[1]);
       cost[2] = countBits(keys, n, ctx[2]);
     }
     if (m <= 2) {
-      const int n = packKeys(q, lo, hi, AACENC_VLC_QUAD, 3, 4, keys);
+      const int n = packKeys(q + lo, (hi - lo) / 4, AACENC_VLC_QUAD, 3, 4, keys);
       cost[3] = countBits(keys, n, ctx[3]);
       cost[4] = countBits(keys, n, ctx[4]);
     }
     if (m <= 7) {
-      const int n = packKeys(q, lo, hi, AACENC_VLC_PAIR, 4, 8, keys);
+      const int n = packKeys(q + lo, (hi - lo) / 2, AACENC_VLC_PAIR, 4, 8, keys);
       if (m <= 4) {
         cost[5] = countBits(keys, n, ctx[5]);
         cost[6] = countBits(keys, n, ctx[6]);
@@ -115,7 +103,7 @@ void bit_count(const IcsRecord* ics, const int16_t* mag, const int16_t* q, const
       cost[8] = countBits(keys, n, ctx[8]);
     }
     if (m <= 12) {
-      const int n = packKeys(q, lo, hi, AACENC_VLC_PAIR, 5, 16, keys);
+      const int n = packKeys(q + lo, (hi - lo) / 2, AACENC_VLC_PAIR, 5, 16, keys);
       cost[9] = countBits(keys, n, ctx[9]);
       cost[10] = countBits(keys, n, ctx[10]);
     }

@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <string.h>
 
+#include <smmintrin.h>
+
 #include "codec/aacenc/aacenc_core.h"
 
 namespace {
@@ -47,14 +49,12 @@ void buildSpreading(const PsyPartitionTable* t, float* s, float* rnorm) {
   }
 }
 
-// The spread partition thresholds of one window into nb: line energies of
-// spec (lines from bandwidthLine on zeroed first), partition sums, one
-// spreading row per partition, the offset and the normalisation.
-void spreadThresholds(float* spec, int lines, int bandwidthLine, const PsyPartitionTable* t, const float* s,
-                      const float* rnorm, float* nb) {
+// The spread energies of one window into g: line energies of spec (lines
+// from bandwidthLine on zeroed first), partition sums, one spreading row
+// per partition.
+void spreadEnergies(float* spec, int lines, int bandwidthLine, const PsyPartitionTable* t, const float* s, float* g) {
   alignas(16) float energy[1024];
   alignas(16) float e[72];
-  alignas(16) float g[72];
   const int p = t->P;
   if (bandwidthLine < lines) nrxsZero_32f(spec + bandwidthLine, lines - bandwidthLine);
   nrxsSqr_32f(spec, energy, lines);
@@ -62,23 +62,56 @@ void spreadThresholds(float* spec, int lines, int bandwidthLine, const PsyPartit
     nrxsSum_32f(energy + t->w_low[q], t->w_high[q] - t->w_low[q] + 1, &e[q], nrxAlgorithmDefault);
   }
   for (int q = 0; q < p; ++q) nrxsDotProd_32f(e, s + q * p, p, &g[q]);
-  nrxsMulC_32f_I(snrOffset(), g, p);
-  nrxsMul_32f(g, rnorm, nb, p);
 }
 
-// Pre-echo control of the reference r against this window's nb:
-// r = min(2 r, max(0.01 r, nb)).
-void limitByPrevious(const float* nb, float* r, int p) {
-  alignas(16) float low[72];
-  nrxsCopy_32f(r, low, p);
-  nrxsMulC_32f_I(0.01f, low, p);
-  nrxsMaxEvery_32f_I(nb, low, p);
-  nrxsMulC_32f_I(2.0f, r, p);
-  nrxsMinEvery_32f_I(low, r, p);
+// Each maximum and minimum below gives its second operand unless the first
+// lies strictly beyond it, as maxps and minps do.
+inline float maxOf(float a, float b) { return a > b ? a : b; }
+inline float minOf(float a, float b) { return a < b ? a : b; }
+
+// Partitions from..to-1 of thresholdsFromSpread, four at a time while they
+// last; kFloorReference says whether the reference takes the floor too.
+template <bool kFloorReference>
+void thresholdRange(const float* g, const float* rnorm, const float* qsthr, int from, int to, bool replace, float* nb,
+                    float* r) {
+  const __m128 offset = _mm_set1_ps(snrOffset());
+  const __m128 hundredth = _mm_set1_ps(0.01f);
+  const __m128 two = _mm_set1_ps(2.0f);
+  int q = from;
+  for (; q + 4 <= to; q += 4) {
+    const __m128 n = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(g + q), offset), _mm_loadu_ps(rnorm + q));
+    __m128 ref = n;
+    if (!replace) {
+      const __m128 old = _mm_loadu_ps(r + q);
+      ref = _mm_min_ps(_mm_max_ps(n, _mm_mul_ps(old, hundredth)), _mm_mul_ps(old, two));
+    }
+    const __m128 quiet = _mm_loadu_ps(qsthr + q);
+    if (kFloorReference) ref = _mm_max_ps(quiet, ref);
+    _mm_storeu_ps(r + q, ref);
+    _mm_storeu_ps(nb + q, _mm_max_ps(quiet, n));
+  }
+  for (; q < to; ++q) {
+    const float n = g[q] * snrOffset() * rnorm[q];
+    float ref = replace ? n : minOf(maxOf(n, r[q] * 0.01f), r[q] * 2.0f);
+    if (kFloorReference) ref = maxOf(qsthr[q], ref);
+    r[q] = ref;
+    nb[q] = maxOf(qsthr[q], n);
+  }
+}
+
+// From the spread energies g of a window, in one pass over its partitions:
+// nb = g x 0.0012589 x rnorm; the pre-echo control of the reference r,
+// r = nb when replace, else r = min(2 r, max(0.01 r, nb)); then the
+// threshold in quiet as a floor of nb for every partition and of r for the
+// first p / 2.
+void thresholdsFromSpread(const float* g, const float* rnorm, const float* qsthr, int p, bool replace, float* nb,
+                          float* r) {
+  thresholdRange<true>(g, rnorm, qsthr, 0, p / 2, replace, nb, r);
+  thresholdRange<false>(g, rnorm, qsthr, p / 2, p, replace, nb, r);
 }
 
 // The threshold of one band from the partition thresholds r.
-float bandThreshold(const PsyBandMapRecord& m, const float* r) {
+inline float bandThreshold(const PsyBandMapRecord& m, const float* r) {
   float t = m.firstWeight * r[m.first] + m.lastWeight * r[m.last];
   for (int q = m.first + 1; q < m.last; ++q) t += r[q];
   return t;
@@ -207,15 +240,9 @@ extern "C" void psy_long_window(PsyChannelRecord* ch, PsyCommonRecord* com, int 
   const int p = t->P;
   float* const nb = ch->longThreshold[com->currentLongBuffer];
   float* const r = ch->longThreshold[com->previousLongBuffer];
-  spreadThresholds(ch->spectrum, 1024, com->longBandwidthLine, t, com->spreadLong, com->rnormLong, nb);
-
-  if (ch->windowSequence == aacencLongStop) {
-    nrxsCopy_32f(nb, r, p);
-  } else {
-    limitByPrevious(nb, r, p);
-  }
-  nrxsMaxEvery_32f_I(t->qsthr, nb, p);
-  nrxsMaxEvery_32f_I(t->qsthr, r, p / 2);
+  alignas(16) float g[72];
+  spreadEnergies(ch->spectrum, 1024, com->longBandwidthLine, t, com->spreadLong, g);
+  thresholdsFromSpread(g, com->rnormLong, t->qsthr, p, ch->windowSequence == aacencLongStop, nb, r);
 
   float* const out = com->bandThreshold + 128 * i;
   for (int s = 0; s < com->numLongSfb; ++s) {
@@ -232,15 +259,9 @@ extern "C" void psy_short_window(PsyChannelRecord* ch, PsyCommonRecord* com, int
   for (int w = 0; w < 8; ++w) {
     float* const nb = ch->shortThreshold[w];
     float* const r = ch->shortThreshold[w == 0 ? 7 : w - 1];
-    spreadThresholds(ch->spectrum + 128 * w, 128, com->shortBandwidthLine, t, com->spreadShort, com->rnormShort,
-                     nb);
-    if (w == 0 && prevWindowSequence == aacencLongStart) {
-      nrxsCopy_32f(nb, r, p);
-    } else {
-      limitByPrevious(nb, r, p);
-    }
-    nrxsMaxEvery_32f_I(t->qsthr, nb, p);
-    nrxsMaxEvery_32f_I(t->qsthr, r, p / 2);
+    alignas(16) float g[48];
+    spreadEnergies(ch->spectrum + 128 * w, 128, com->shortBandwidthLine, t, com->spreadShort, g);
+    thresholdsFromSpread(g, com->rnormShort, t->qsthr, p, w == 0 && prevWindowSequence == aacencLongStart, nb, r);
 
     const bool attackWindow = w == ch->currentAttackBlock;
     for (int s = 0; s < com->numShortSfb; ++s) {

@@ -73,6 +73,16 @@ NRX_ALWAYS_INLINE long double accurTail(long double (&p)[8], const float* x, int
   return accurFinish<M>(p, x + 8 * M, rem);
 }
 
+// Fewer than eight elements all go to q(0) = p[0]. The tree then adds only
+// zeros that are +0 to it, which leaves it as it is under every rounding
+// (it can be -0 only when rounding down, where -0 + +0 is -0), so the sum
+// is the running sum from +0 alone, without the seven empty partial sums.
+NRX_ALWAYS_INLINE long double accurShort(const float* x, int len) {
+  long double s = 0.0L;
+  for (int k = 0; k < len; ++k) s += static_cast<long double>(loadElement(x + k));
+  return s;
+}
+
 // ---- Fast float sum core --------------------------------------------------
 
 template <bool kAligned>
@@ -270,6 +280,7 @@ extern "C" {
 // ---- Kernels ----------------------------------------------------------------
 
 long double ownnrxsSum_32f_Accur(const float* pSrc, int len) {
+  if (len < 8) return accurShort(pSrc, len);
   long double p[8] = {0.0L, 0.0L, 0.0L, 0.0L, 0.0L, 0.0L, 0.0L, 0.0L};
   const float* x = pSrc;
   const int blocks = len / 8;
@@ -624,7 +635,11 @@ void ownnrxsStdDev_16s32s_Sfs(const int16_t* pSrc, int len, int32_t* pStdDev, in
 
 nrxStatus nrxsSum_32f(const float* pSrc, int len, float* pSum, nrxHintAlgorithm hint) {
   if (nrxStatus st = nrx::checkPointersThenLength(len, pSrc, pSum)) return st;
-  storeElement(pSum, static_cast<float>(ownnrxsSum_32f(pSrc, len, hint)));
+  // Short vectors stay out of the kernel calls: the psychoacoustic model
+  // sums hundreds of partitions of a few lines per frame.
+  const double total = hint != nrxAlgorithmSpeed && len < 8 ? static_cast<double>(accurShort(pSrc, len))
+                                                             : ownnrxsSum_32f(pSrc, len, hint);
+  storeElement(pSum, static_cast<float>(total));
   return nrxStatusOk;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codec/aacenc/huffman.h"
+#include "codec/aacenc/huffman_keys.h"
 #include "tests/support/aac/AacTables.h"
 #include "tests/support/aac/CodebookModel.h"
 #include "tests/support/audio/RefBits.h"
@@ -113,6 +114,37 @@ TEST(HuffmanContexts, SizeIsTheSumOfTheTablesAndEveryContextCodesTheFile) {
     int counted = 0;
     ASSERT_EQ(nrxsVLCCountBits_16s32s(keys.data(), static_cast<int>(keys.size()), &counted, built.table()[book]), 0);
     EXPECT_EQ(static_cast<size_t>(counted), bits);
+  }
+}
+
+// The packed keys of every spectrum book, four at a time and one by one,
+// are the header's formula truncated to 16 bits, for values in the book's
+// range and for any 16-bit values.
+TEST(HuffmanKeys, PackedKeysFollowTheFormulaForEveryBookAndCount) {
+  std::mt19937 rng(5);
+  for (int book = 1; book <= 10; ++book) {
+    const int kind = vlcEncTypes[book];
+    const int s = vlcEncShifts[book];
+    const int o = vlcEncOffsets[book];
+    const int dim = kind == AACENC_VLC_QUAD ? 4 : 2;
+    for (const int limit : {o / 2 == 0 ? 1 : o / 2, 8191, 32767}) {
+      std::uniform_int_distribution<int> value(-limit, limit);
+      for (int tuples = 0; tuples <= 13; ++tuples) {
+        std::vector<int16_t> x(static_cast<size_t>(tuples * dim) + 1, 0);
+        for (int16_t& v : x) v = static_cast<int16_t>(value(rng));
+        std::vector<int16_t> keys(static_cast<size_t>(tuples) + 1, 0x5A5A);
+        ASSERT_EQ(aacenc_keys::packKeys(x.data(), tuples, kind, s, o, keys.data()), tuples);
+        for (int t = 0; t < tuples; ++t) {
+          const int16_t* v = x.data() + t * dim;
+          const long want = dim == 4
+                                ? v[0] * (1L << (3 * s)) + (v[1] + o) * (1L << (2 * s)) + (v[2] + o) * (1L << s) + (v[3] + o)
+                                : v[0] * (1L << s) + (v[1] + o);
+          ASSERT_EQ(keys[static_cast<size_t>(t)], static_cast<int16_t>(want & 0xFFFF))
+              << "book " << book << " limit " << limit << " tuples " << tuples << " key " << t;
+        }
+        EXPECT_EQ(keys[static_cast<size_t>(tuples)], 0x5A5A) << "written past the last key";
+      }
+    }
   }
 }
 

@@ -755,6 +755,33 @@ TEST_F(StatsRounding, FloatSumsRoundOnTheX87ToDoubleThenUnderMxcsrToFloat) {
   EXPECT_EQ(s, 1.0f + 0x1.0p-23f);
 }
 
+TEST_F(StatsRounding, ShortAccurateSumsKeepTheEightSumOrderUnderEveryX87Setting) {
+  // Lengths around the eight partial sums, with zeros of both signs (a
+  // negative zero survives only when rounding down) and terms that round
+  // differently at each precision.
+  const std::vector<std::vector<float>> cases = {
+      {-0.0f}, {-0.0f, -0.0f}, {0.0f, -0.0f}, {-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f},
+      {-0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f}, {1.0f, -1.0f}, {1.0f, 0x1.0p-30f, 0x1.0p-60f, -1.0f},
+      {3.0f, 0x1.8p-40f, -7.0f, 0x1.0p-64f, 2.5f, 0x1.0p-25f, 1.5f},
+      {3.0f, 0x1.8p-40f, -7.0f, 0x1.0p-64f, 2.5f, 0x1.0p-25f, 1.5f, 0x1.0p-53f, -0x1.0p-27f}};
+  const uint16_t cw = nrxtest::readX87Control();
+  for (uint16_t precision : {0x0000, 0x0200, 0x0300}) {
+    for (uint16_t rounding : {0x0000, 0x0400, 0x0800, 0x0C00}) {
+      nrxtest::writeX87Control(static_cast<uint16_t>((cw & ~0x0F00u) | precision | rounding));
+      for (const std::vector<float>& v : cases) {
+        float got = 1.0f;
+        const nrxStatus st = nrxsSum_32f(v.data(), static_cast<int>(v.size()), &got, nrxAlgorithmDefault);
+        const float want = static_cast<float>(static_cast<double>(accurateSum(v.data(), v.size())));
+        nrxtest::writeX87Control(cw);
+        ASSERT_EQ(st, nrxStatusOk);
+        ASSERT_TRUE(sameBits(got, want)) << "length " << v.size() << " control " << std::hex << (precision | rounding);
+        nrxtest::writeX87Control(static_cast<uint16_t>((cw & ~0x0F00u) | precision | rounding));
+      }
+      nrxtest::writeX87Control(cw);
+    }
+  }
+}
+
 TEST_F(StatsRounding, NoCallChangesTheControlRegisters) {
   const std::vector<float> f = randomFloats(300, 3);
   const std::vector<double> d = randomDoubles(300, 4);
