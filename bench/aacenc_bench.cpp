@@ -18,7 +18,7 @@
 #include "codec/base/AACEncoder.h"
 #include "codec/base/CodecParams.h"
 #include "codec/base/MediaData.h"
-#include "tests/support/aac/TestSignals.h"
+#include "support/aac/TestSignals.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "bench/RatioReporter.h"
 #include "media/Rtcp.h"
-#include "tests/support/RtcpBuilder.h"
+#include "support/streamcheck/RtcpBuilder.h"
 
 #ifdef QAST_HAVE_GST_RTP
 #include <gst/gst.h>

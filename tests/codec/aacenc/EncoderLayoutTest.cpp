@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/aac/AacEncodeHarness.h"
+#include "support/aac/AacEncodeHarness.h"
 #include "tests/support/aac/AacStreamReader.h"
-#include "tests/support/aac/TestSignals.h"
+#include "support/aac/TestSignals.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/support/aac/TestSignals.h"
+#include "support/aac/TestSignals.h"
 
 #include <algorithm>
 #include <cmath>

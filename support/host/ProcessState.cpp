@@ -1,4 +1,4 @@
-#include "tests/support/ProcessState.h"
+#include "support/host/ProcessState.h"
 
 #include <dirent.h>
 

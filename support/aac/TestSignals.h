@@ -1,8 +1,8 @@
 // Test signals for the AAC encoder's decoder runs, each from a fixed seed so
 // every run feeds the same samples, and a 16-bit WAV writer and reader.
 // Samples are interleaved int16, frames of `channels` values.
-#ifndef QAST_TESTS_SUPPORT_AAC_TESTSIGNALS_H
-#define QAST_TESTS_SUPPORT_AAC_TESTSIGNALS_H
+#ifndef QAST_SUPPORT_AAC_TESTSIGNALS_H
+#define QAST_SUPPORT_AAC_TESTSIGNALS_H
 
 #include <cstdint>
 #include <string>

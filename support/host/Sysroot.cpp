@@ -1,4 +1,4 @@
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 
 #include <stdlib.h>
 

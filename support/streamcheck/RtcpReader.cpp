@@ -1,4 +1,4 @@
-#include "tests/support/RtcpReader.h"
+#include "support/streamcheck/RtcpReader.h"
 
 #include <stdio.h>
 

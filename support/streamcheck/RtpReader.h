@@ -1,5 +1,5 @@
-#ifndef QAST_TESTS_SUPPORT_RTPREADER_H
-#define QAST_TESTS_SUPPORT_RTPREADER_H
+#ifndef QAST_SUPPORT_STREAMCHECK_RTPREADER_H
+#define QAST_SUPPORT_STREAMCHECK_RTPREADER_H
 
 // A reader of RTP packets that carry an MPEG-2 transport stream, written
 // from RFC 3550 (the fixed header) and RFCs 2250 and 3551 (payload type 33,

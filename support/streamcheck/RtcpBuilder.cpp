@@ -1,4 +1,4 @@
-#include "tests/support/RtcpBuilder.h"
+#include "support/streamcheck/RtcpBuilder.h"
 
 #include <stdexcept>
 

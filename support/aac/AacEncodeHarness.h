@@ -3,14 +3,14 @@
 // suggestedOutputSize. The last frame is padded with zeros and two zero
 // frames follow to flush the encoder's delay, so a signal of n frames gives
 // ceil(n / 1024) + 2 access units.
-#ifndef QAST_TESTS_SUPPORT_AAC_AACENCODEHARNESS_H
-#define QAST_TESTS_SUPPORT_AAC_AACENCODEHARNESS_H
+#ifndef QAST_SUPPORT_AAC_AACENCODEHARNESS_H
+#define QAST_SUPPORT_AAC_AACENCODEHARNESS_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "tests/support/aac/TestSignals.h"
+#include "support/aac/TestSignals.h"
 
 namespace aactest {
 

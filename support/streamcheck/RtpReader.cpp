@@ -1,4 +1,4 @@
-#include "tests/support/RtpReader.h"
+#include "support/streamcheck/RtpReader.h"
 
 #include <stdint.h>
 

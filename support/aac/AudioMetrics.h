@@ -1,8 +1,8 @@
 // Figures comparing decoded audio with its input, in double. Samples are
 // interleaved int16 with the same channel count on both sides; `delay` is
 // how many frames the decoded signal lags the input.
-#ifndef QAST_TESTS_SUPPORT_AAC_AUDIOMETRICS_H
-#define QAST_TESTS_SUPPORT_AAC_AUDIOMETRICS_H
+#ifndef QAST_SUPPORT_AAC_AUDIOMETRICS_H
+#define QAST_SUPPORT_AAC_AUDIOMETRICS_H
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tests/support/TsReader.h"
+#include "support/streamcheck/TsReader.h"
 
 #include <stdio.h>
 

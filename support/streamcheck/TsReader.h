@@ -1,5 +1,5 @@
-#ifndef QAST_TESTS_SUPPORT_TSREADER_H
-#define QAST_TESTS_SUPPORT_TSREADER_H
+#ifndef QAST_SUPPORT_STREAMCHECK_TSREADER_H
+#define QAST_SUPPORT_STREAMCHECK_TSREADER_H
 
 // A reader of MPEG-2 transport streams written from ISO/IEC 13818-1 alone,
 // sharing no code with the writer under test. It never asserts: it returns

@@ -1,5 +1,5 @@
-#ifndef QAST_TESTS_SUPPORT_RTCPREADER_H
-#define QAST_TESTS_SUPPORT_RTCPREADER_H
+#ifndef QAST_SUPPORT_STREAMCHECK_RTCPREADER_H
+#define QAST_SUPPORT_STREAMCHECK_RTCPREADER_H
 
 // A reader of compound RTCP datagrams, written from RFC 3550 (sections 6.1
 // and 6.4 to 6.7). It shares no code with the system under test and never

@@ -1,4 +1,4 @@
-#include "tests/support/aac/AudioMetrics.h"
+#include "support/aac/AudioMetrics.h"
 
 #include <fftw3.h>
 

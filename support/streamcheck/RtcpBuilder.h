@@ -1,5 +1,5 @@
-#ifndef QAST_TESTS_SUPPORT_RTCPBUILDER_H
-#define QAST_TESTS_SUPPORT_RTCPBUILDER_H
+#ifndef QAST_SUPPORT_STREAMCHECK_RTCPBUILDER_H
+#define QAST_SUPPORT_STREAMCHECK_RTCPBUILDER_H
 
 // Builds RTCP packets and compound datagrams as RFC 3550 lays them out, every
 // field big-endian, for feeding the parser under test; and the malformed

@@ -1,4 +1,4 @@
-#include "tests/support/aac/AacEncodeHarness.h"
+#include "support/aac/AacEncodeHarness.h"
 
 #include <cstring>
 #include <memory>
