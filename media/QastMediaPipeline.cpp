@@ -819,11 +819,11 @@ status_t QastMediaPipeline::onFrameReady(buffer_handle_t handle,
 }
 
 status_t QastMediaPipeline::onFrameReady(buffer_handle_t handle, int64_t frameTime,
-                                         int64_t refTime, int arg4, int* arg5) {
+                                         int64_t refTime, int reserved, int* reservedOut) {
   ALOGI("%s", __PRETTY_FUNCTION__);
   sp<HwcVideoSource> source = currentFrameServerSource();
   if (source == nullptr) return INVALID_OPERATION;
-  return source->onFrameReady(handle, frameTime, refTime, arg4, arg5);
+  return source->onFrameReady(handle, frameTime, refTime, reserved, reservedOut);
 }
 
 }  // namespace qast

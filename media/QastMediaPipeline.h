@@ -106,7 +106,7 @@ class QastMediaPipeline : public android::BnFrameTypeChangeListener, public IVid
                                          android::HWCBufferHandleType type, int64_t frameTime,
                                          int64_t refTime);
   virtual android::status_t onFrameReady(buffer_handle_t handle, int64_t frameTime,
-                                         int64_t refTime, int arg4, int* arg5);
+                                         int64_t refTime, int reserved, int* reservedOut);
 
  protected:
   ~QastMediaPipeline() override;
