@@ -23,8 +23,8 @@ status_t FrameListenerWorkaround::onFrameReady(buffer_handle_t handle,
 }
 
 status_t FrameListenerWorkaround::onFrameReady(buffer_handle_t handle, int64_t frameTime,
-                                               int64_t refTime, int arg4, int* arg5) {
-  return mPipeline->onFrameReady(handle, frameTime, refTime, arg4, arg5);
+                                               int64_t refTime, int reserved, int* reservedOut) {
+  return mPipeline->onFrameReady(handle, frameTime, refTime, reserved, reservedOut);
 }
 
 }  // namespace qast

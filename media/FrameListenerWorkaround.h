@@ -25,7 +25,7 @@ class FrameListenerWorkaround : public android::BnFrameListener {
   android::status_t onFrameReady(buffer_handle_t handle, android::HWCBufferHandleType type,
                                  int64_t frameTime, int64_t refTime) override;
   android::status_t onFrameReady(buffer_handle_t handle, int64_t frameTime, int64_t refTime,
-                                 int arg4, int* arg5) override;
+                                 int reserved, int* reservedOut) override;
 
  protected:
   ~FrameListenerWorkaround() override;

@@ -11,6 +11,25 @@ namespace {
 const int32_t kOutOfData = -2;
 const uint8_t kDelimiterLength = 6;
 
+struct LevelEntry {
+  H264Level level;
+  int32_t idc;
+  const char* name;
+};
+
+const LevelEntry kLevels[] = {
+    {H264_LEVEL_3_1, 31, "Level 3.1"}, {H264_LEVEL_3_2, 32, "Level 3.2"},
+    {H264_LEVEL_4, 40, "Level 4"},     {H264_LEVEL_4_1, 41, "Level 4.1"},
+    {H264_LEVEL_4_2, 42, "Level 4.2"},
+};
+
+const LevelEntry* findLevel(int32_t level) {
+  for (const LevelEntry& entry : kLevels) {
+    if (entry.level == level) return &entry;
+  }
+  return nullptr;
+}
+
 // The byte at index, or 0 past the end.
 uint32_t byteAt(const mp4StreamType* stream, uint64_t index) {
   return index < stream->size ? stream->data[index] : 0;
@@ -35,6 +54,27 @@ uint8_t delimiterByte(int32_t sliceType) {
 }
 
 }  // namespace
+
+const char* h264ProfileName(int32_t profile) {
+  switch (profile) {
+    case H264_PROFILE_CONSTRAINED_BASELINE:
+      return "Constrained baseline profile";
+    case H264_PROFILE_CONSTRAINED_HIGH:
+      return "Constrained high profile";
+    default:
+      return nullptr;
+  }
+}
+
+const char* h264LevelName(int32_t level) {
+  const LevelEntry* entry = findLevel(level);
+  return entry != nullptr ? entry->name : nullptr;
+}
+
+int32_t h264LevelIdc(int32_t level) {
+  const LevelEntry* entry = findLevel(level);
+  return entry != nullptr ? entry->idc : 0;
+}
 
 const uint32_t kMp4BitMask[33] = {
     0x00000000, 0x00000001, 0x00000003, 0x00000007, 0x0000000F, 0x0000001F, 0x0000003F,

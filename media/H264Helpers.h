@@ -6,6 +6,28 @@
 namespace norla {
 namespace qast {
 
+// The sink's codec choice names its profile and level by these bits.
+enum H264Profile : int32_t {
+  H264_PROFILE_CONSTRAINED_BASELINE = 1,
+  H264_PROFILE_CONSTRAINED_HIGH = 2,
+};
+
+enum H264Level : int32_t {
+  H264_LEVEL_3_1 = 1,
+  H264_LEVEL_3_2 = 2,
+  H264_LEVEL_4 = 4,
+  H264_LEVEL_4_1 = 8,
+  H264_LEVEL_4_2 = 16,
+};
+
+// The log name of a profile ("Constrained baseline profile"), or null for a
+// value that names none.
+const char* h264ProfileName(int32_t profile);
+// The log name of a level ("Level 4.1"), or null for a value that names none.
+const char* h264LevelName(int32_t level);
+// The level_idc of a level (41 for 4.1), or 0 for a value that names none.
+int32_t h264LevelIdc(int32_t level);
+
 // A big-endian bit reader over a byte range. Bits are numbered from the most
 // significant bit of the first byte.
 struct mp4StreamType {

@@ -48,8 +48,9 @@ class HwcVideoSource : public android::MediaSource,
   android::status_t onFramePrepare(int64_t frameTime, int64_t refTime) override;
   android::status_t onFrameReady(buffer_handle_t handle, android::HWCBufferHandleType type,
                                  int64_t frameTime, int64_t refTime) override;
+  // The typed form with type 0; reserved and reservedOut are not used.
   android::status_t onFrameReady(buffer_handle_t handle, int64_t frameTime, int64_t refTime,
-                                 int arg4, int* arg5) override;
+                                 int reserved, int* reservedOut) override;
 
   // Runs when the last reference to one of this source's buffers goes. When
   // the source itself drops it, the source's lock is held already.

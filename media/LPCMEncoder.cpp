@@ -14,6 +14,7 @@
 #include <utils/Log.h>
 
 #include "media/MetaDataKeys.h"
+#include "media/TsStreamTypes.h"
 
 namespace norla {
 namespace qast {
@@ -25,12 +26,6 @@ using android::sp;
 using android::status_t;
 
 namespace {
-
-// The transport stream's stream type and PES stream id of each header form.
-const int32_t kWfdStreamType = 0x83;
-const int32_t kWfdStreamId = 0xBD;
-const int32_t kOtherStreamType = 0x80;
-const int32_t kOtherStreamId = 0xFD;
 
 const size_t kHeaderSize = 4;
 const int kOutputBuffers = 10;
@@ -85,8 +80,8 @@ sp<MetaData> LPCMEncoder::getFormat() {
   int32_t max_size = 0;
   CHECK(meta->findInt32(kKeyMaxInputSize, &max_size));
   meta->setInt32(kKeyMaxInputSize, max_size + int32_t(kHeaderSize));
-  meta->setInt32(kKeyPMT_stream_type, mUseWfd ? kWfdStreamType : kOtherStreamType);
-  meta->setInt32(kKeyPES_stream_id, mUseWfd ? kWfdStreamId : kOtherStreamId);
+  meta->setInt32(kKeyPMT_stream_type, mUseWfd ? kTsStreamTypeLpcm : kTsStreamTypeLpcmOther);
+  meta->setInt32(kKeyPES_stream_id, mUseWfd ? kTsStreamIdLpcm : kTsStreamIdLpcmOther);
   return meta;
 }
 

@@ -17,6 +17,7 @@
 #include "codec/base/MediaData.h"
 #include "media/AacCodecFactory.h"
 #include "media/MetaDataKeys.h"
+#include "media/TsStreamTypes.h"
 
 namespace norla {
 namespace qast {
@@ -32,10 +33,6 @@ using android::status_t;
 using android::UNKNOWN_ERROR;
 
 namespace {
-
-// The transport stream's stream type and PES stream id of AAC with ADTS.
-const int32_t kAacStreamType = 0x0F;
-const int32_t kAacStreamId = 0xCA;
 
 // The encoder's record: AAC-LC, left/right stereo, ADTS, global gains.
 const int32_t kObjectTypeLc = 2;
@@ -69,8 +66,8 @@ sp<MetaData> NorlaAACEncoder::getFormat() {
   sp<MetaData> meta = new MetaData;
   meta->setCString(kKeyMIMEType, android::MEDIA_MIMETYPE_AUDIO_AAC);
   meta->setCString(kKeyDecoderComponent, "NorlaAACEncoder");
-  meta->setInt32(kKeyPMT_stream_type, kAacStreamType);
-  meta->setInt32(kKeyPES_stream_id, kAacStreamId);
+  meta->setInt32(kKeyPMT_stream_type, kTsStreamTypeAac);
+  meta->setInt32(kKeyPES_stream_id, kTsStreamIdAac);
   return meta;
 }
 

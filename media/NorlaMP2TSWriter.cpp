@@ -18,6 +18,7 @@
 #include "media/H264Helpers.h"
 #include "media/MetaDataKeys.h"
 #include "media/PacketSender.h"
+#include "media/TsStreamTypes.h"
 
 namespace norla {
 namespace qast {
@@ -41,7 +42,6 @@ const uint16_t kProgramNumber = 1;
 const int64_t kPsiIntervalUs = 50000;
 const int64_t kPtsOffsetUs = 50000;
 const int32_t kDelimiterLength = 6;
-const uint16_t kLpcmStreamType = 0x83;
 // The audio PES_packet_length, L + 10, must fit in 16 bits.
 const int32_t kMaxAudioAccessUnit = 0xFFFF - 10;
 const uint64_t kPts33Mask = (uint64_t(1) << 33) - 1;
@@ -440,7 +440,7 @@ void NorlaMP2TSWriter::writePMT(uint8_t cc) {
   Mutex::Autolock l(mStreamLock);
   int32_t sectionLength = 13;
   for (const Stream& stream : mStreams) {
-    if (stream.active) sectionLength += stream.pmtStreamType == kLpcmStreamType ? 9 : 5;
+    if (stream.active) sectionLength += stream.pmtStreamType == kTsStreamTypeLpcm ? 9 : 5;
   }
 
   uint8_t* bytes = mPacketSender->startTsPacket(mRtpPacketInfo);
@@ -453,7 +453,7 @@ void NorlaMP2TSWriter::writePMT(uint8_t cc) {
   pmt.Add(0, 12);  // program_info_length
   for (const Stream& stream : mStreams) {
     if (!stream.active) continue;
-    const bool lpcm = stream.pmtStreamType == kLpcmStreamType;
+    const bool lpcm = stream.pmtStreamType == kTsStreamTypeLpcm;
     pmt.Add(stream.pmtStreamType & 0xFF, 8);
     pmt.Add(0x7, 3);
     pmt.Add(stream.pid, 13);

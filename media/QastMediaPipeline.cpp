@@ -21,6 +21,7 @@
 
 #include "media/ConfigFile.h"
 #include "media/FrameListenerWorkaround.h"
+#include "media/H264Helpers.h"
 #include "media/LPCMEncoder.h"
 #include "media/MessageKeys.h"
 #include "media/MetaDataKeys.h"
@@ -72,6 +73,76 @@ bool isPort(uint32_t port) { return port >= 1 && port <= 65535; }
 uint32_t wholeFrameRate(uint32_t num, uint32_t den) {
   if (den == 0 || num < den) return 1;
   return (num + den / 2) / den;
+}
+
+// The sink's address and RTP port, checked, and the RTCP ports it is to use:
+// 0 for a port that is not to be used.
+status_t checkSink(const QastRtspSinkInfo& info, uint32_t* localRtcpPort,
+                   uint32_t* sinkRtcpPort) {
+  if (info.sinkIp.isEmpty()) {
+    ALOGE("sink Ip address is NULL");
+    return android::BAD_VALUE;
+  }
+  // The packet sender takes only dotted IPv4; anything else would never be
+  // reached.
+  in_addr sinkAddress;
+  if (inet_pton(AF_INET, info.sinkIp.c_str(), &sinkAddress) != 1) {
+    ALOGE("sink Ip address %s is invalid", info.sinkIp.c_str());
+    return android::BAD_VALUE;
+  }
+  if (!isPort(info.sinkRtpPort)) {
+    ALOGE("rtp port has invalid value %d", info.sinkRtpPort);
+    return android::BAD_VALUE;
+  }
+  *localRtcpPort = isPort(info.localRtcpPort) ? info.localRtcpPort : 0;
+  *sinkRtcpPort = 0;
+  if (isPort(info.sinkRtcpPort)) {
+    *sinkRtcpPort = info.sinkRtcpPort;
+  } else if (info.rtcpPortRule == 1) {
+    *sinkRtcpPort = info.sinkRtpPort + 1;
+  }
+  ALOGI("Local RTCP port set to %d, sink RTCP port set to %d", *localRtcpPort, *sinkRtcpPort);
+  return OK;
+}
+
+// The sink's EDID serves only these logs.
+void logEdid(const QastRtspSinkInfo& info) {
+  ALOGI("edid size is %d", info.edidLength);
+  if (info.edidLength == 0) return;
+  android::EdidParser parser;
+  if (!parser.setEdid(info.edid, info.edidLength)) {
+    ALOGE("Failed to setEdid");
+    return;
+  }
+  String8 name;
+  if (parser.getProductName(name) == OK) {
+    ALOGI("Edid parser returned product name = %s", name.string());
+  }
+  uint16_t speakers = 0;
+  if (parser.getSpeakerAllocationMap(speakers) == OK) {
+    ALOGI("Edid Speaker Allocation map is 0x%x", speakers);
+  }
+}
+
+void logSelectedCodec(const SelectedCodec& codec) {
+  const char* profileText = h264ProfileName(int32_t(codec.profile));
+  if (profileText == nullptr) {
+    ALOGE("Unexpected profile value: %d", codec.profile);
+    profileText = "Unknown profile";
+  }
+  const char* levelText = h264LevelName(int32_t(codec.level));
+  if (levelText == nullptr) {
+    ALOGE("Unexpected level value: %d", codec.level);
+    levelText = "Unknown level";
+  }
+  float codecRate = codec.fpsDen == 0 ? 0.0f : float(codec.fpsNum) / float(codec.fpsDen);
+  ALOGI("Selected Miracast codec: %dx%d @ %.2f %s, %s, frame skipping %s", codec.width,
+        codec.height, double(codecRate), profileText, levelText,
+        codec.frameDropSupported ? "supported" : "not supported");
+  ALOGI("Selected Miracast codec: max slices = %d, slices are %d-%d macroblocks, frame rate "
+        "control %s",
+        codec.maxSlices, codec.minSliceMbs, codec.maxSliceMbs,
+        codec.frameRateControlSupported ? "supported" : "not supported");
 }
 
 }  // namespace
@@ -130,29 +201,10 @@ QastMediaPipeline::~QastMediaPipeline() {
 status_t QastMediaPipeline::init(const QastRtspSinkInfo& info, sp<IQastMediaListener> listener,
                                  sp<IRenegotiationProvider> provider,
                                  QastMediaSurfaceInfo* surfaceInfo) {
-  if (info.sinkIp.isEmpty()) {
-    ALOGE("sink Ip address is NULL");
-    return android::BAD_VALUE;
-  }
-  // The packet sender takes only dotted IPv4; anything else would never be
-  // reached.
-  in_addr sinkAddress;
-  if (inet_pton(AF_INET, info.sinkIp.c_str(), &sinkAddress) != 1) {
-    ALOGE("sink Ip address %s is invalid", info.sinkIp.c_str());
-    return android::BAD_VALUE;
-  }
-  if (!isPort(info.sinkRtpPort)) {
-    ALOGE("rtp port has invalid value %d", info.sinkRtpPort);
-    return android::BAD_VALUE;
-  }
-  uint32_t localRtcpPort = isPort(info.localRtcpPort) ? info.localRtcpPort : 0;
+  uint32_t localRtcpPort = 0;
   uint32_t sinkRtcpPort = 0;
-  if (isPort(info.sinkRtcpPort)) {
-    sinkRtcpPort = info.sinkRtcpPort;
-  } else if (info.rtcpPortRule == 1) {
-    sinkRtcpPort = info.sinkRtpPort + 1;
-  }
-  ALOGI("Local RTCP port set to %d, sink RTCP port set to %d", localRtcpPort, sinkRtcpPort);
+  status_t err = checkSink(info, &localRtcpPort, &sinkRtcpPort);
+  if (err != OK) return err;
 
   Mutex::Autolock l(mLock);
   mLocalRtcpPort = localRtcpPort;
@@ -166,6 +218,46 @@ status_t QastMediaPipeline::init(const QastRtspSinkInfo& info, sp<IQastMediaList
   mFrameRate = wholeFrameRate(info.fpsNum, info.fpsDen);
   ALOGI("width = %d, height = %d", mWidth, mHeight);
 
+  err = takeAudioMode(info);
+  if (err != OK) return err;
+
+  mSinkIp = info.sinkIp;
+  mSinkRtpPort = info.sinkRtpPort;
+  logEdid(info);
+
+  if (!replaceComponents(info, listener, provider)) {
+    ALOGE("%s: Out of memory", __PRETTY_FUNCTION__);
+    return NO_MEMORY;
+  }
+
+  surfaceInfo->producer = mSurfaceSource->getProducer();
+  surfaceInfo->width = info.width;
+  surfaceInfo->height = info.height;
+  mSurfaceSource->setFrameAvailableListener(mFrameRepeater);
+
+  // Without audio the session still mirrors the screen.
+  doAudioSetup();
+
+  err = connectToFrameServer();
+  if (err != OK || mFrameServer == nullptr) {
+    ALOGE("%s: Unable to connect to frame server, error %d", __PRETTY_FUNCTION__, err);
+    return err;
+  }
+  err = startFrameServer();
+  if (err != OK) {
+    ALOGE("%s: Unable to start frame server, error %d", __PRETTY_FUNCTION__, err);
+    return err;
+  }
+  err = startSurfaceSource();
+  if (err != OK) return err;
+
+  mMediaInterface->start();
+  mMediaInterface->updateConfiguration(mWidth, mHeight, mFrameRate);
+  mInitialized = true;
+  return OK;
+}
+
+status_t QastMediaPipeline::takeAudioMode(const QastRtspSinkInfo& info) {
   mAudioMode = info.audioMode;
   if (mAudioMode == kAudioModeLpcm) {
     if (info.lpcmSampleRate != 44100 && info.lpcmSampleRate != 48000) {
@@ -181,27 +273,12 @@ status_t QastMediaPipeline::init(const QastRtspSinkInfo& info, sp<IQastMediaList
     mSampleRate = kDefaultSampleRate;
     mAudioFrameSize = kAacFrameSize;
   }
+  return OK;
+}
 
-  mSinkIp = info.sinkIp;
-  mSinkRtpPort = info.sinkRtpPort;
-  ALOGI("edid size is %d", info.edidLength);
-  if (info.edidLength != 0) {
-    // The sink's EDID serves only these logs.
-    android::EdidParser parser;
-    if (!parser.setEdid(info.edid, info.edidLength)) {
-      ALOGE("Failed to setEdid");
-    } else {
-      String8 name;
-      if (parser.getProductName(name) == OK) {
-        ALOGI("Edid parser returned product name = %s", name.string());
-      }
-      uint16_t speakers = 0;
-      if (parser.getSpeakerAllocationMap(speakers) == OK) {
-        ALOGI("Edid Speaker Allocation map is 0x%x", speakers);
-      }
-    }
-  }
-
+bool QastMediaPipeline::replaceComponents(const QastRtspSinkInfo& info,
+                                          const sp<IQastMediaListener>& listener,
+                                          const sp<IRenegotiationProvider>& provider) {
   // The components are replaced from here on: until this init succeeds,
   // start finds nothing to run.
   mInitialized = false;
@@ -218,43 +295,18 @@ status_t QastMediaPipeline::init(const QastRtspSinkInfo& info, sp<IQastMediaList
   mFrameRepeater = new (std::nothrow) FrameRepeater(mClock, mTimestamper);
   mMediaInterface = new (std::nothrow) QastMediaInterface(this);
   mWriter = new (std::nothrow) NorlaMP2TSWriter(mClock, info.markUnitEnd != 0, mMediaInterface);
-  if (mSurfaceSource == nullptr || mWriter == nullptr || mClock == nullptr ||
-      mTimestamper == nullptr || mFrameRepeater == nullptr || mMediaInterface == nullptr) {
-    ALOGE("%s: Out of memory", __PRETTY_FUNCTION__);
-    return NO_MEMORY;
-  }
+  return mSurfaceSource != nullptr && mWriter != nullptr && mClock != nullptr &&
+         mTimestamper != nullptr && mFrameRepeater != nullptr && mMediaInterface != nullptr;
+}
 
-  surfaceInfo->producer = mSurfaceSource->getProducer();
-  surfaceInfo->width = info.width;
-  surfaceInfo->height = info.height;
-  mSurfaceSource->setFrameAvailableListener(mFrameRepeater);
-
-  // Without audio the session still mirrors the screen.
-  doAudioSetup();
-
-  status_t err = connectToFrameServer();
-  if (err != OK || mFrameServer == nullptr) {
-    ALOGE("%s: Unable to connect to frame server, error %d", __PRETTY_FUNCTION__, err);
-    return err;
-  }
-  err = startFrameServer();
-  if (err != OK) {
-    ALOGE("%s: Unable to start frame server, error %d", __PRETTY_FUNCTION__, err);
-    return err;
-  }
-
+status_t QastMediaPipeline::startSurfaceSource() {
   ALOGI("Starting surface media source");
-  err = mSurfaceSource->start();
+  status_t err = mSurfaceSource->start();
   if (err != OK) {
     ALOGE("Surfacemedia source returning error : %d", err);
     mSurfaceSource.clear();
-    return err;
   }
-
-  mMediaInterface->start();
-  mMediaInterface->updateConfiguration(mWidth, mHeight, mFrameRate);
-  mInitialized = true;
-  return OK;
+  return err;
 }
 
 status_t QastMediaPipeline::setupDefaults() {
@@ -577,29 +629,36 @@ void QastMediaPipeline::onVideoSetup(const sp<AMessage>& msg) {
   doVideoSetup(source, info);
 }
 
-void QastMediaPipeline::doVideoSetup(sp<android::MediaSource> source,
-                                     const sp<VideoSourceInfo>& info) {
+// What one video setup takes from the pipeline under its mutex, and what
+// it learns on the way.
+struct QastMediaPipeline::VideoSetup {
   sp<NorlaMP2TSWriter> writer;
   sp<Timestamper> timestamper;
   sp<android::SurfaceMediaSource> surfaceSource;
   sp<FrameRepeater> frameRepeater;
   sp<IRenegotiationProvider> provider;
   sp<QastMediaInterface> mediaInterface;
-  {
-    Mutex::Autolock l(mLock);
-    writer = mWriter;
-    timestamper = mTimestamper;
-    surfaceSource = mSurfaceSource;
-    frameRepeater = mFrameRepeater;
-    provider = mRenegotiationProvider;
-    mediaInterface = mMediaInterface;
-  }
-  if (writer == nullptr || timestamper == nullptr) {
+  // The source's format; 0 where it says nothing.
+  int32_t sourceType = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  sp<IFormatChangeListener> listener;
+  SelectedCodec codec;
+  // The codec's frame rate, never zero.
+  uint32_t fpsNum = 0;
+  uint32_t fpsDen = 0;
+};
+
+void QastMediaPipeline::doVideoSetup(sp<android::MediaSource> source,
+                                     const sp<VideoSourceInfo>& info) {
+  VideoSetup setup;
+  takeVideoSetupParts(&setup);
+  if (setup.writer == nullptr || setup.timestamper == nullptr) {
     ALOGI("Video source setup canceled: Streaming was stopped");
     return;
   }
 
-  writer->removeSource(NorlaMP2TSWriter::StreamVideo);
+  setup.writer->removeSource(NorlaMP2TSWriter::StreamVideo);
 
   if (source == nullptr) {
     Mutex::Autolock l(mLock);
@@ -607,148 +666,134 @@ void QastMediaPipeline::doVideoSetup(sp<android::MediaSource> source,
     return;
   }
 
-  int32_t sourceType = 0;
-  int32_t width = 0;
-  int32_t height = 0;
-  sp<android::MetaData> format = source->getFormat();
-  if (format != nullptr) {
-    if (!format->findInt32(kKeySourceType, &sourceType)) sourceType = 0;
-    if (!format->findInt32(kKeyWidth, &width)) width = 0;
-    if (!format->findInt32(kKeyHeight, &height)) height = 0;
-  }
-  ALOGI("Video source provides %dx%d @ %d/%d Hz", width, height, info->fpsNum, info->fpsDen);
-
-  VideoFormat request;
-  request.width = uint16_t(width);
-  request.height = uint16_t(height);
-  request.fpsNum = info->fpsNum;
-  request.fpsDen = info->fpsDen;
-  sp<IFormatChangeListener> listener =
-      provider != nullptr ? provider->selectCodec(request) : nullptr;
-  if (listener == nullptr) {
-    // The video stream is gone already; the encoder member stays as it was.
-    ALOGE("selectCodec returned no codec listener, video not set up");
-    return;
-  }
-  SelectedCodec codec = listener->getSelectedCodec();
-
-  const char* profileText;
-  switch (codec.profile) {
-    case H264_PROFILE_CONSTRAINED_BASELINE:
-      profileText = "Constrained baseline profile";
-      break;
-    case H264_PROFILE_CONSTRAINED_HIGH:
-      profileText = "Constrained high profile";
-      break;
-    default:
-      ALOGE("Unexpected profile value: %d", codec.profile);
-      profileText = "Unknown profile";
-      break;
-  }
-  const char* levelText;
-  switch (codec.level) {
-    case H264_LEVEL_3_1:
-      levelText = "Level 3.1";
-      break;
-    case H264_LEVEL_3_2:
-      levelText = "Level 3.2";
-      break;
-    case H264_LEVEL_4:
-      levelText = "Level 4";
-      break;
-    case H264_LEVEL_4_1:
-      levelText = "Level 4.1";
-      break;
-    case H264_LEVEL_4_2:
-      levelText = "Level 4.2";
-      break;
-    default:
-      ALOGE("Unexpected level value: %d", codec.level);
-      levelText = "Unknown level";
-      break;
-  }
-  float codecRate = codec.fpsDen == 0 ? 0.0f : float(codec.fpsNum) / float(codec.fpsDen);
-  ALOGI("Selected Miracast codec: %dx%d @ %.2f %s, %s, frame skipping %s", codec.width,
-        codec.height, double(codecRate), profileText, levelText,
-        codec.frameDropSupported ? "supported" : "not supported");
-  ALOGI("Selected Miracast codec: max slices = %d, slices are %d-%d macroblocks, frame rate "
-        "control %s",
-        codec.maxSlices, codec.minSliceMbs, codec.maxSliceMbs,
-        codec.frameRateControlSupported ? "supported" : "not supported");
-
-  // The timestamper divides by the rate.
-  uint32_t fpsNum = codec.fpsNum;
-  uint32_t fpsDen = codec.fpsDen;
-  if (fpsNum == 0 || fpsDen == 0) {
-    ALOGW("Codec frame rate %d/%d is invalid, using 60/1", fpsNum, fpsDen);
-    fpsNum = 60;
-    fpsDen = 1;
-  }
-  timestamper->setFrameRate(int(fpsNum), int(fpsDen),
-                            codec.frameDropSupported ? kIdleFrameRate : 0);
-
-  sp<android::MediaSource> encoderSource;
-  if (sourceType == 0) {
-    ALOGI("Clone mode source");
-    CHECK(source.get() == static_cast<android::MediaSource*>(surfaceSource.get()));
-    if (frameRepeater == nullptr) {
-      ALOGE("Frame repeater is not created");
-      return;
-    }
-    sp<RGBToNV12Converter> converter =
-        new (std::nothrow) RGBToNV12Converter(source, width, height, 0, 0, width, height);
-    if (converter == nullptr) {
-      ALOGE("Color converter cannot be created");
-      return;
-    }
-    if (frameRepeater->setSource(converter) != OK) {
-      ALOGE("setSource returned error");
-      return;
-    }
-    encoderSource = frameRepeater;
-  } else {
-    if (frameRepeater != nullptr) frameRepeater->setSource(nullptr);
-    encoderSource = source;
-  }
+  readSourceFormat(source, *info, &setup);
+  if (!chooseCodec(*info, &setup)) return;
+  sp<android::MediaSource> encoderSource = buildVideoChain(source, setup);
+  if (encoderSource == nullptr) return;
 
   Mutex::Autolock l(mLock);
+  if (!createVideoEncoder(encoderSource, *info, setup)) return;
+
+  uint32_t frameRate = setup.fpsNum / setup.fpsDen;
+  setup.writer->addSource(mVideoEncoder);
+  if (setup.mediaInterface != nullptr) {
+    setup.mediaInterface->updateConfiguration(setup.width, setup.height, int(frameRate));
+  }
+  startWriterForFirstVideo(setup.writer);
+}
+
+void QastMediaPipeline::takeVideoSetupParts(VideoSetup* setup) {
+  Mutex::Autolock l(mLock);
+  setup->writer = mWriter;
+  setup->timestamper = mTimestamper;
+  setup->surfaceSource = mSurfaceSource;
+  setup->frameRepeater = mFrameRepeater;
+  setup->provider = mRenegotiationProvider;
+  setup->mediaInterface = mMediaInterface;
+}
+
+void QastMediaPipeline::readSourceFormat(const sp<android::MediaSource>& source,
+                                         const VideoSourceInfo& info, VideoSetup* setup) {
+  sp<android::MetaData> format = source->getFormat();
+  if (format != nullptr) {
+    if (!format->findInt32(kKeySourceType, &setup->sourceType)) setup->sourceType = 0;
+    if (!format->findInt32(kKeyWidth, &setup->width)) setup->width = 0;
+    if (!format->findInt32(kKeyHeight, &setup->height)) setup->height = 0;
+  }
+  ALOGI("Video source provides %dx%d @ %d/%d Hz", setup->width, setup->height, info.fpsNum,
+        info.fpsDen);
+}
+
+bool QastMediaPipeline::chooseCodec(const VideoSourceInfo& info, VideoSetup* setup) {
+  VideoFormat request;
+  request.width = uint16_t(setup->width);
+  request.height = uint16_t(setup->height);
+  request.fpsNum = info.fpsNum;
+  request.fpsDen = info.fpsDen;
+  setup->listener = setup->provider != nullptr ? setup->provider->selectCodec(request) : nullptr;
+  if (setup->listener == nullptr) {
+    // The video stream is gone already; the encoder member stays as it was.
+    ALOGE("selectCodec returned no codec listener, video not set up");
+    return false;
+  }
+  setup->codec = setup->listener->getSelectedCodec();
+  const SelectedCodec& codec = setup->codec;
+  logSelectedCodec(codec);
+
+  // The timestamper divides by the rate.
+  setup->fpsNum = codec.fpsNum;
+  setup->fpsDen = codec.fpsDen;
+  if (setup->fpsNum == 0 || setup->fpsDen == 0) {
+    ALOGW("Codec frame rate %d/%d is invalid, using 60/1", setup->fpsNum, setup->fpsDen);
+    setup->fpsNum = 60;
+    setup->fpsDen = 1;
+  }
+  setup->timestamper->setFrameRate(int(setup->fpsNum), int(setup->fpsDen),
+                                   codec.frameDropSupported ? kIdleFrameRate : 0);
+  return true;
+}
+
+sp<android::MediaSource> QastMediaPipeline::buildVideoChain(const sp<android::MediaSource>& source,
+                                                            const VideoSetup& setup) {
+  if (setup.sourceType != 0) {
+    if (setup.frameRepeater != nullptr) setup.frameRepeater->setSource(nullptr);
+    return source;
+  }
+  ALOGI("Clone mode source");
+  CHECK(source.get() == static_cast<android::MediaSource*>(setup.surfaceSource.get()));
+  if (setup.frameRepeater == nullptr) {
+    ALOGE("Frame repeater is not created");
+    return nullptr;
+  }
+  sp<RGBToNV12Converter> converter = new (std::nothrow)
+      RGBToNV12Converter(source, setup.width, setup.height, 0, 0, setup.width, setup.height);
+  if (converter == nullptr) {
+    ALOGE("Color converter cannot be created");
+    return nullptr;
+  }
+  if (setup.frameRepeater->setSource(converter) != OK) {
+    ALOGE("setSource returned error");
+    return nullptr;
+  }
+  return setup.frameRepeater;
+}
+
+bool QastMediaPipeline::createVideoEncoder(const sp<android::MediaSource>& encoderSource,
+                                           const VideoSourceInfo& info, const VideoSetup& setup) {
+  const SelectedCodec& codec = setup.codec;
   char value[PROPERTY_VALUE_MAX];
   property_get(kSlicesProperty, value, "2");
   uint32_t slices = codec.maxSlices > 1 ? uint16_t(atoi(value)) : codec.maxSlices;
   if (slices < 1 || slices > kMaxSlices) slices = kDefaultSlices;
 
-  mVideoEncoder = new (std::nothrow) VAH264Encoder(encoderSource, listener, int(slices),
+  mVideoEncoder = new (std::nothrow) VAH264Encoder(encoderSource, setup.listener, int(slices),
                                                    H264Profile(codec.profile),
                                                    H264Level(codec.level));
   if (mVideoEncoder == nullptr) {
     ALOGE("Video encoder can't be created");
-    return;
+    return false;
   }
-  if (info->preset && mVideoEncoder->setConfig(VAH264Encoder::Config::presetVideo()) != OK) {
+  if (info.preset && mVideoEncoder->setConfig(VAH264Encoder::Config::presetVideo()) != OK) {
     ALOGE("Could not configure the encoder");
-    return;
+    return false;
   }
+  return true;
+}
 
-  uint32_t frameRate = fpsNum / fpsDen;
-  writer->addSource(mVideoEncoder);
-  if (mediaInterface != nullptr) {
-    mediaInterface->updateConfiguration(width, height, int(frameRate));
+void QastMediaPipeline::startWriterForFirstVideo(const sp<NorlaMP2TSWriter>& writer) {
+  if (mVideoAdded) return;
+  bool started;
+  {
+    Mutex::Autolock v(mVideoLock);
+    started = mStarted;
   }
-
-  if (!mVideoAdded) {
-    bool started;
-    {
-      Mutex::Autolock v(mVideoLock);
-      started = mStarted;
-    }
-    if (started) {
-      status_t err = writer->start(mSinkIp, uint16_t(mSinkRtpPort), uint16_t(mSinkRtcpPort),
-                                   uint16_t(mLocalRtcpPort));
-      CHECK(err == OK);
-      ALOGI("Writer started...");
-    }
-    mVideoAdded = true;
+  if (started) {
+    status_t err = writer->start(mSinkIp, uint16_t(mSinkRtpPort), uint16_t(mSinkRtcpPort),
+                                 uint16_t(mLocalRtcpPort));
+    CHECK(err == OK);
+    ALOGI("Writer started...");
   }
+  mVideoAdded = true;
 }
 
 sp<HwcVideoSource> QastMediaPipeline::currentFrameServerSource() {
@@ -774,11 +819,11 @@ status_t QastMediaPipeline::onFrameReady(buffer_handle_t handle,
 }
 
 status_t QastMediaPipeline::onFrameReady(buffer_handle_t handle, int64_t frameTime,
-                                         int64_t refTime, int arg4, int* arg5) {
+                                         int64_t refTime, int reserved, int* reservedOut) {
   ALOGI("%s", __PRETTY_FUNCTION__);
   sp<HwcVideoSource> source = currentFrameServerSource();
   if (source == nullptr) return INVALID_OPERATION;
-  return source->onFrameReady(handle, frameTime, refTime, arg4, arg5);
+  return source->onFrameReady(handle, frameTime, refTime, reserved, reservedOut);
 }
 
 }  // namespace qast

@@ -106,7 +106,7 @@ class QastMediaPipeline : public android::BnFrameTypeChangeListener, public IVid
                                          android::HWCBufferHandleType type, int64_t frameTime,
                                          int64_t refTime);
   virtual android::status_t onFrameReady(buffer_handle_t handle, int64_t frameTime,
-                                         int64_t refTime, int arg4, int* arg5);
+                                         int64_t refTime, int reserved, int* reservedOut);
 
  protected:
   ~QastMediaPipeline() override;
@@ -137,6 +137,34 @@ class QastMediaPipeline : public android::BnFrameTypeChangeListener, public IVid
 
   void onSetVideoBitrate(const android::sp<android::AMessage>& msg);
   void onVideoSetup(const android::sp<android::AMessage>& msg);
+
+  // The steps of init, under the pipeline mutex.
+  android::status_t takeAudioMode(const QastRtspSinkInfo& info);
+  // Drops the old components and makes new ones; false when one could not
+  // be made.
+  bool replaceComponents(const QastRtspSinkInfo& info,
+                         const android::sp<IQastMediaListener>& listener,
+                         const android::sp<IRenegotiationProvider>& provider);
+  android::status_t startSurfaceSource();
+
+  // The steps of doVideoSetup, in their order.
+  struct VideoSetup;
+  void takeVideoSetupParts(VideoSetup* setup);
+  void readSourceFormat(const android::sp<android::MediaSource>& source,
+                        const VideoSourceInfo& info, VideoSetup* setup);
+  // Asks the sink's codec choice, logs it and gives the timestamper its
+  // rate; false when there is no choice.
+  bool chooseCodec(const VideoSourceInfo& info, VideoSetup* setup);
+  // The source the encoder is to pull from, or null when the chain could
+  // not be built.
+  android::sp<android::MediaSource> buildVideoChain(
+      const android::sp<android::MediaSource>& source, const VideoSetup& setup);
+  // Under the pipeline mutex; false when no encoder is ready.
+  bool createVideoEncoder(const android::sp<android::MediaSource>& encoderSource,
+                          const VideoSourceInfo& info, const VideoSetup& setup);
+  // Under the pipeline mutex: the first video encoder starts a writer that
+  // the session already started.
+  void startWriterForFirstVideo(const android::sp<NorlaMP2TSWriter>& writer);
   // The frame-server video source of the current chain, or null.
   android::sp<HwcVideoSource> currentFrameServerSource();
 

@@ -16,9 +16,11 @@ namespace qast {
 
 class TcpMetricsTestPeer;
 
-// Samples the kernel's TCP information of one socket at a fixed interval on
-// its own looper "TcpMetricsLooper" and hands each sample to a listener. A
-// failed sample ends the sampling for good.
+// Once started, samples the kernel's TCP information of one socket at a
+// fixed interval on its own looper "TcpMetricsLooper" and hands each sample
+// to a listener; a failed sample ends the sampling for good. Nothing in the
+// product starts one today: the stream goes over UDP, and the TS writer is a
+// listener only, whose reports dump drops.
 class TcpMetrics : public android::AHandler {
  public:
   // Hears each sample on the sampler's looper thread, with the sampler's
@@ -40,7 +42,7 @@ class TcpMetrics : public android::AHandler {
   // Waits for a sample in progress.
   android::status_t stop();
 
-  // Reports a sample; nothing is printed.
+  // Takes a sample and does nothing with it.
   static void dump(const tcp_info& info);
 
  protected:

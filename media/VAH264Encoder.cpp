@@ -19,6 +19,7 @@
 
 #include "media/MetaDataKeys.h"
 #include "media/QastStats.h"
+#include "media/TsStreamTypes.h"
 
 namespace norla {
 namespace qast {
@@ -145,8 +146,8 @@ sp<MetaData> VAH264Encoder::getFormat() {
   format->setInt32(kKeyColorFormat, mVideoColorFormat);
   format->setCString(kKeyMIMEType, android::MEDIA_MIMETYPE_VIDEO_AVC);
   format->setCString(kKeyDecoderComponent, "VAH264Encoder");
-  format->setInt32(kKeyPMT_stream_type, 27);
-  format->setInt32(kKeyPES_stream_id, 0xEA);
+  format->setInt32(kKeyPMT_stream_type, kTsStreamTypeH264);
+  format->setInt32(kKeyPES_stream_id, kTsStreamIdH264);
   return format;
 }
 
@@ -293,23 +294,55 @@ status_t VAH264Encoder::initCheck() {
 }
 
 status_t VAH264Encoder::configure() {
-  const int32_t N = mVideoFrameRateN;
-  const int32_t D = mVideoFrameRateD;
+  setCommonParameters();
+  setCirConfig();
+  setRateControlConfig();
+  setAvcParameters();
+  setHrdParameters();
 
   android::VideoParamsCommon common;
   android::initVideoRecord(&common, android::VideoParamsTypeCommon);
   Encode_Status encStatus = mEncoder->getParameters(asConfigSet(&common));
   CHECK(encStatus == ENCODE_SUCCESS);
+  ALOGI("getParameters from encoder: profile = %d , level = %d", common.profile,
+        int(common.level));
+  return OK;
+}
+
+void VAH264Encoder::setCommonParameters() {
+  android::VideoParamsCommon common;
+  android::initVideoRecord(&common, android::VideoParamsTypeCommon);
+  Encode_Status encStatus = mEncoder->getParameters(asConfigSet(&common));
+  CHECK(encStatus == ENCODE_SUCCESS);
   ALOGI("mVideoWidth = %d , mVideoHeight = %d ", mVideoWidth, mVideoHeight);
-  ALOGI("mVideoFrameRateN = %d , mVideoFrameRateD = %d ", N, D);
+  ALOGI("mVideoFrameRateN = %d , mVideoFrameRateD = %d ", mVideoFrameRateN, mVideoFrameRateD);
   common.rawFormat = android::RAW_FORMAT_NV12;
   common.width = uint32_t(mVideoWidth);
   common.height = uint32_t(mVideoHeight);
-  common.frameRateNum = uint32_t(N);
-  common.frameRateDenom = uint32_t(D);
+  common.frameRateNum = uint32_t(mVideoFrameRateN);
+  common.frameRateDenom = uint32_t(mVideoFrameRateD);
   common.rcMode = uint32_t(mConfig.rcMode);
   common.bitRate = uint32_t(mVideoBitRate);
 
+  common.intraPeriod = uint32_t(chooseIntraPeriod());
+  setQpLimits(&common);
+
+  if (propertyIsTrue("qast.vbr.enable")) {
+    ALOGI("Set Qast rcMode to VBR");
+    common.rcMode = android::RATE_CONTROL_VBR;
+  }
+
+  common.syncMode = 2;
+  common.surfaceCount = uint32_t(mMaxFramesInFlight + 1);
+  setProfileAndLevel(&common);
+
+  encStatus = mEncoder->setParameters(asConfigSet(&common));
+  CHECK(encStatus == ENCODE_SUCCESS);
+}
+
+int VAH264Encoder::chooseIntraPeriod() {
+  const int32_t N = mVideoFrameRateN;
+  const int32_t D = mVideoFrameRateD;
   int intraPeriod;
   if (mConfig.intraPolicy == 0) {
     mConfig.longIntraPeriod = 5.0f;
@@ -341,24 +374,27 @@ status_t VAH264Encoder::configure() {
     ALOGI("qast.video.idr.intervalms = %d ,I frame interval = %d", v, intraPeriod);
   }
   ALOGI("Setting intraPeriod = %d", intraPeriod);
-  common.intraPeriod = uint32_t(intraPeriod);
+  return intraPeriod;
+}
 
-  common.maxQP = 51;
-  common.maxQPIntra = 0;
+void VAH264Encoder::setQpLimits(android::VideoParamsCommon* common) {
+  common->maxQP = 51;
+  common->maxQPIntra = 0;
   if (mConfig.intraPolicy == 1 && !propertyIsTrue("qast.abr.enable")) {
-    common.maxQP = 38;
-    common.maxQPIntra = 38;
-    common.rcMode = android::RATE_CONTROL_VBR;
+    common->maxQP = 38;
+    common->maxQPIntra = 38;
+    common->rcMode = android::RATE_CONTROL_VBR;
   }
-  common.minQP = uint32_t(mConfig.minQp);
-  common.minQPIntra = uint32_t(mConfig.minQp);
-  common.minQPInter = uint32_t(mConfig.minQp);
-  common.qpControl = 1;
+  common->minQP = uint32_t(mConfig.minQp);
+  common->minQPIntra = uint32_t(mConfig.minQp);
+  common->minQPInter = uint32_t(mConfig.minQp);
+  common->qpControl = 1;
 
+  int v = 0;
   if (intProperty("qast.video.maxqp", &v)) {
     if (v >= 0 && v <= 52) {
-      common.maxQP = uint32_t(v);
-      common.maxQPIntra = uint32_t(v);
+      common->maxQP = uint32_t(v);
+      common->maxQPIntra = uint32_t(v);
     } else {
       ALOGW("qast.video.maxqp is not in range(%d), ignored", v);
     }
@@ -366,56 +402,41 @@ status_t VAH264Encoder::configure() {
   }
   // A minimum above the maximum is refused by the library; the maximum is
   // the one the configuration meant to bound the quality with.
-  if (common.minQP > common.maxQP) {
-    ALOGW("minqp %d is above maxqp %d, clamping minqp to %d", int(common.minQP),
-          int(common.maxQP), int(common.maxQP));
-    common.minQP = common.maxQP;
-    common.minQPIntra = common.maxQP;
-    common.minQPInter = common.maxQP;
+  if (common->minQP > common->maxQP) {
+    ALOGW("minqp %d is above maxqp %d, clamping minqp to %d", int(common->minQP),
+          int(common->maxQP), int(common->maxQP));
+    common->minQP = common->maxQP;
+    common->minQPIntra = common->maxQP;
+    common->minQPInter = common->maxQP;
   }
+}
 
-  if (propertyIsTrue("qast.vbr.enable")) {
-    ALOGI("Set Qast rcMode to VBR");
-    common.rcMode = android::RATE_CONTROL_VBR;
-  }
-
-  common.syncMode = 2;
-  common.surfaceCount = uint32_t(mMaxFramesInFlight + 1);
-
+void VAH264Encoder::setProfileAndLevel(android::VideoParamsCommon* common) {
   if (mProfile == H264_PROFILE_CONSTRAINED_BASELINE) {
-    common.profile = android::VAProfileH264ConstrainedBaseline;
+    common->profile = android::VAProfileH264ConstrainedBaseline;
     ALOGI("Setting Encoder Profile: VAProfileH264ConstrainedBaseline");
   } else {
-    common.profile = android::VAProfileH264High;
+    common->profile = android::VAProfileH264High;
     ALOGI("Setting Encoder Profile: VAProfileH264High");
   }
 
-  int level = 0;
-  switch (mLevel) {
-    case H264_LEVEL_3_1: level = 31; break;
-    case H264_LEVEL_3_2: level = 32; break;
-    case H264_LEVEL_4: level = 40; break;
-    case H264_LEVEL_4_1: level = 41; break;
-    case H264_LEVEL_4_2: level = 42; break;
-    default: break;
-  }
+  const int level = h264LevelIdc(mLevel);
   if (level != 0) {
-    common.level = uint8_t(level);
+    common->level = uint8_t(level);
     ALOGI("Setting EncParamsCommon.level = %d", level);
   } else {
     ALOGE("Unknown level %d", int(mLevel));
   }
+}
 
-  encStatus = mEncoder->setParameters(asConfigSet(&common));
-  CHECK(encStatus == ENCODE_SUCCESS);
-
+void VAH264Encoder::setCirConfig() {
   android::VideoConfigCIR cir;
   android::initVideoRecord(&cir, android::VideoConfigTypeCIR);
-  encStatus = mEncoder->getConfig(asConfigSet(&cir));
+  Encode_Status encStatus = mEncoder->getConfig(asConfigSet(&cir));
   CHECK(encStatus == ENCODE_SUCCESS);
   // Frames in two seconds; at least one, so a rate below half a frame per
   // second divides by nothing.
-  int32_t framesInTwoSeconds = (2 * N) / D;
+  int32_t framesInTwoSeconds = (2 * mVideoFrameRateN) / mVideoFrameRateD;
   if (framesInTwoSeconds < 1) framesInTwoSeconds = 1;
   int32_t cirMbs = ((mVideoWidth * mVideoHeight) / 256) / framesInTwoSeconds;
   if (cirMbs == 0) {
@@ -426,21 +447,25 @@ status_t VAH264Encoder::configure() {
   encStatus = mEncoder->setConfig(asConfigSet(&cir));
   CHECK(encStatus == ENCODE_SUCCESS);
   ALOGI("CIR MBs set to %d", cirMbs);
+}
 
+void VAH264Encoder::setRateControlConfig() {
   android::VideoConfigRateControl rateControl;
   android::initVideoRecord(&rateControl, android::VideoConfigTypeRateControl);
-  encStatus = mEncoder->getConfig(asConfigSet(&rateControl));
+  Encode_Status encStatus = mEncoder->getConfig(asConfigSet(&rateControl));
   CHECK(encStatus == ENCODE_SUCCESS);
-  rateControl.skipFrameControl = mConfig.flags[1];
-  rateControl.frameDropControl = mConfig.flags[0];
+  rateControl.skipFrameControl = mConfig.flags[Config::kFlagSkipFrame];
+  rateControl.frameDropControl = mConfig.flags[Config::kFlagFrameDrop];
   encStatus = mEncoder->setConfig(asConfigSet(&rateControl));
   CHECK(encStatus == ENCODE_SUCCESS);
+}
 
+void VAH264Encoder::setAvcParameters() {
   android::VideoParamsAVC avc;
   android::initVideoRecord(&avc, android::VideoParamsTypeAVC);
-  encStatus = mEncoder->getParameters(asConfigSet(&avc));
+  Encode_Status encStatus = mEncoder->getParameters(asConfigSet(&avc));
   CHECK(encStatus == ENCODE_SUCCESS);
-  avc.vuiFlag = mConfig.flags[2];
+  avc.vuiFlag = mConfig.flags[Config::kFlagVui];
   avc.deliveryMode = uint32_t(mConfig.deliveryMode);
   avc.sliceCountFirst = uint32_t(mConfig.maxSlicesFirst < mSlices ? mConfig.maxSlicesFirst : mSlices);
   avc.sliceCountSecond =
@@ -451,22 +476,17 @@ status_t VAH264Encoder::configure() {
   avc.scaledHeight = uint16_t(mScaledHeight);
   encStatus = mEncoder->setParameters(asConfigSet(&avc));
   CHECK(encStatus == ENCODE_SUCCESS);
+}
 
+void VAH264Encoder::setHrdParameters() {
   android::VideoParamsHRD hrd;
   android::initVideoRecord(&hrd, android::VideoParamsTypeHRD);
-  encStatus = mEncoder->getParameters(asConfigSet(&hrd));
+  Encode_Status encStatus = mEncoder->getParameters(asConfigSet(&hrd));
   CHECK(encStatus == ENCODE_SUCCESS);
   hrd.bufferSize = uint32_t(2 * int64_t(mVideoBitRate));
   hrd.initBufferFullness = uint32_t(double(hrd.bufferSize) * 0.8125);
   encStatus = mEncoder->setParameters(asConfigSet(&hrd));
   CHECK(encStatus == ENCODE_SUCCESS);
-
-  android::initVideoRecord(&common, android::VideoParamsTypeCommon);
-  encStatus = mEncoder->getParameters(asConfigSet(&common));
-  CHECK(encStatus == ENCODE_SUCCESS);
-  ALOGI("getParameters from encoder: profile = %d , level = %d", common.profile,
-        int(common.level));
-  return OK;
 }
 
 bool VAH264Encoder::threadLoop() {

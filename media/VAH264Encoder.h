@@ -18,24 +18,12 @@
 #include <videoencoder/IVideoEncoder.h>
 
 #include "media/BufferGroupReclaimer.h"
+#include "media/H264Helpers.h"
 
 namespace norla {
 namespace qast {
 
 class VAH264EncoderTestPeer;
-
-enum H264Profile : int32_t {
-  H264_PROFILE_CONSTRAINED_BASELINE = 1,
-  H264_PROFILE_CONSTRAINED_HIGH = 2,
-};
-
-enum H264Level : int32_t {
-  H264_LEVEL_3_1 = 1,
-  H264_LEVEL_3_2 = 2,
-  H264_LEVEL_4 = 4,
-  H264_LEVEL_4_1 = 8,
-  H264_LEVEL_4_2 = 16,
-};
 
 // The video encoder of the pipeline: pulls NV12 frames from its source on
 // its own thread "qast_video_enc", feeds them to the hardware H.264 encoder
@@ -54,9 +42,13 @@ class VAH264Encoder : public android::MediaSource, public android::Thread {
     int32_t maxSlicesSecond;    // upper bound of the second slice count
     int32_t reserved6;
     int32_t rcMode;             // rate-control mode code
-    uint8_t flags[3];
+    uint8_t flags[3];           // indexed by the kFlag names below
     uint8_t reserved8;
     int32_t intraPolicy;
+
+    // The indices of flags: frame drop control and skip-frame control of
+    // the rate control, the VUI flag of the AVC parameters.
+    enum : int { kFlagFrameDrop = 0, kFlagSkipFrame = 1, kFlagVui = 2 };
 
     static Config presetDefault();
     static Config presetVideo();
@@ -96,7 +88,18 @@ class VAH264Encoder : public android::MediaSource, public android::Thread {
 
   bool threadLoop() override;
   android::status_t initCheck();
+  // Sets the encoder's parameter blocks in turn.
   android::status_t configure();
+  void setCommonParameters();
+  // The intra period in frames, from the intra policy and the properties;
+  // also takes the minimum QP property.
+  int chooseIntraPeriod();
+  void setQpLimits(android::VideoParamsCommon* common);
+  void setProfileAndLevel(android::VideoParamsCommon* common);
+  void setCirConfig();
+  void setRateControlConfig();
+  void setAvcParameters();
+  void setHrdParameters();
   // Takes back what a failed start built, in reverse order.
   void undoStart();
 

@@ -11,9 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "primitives/audio/IirRealPasses.h"
+#include "primitives/core/Access.h"
 
 namespace nrx {
 namespace iir {
@@ -25,13 +25,9 @@ inline nrx32fc csub(nrx32fc a, nrx32fc b) noexcept { return {a.re - b.re, a.im -
 // t x = (t.re x.re - t.im x.im, t.re x.im + t.im x.re).
 inline nrx32fc cmul(nrx32fc t, nrx32fc x) noexcept { return {t.re * x.re - t.im * x.im, t.re * x.im + t.im * x.re}; }
 
-inline nrx32fc loadComplex(const nrx32fc* p) noexcept {
-  nrx32fc v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+inline nrx32fc loadComplex(const nrx32fc* p) noexcept { return loadElement(p); }
 
-inline void storeComplex(nrx32fc* p, nrx32fc v) noexcept { std::memcpy(p, &v, sizeof v); }
+inline void storeComplex(nrx32fc* p, nrx32fc v) noexcept { storeElement(p, v); }
 
 // ---- Register forms ------------------------------------------------------
 
@@ -81,8 +77,7 @@ struct ComplexInt16Source {
     return _mm_cvtepi32_ps(_mm_cvtepi16_epi32(v));
   }
   __m128 one(size_t i) const noexcept {
-    int32_t bits;
-    std::memcpy(&bits, p + i, sizeof bits);
+    const int32_t bits = loadUnaligned<int32_t>(p + i);
     return _mm_cvtepi32_ps(_mm_cvtepi16_epi32(_mm_cvtsi32_si128(bits)));
   }
 };

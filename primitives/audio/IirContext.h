@@ -15,8 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/Context.h"
 
 namespace nrx {
@@ -160,11 +160,10 @@ float* regionAt(Ctx* c, size_t offset) noexcept {
 template <class T, class Ctx, class Step>
 void stepEach(const T* src, T* dst, int len, Ctx* ctx, Step step) noexcept {
   for (int i = 0; i < len; ++i) {
-    T in;
+    const T in = loadElement(src + i);
     T out;
-    std::memcpy(&in, src + i, sizeof in);
     step(in, &out, ctx);
-    std::memcpy(dst + i, &out, sizeof out);
+    storeElement(dst + i, out);
   }
 }
 

@@ -4,7 +4,8 @@
 // formed here in the one order every twin shares.
 //
 // Data pointers may sit at any byte address, so every scalar access goes
-// through memcpy and every vector access is an unaligned one.
+// through the unaligned loads and stores of core/Access.h and every vector
+// access is an unaligned one.
 #ifndef NRX_AUDIO_IIRREALPASSES_H
 #define NRX_AUDIO_IIRREALPASSES_H
 
@@ -12,18 +13,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "primitives/core/Access.h"
 
 namespace nrx {
 namespace iir {
 
-inline float loadFloat(const float* p) noexcept {
-  float v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+inline float loadFloat(const float* p) noexcept { return loadElement(p); }
 
-inline void storeFloat(float* p, float v) noexcept { std::memcpy(p, &v, sizeof v); }
+inline void storeFloat(float* p, float v) noexcept { storeElement(p, v); }
 
 template <int Lane>
 inline __m128 broadcast(__m128 v) noexcept {
@@ -54,9 +52,7 @@ struct Int16Source {
     return _mm_cvtepi32_ps(_mm_cvtepi16_epi32(v));
   }
   __m128 one(size_t i) const noexcept {
-    int16_t v;
-    std::memcpy(&v, p + i, sizeof v);
-    return _mm_set_ss(static_cast<float>(v));
+    return _mm_set_ss(static_cast<float>(loadElement(p + i)));
   }
 };
 

@@ -6,8 +6,8 @@
 #include <nrx.h>
 
 #include <cstdint>
-#include <cstring>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/Context.h"
 
 namespace nrx::vlc {
@@ -77,11 +77,11 @@ class CodeTable {
 class ByValue {
  public:
   ByValue(const void* table, int32_t bias)
-      : mBase(reinterpret_cast<uintptr_t>(table) + static_cast<uintptr_t>(int64_t{bias} * 4)) {}
+      : mBase(address(table) + static_cast<uintptr_t>(int64_t{bias} * 4)) {}
   // Zero-extended, so that a -1 length adds 2^32 - 1 to a 64-bit sum and
   // sets bit 31, which no listed length (0 to 31) has.
   uint64_t operator()(int32_t value) const {
-    return *reinterpret_cast<const uint32_t*>(mBase + static_cast<uintptr_t>(int64_t{value} * 4));
+    return loadUnaligned<uint32_t>(reinterpret_cast<const void*>(mBase + static_cast<uintptr_t>(int64_t{value} * 4)));
   }
 
  private:
@@ -99,16 +99,9 @@ inline nrxStatus checkLinbits(int linbits) {
   return linbits < 0 || linbits > 31 ? nrxStatusBadVlcTable : nrxStatusOk;
 }
 
-inline uint32_t loadBe32(const uint8_t* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  return __builtin_bswap32(w);
-}
+inline uint32_t loadBe32(const uint8_t* p) { return __builtin_bswap32(loadUnaligned<uint32_t>(p)); }
 
-inline void storeBe32(uint8_t* p, uint32_t v) {
-  v = __builtin_bswap32(v);
-  std::memcpy(p, &v, 4);
-}
+inline void storeBe32(uint8_t* p, uint32_t v) { storeUnaligned(p, __builtin_bswap32(v)); }
 
 }  // namespace nrx::vlc
 

@@ -196,7 +196,7 @@ inline bool anyDenormal(const uint16_t* s) {
 // With DAZ off, chunks holding a denormal half take the exact variant, with
 // the same results; chunk by chunk, so that the choice follows the data
 // without a branch per element. With DAZ on the multiplication reads
-// denormals as zero, as documented.
+// denormals as zero, so a denormal half becomes a zero of its sign.
 // Heads and tails go eight at a time, by the exact variant where
 // denormals are honoured.
 template <bool kDenormalsHonoured>

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "primitives/core/Access.h"
 #include "primitives/core/ArgChecks.h"
 #include "primitives/fft/FftSpectrumScale.h"
 #include "primitives/fft/FftVectorAccess.h"
@@ -153,9 +154,8 @@ inline void storeFloats(const __m128i* v, float* dst, A a) {
 void fillSaturated(const nrx16sc* pSrc, int16_t* pDst, size_t len) {
   auto one = [&](size_t i) { pDst[i] = (pSrc[i].re == 0 && pSrc[i].im == 0) ? 0 : INT16_MAX; };
   size_t i = 0;
-  const uintptr_t address = reinterpret_cast<uintptr_t>(pSrc);
-  if ((address & 3) == 0) {
-    const size_t lead = ((16 - (address & 15)) & 15) / sizeof(nrx16sc);
+  if (nrx::isAligned(pSrc, sizeof(nrx16sc))) {
+    const size_t lead = ((16 - nrx::misalignment(pSrc, 16)) & 15) / sizeof(nrx16sc);
     if (len >= lead + 4) {
       for (; i < lead; ++i) one(i);
       for (; len - i >= 4; i += 4) {

@@ -16,9 +16,9 @@
 #include "media/NorlaMP2TSWriter.h"
 #include "media/SyncedClock.h"
 #include "tests/support/AudioStreams.h"
-#include "tests/support/ProcessState.h"
+#include "support/host/ProcessState.h"
 #include "tests/support/TsCapture.h"
-#include "tests/support/TsReader.h"
+#include "support/streamcheck/TsReader.h"
 #include "tests/support/aac/AacStreamReader.h"
 #include "tests/support/aac/AacTables.h"
 

@@ -32,7 +32,7 @@
 #include "tests/support/MediaTestPeers.h"
 #include "tests/support/SendSeam.h"
 #include "tests/support/SleepSeam.h"
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 
 namespace norla {
 namespace qast {

@@ -28,7 +28,7 @@
 #include "media/QastMediaInterface.h"
 #include "media/SendMmsg.h"
 #include "tests/support/MediaTestPeers.h"
-#include "tests/support/ProcessState.h"
+#include "support/host/ProcessState.h"
 #include "tests/support/SendSeam.h"
 #include "tests/support/SleepSeam.h"
 #include "tests/support/UdpCapture.h"

@@ -272,6 +272,40 @@ TEST(H264SliceTypeTest, NoDelimiterWithoutRoomASliceOrData) {
   for (uint8_t b : out) EXPECT_EQ(b, 0xEE) << "written without a delimiter";
 }
 
+// The sink's level bits against level_idc of Table A-1 (ten times the level
+// number), and the names the codec log prints; values that name no level or
+// profile, single bits beside them and combinations included, name nothing.
+TEST(H264ProfileLevelTest, EachBitNamesOneLevelAndProfile) {
+  struct Case {
+    int32_t value;
+    int32_t levelIdc;
+    const char* levelName;
+    const char* profileName;
+  };
+  const Case cases[] = {
+      {0, 0, nullptr, nullptr},
+      {1, 31, "Level 3.1", "Constrained baseline profile"},
+      {2, 32, "Level 3.2", "Constrained high profile"},
+      {3, 0, nullptr, nullptr},
+      {4, 40, "Level 4", nullptr},
+      {8, 41, "Level 4.1", nullptr},
+      {16, 42, "Level 4.2", nullptr},
+      {24, 0, nullptr, nullptr},
+      {32, 0, nullptr, nullptr},
+      {-1, 0, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(h264LevelIdc(c.value), c.levelIdc);
+    const char* level = h264LevelName(c.value);
+    const char* profile = h264ProfileName(c.value);
+    EXPECT_EQ(level == nullptr ? std::string("(none)") : std::string(level),
+              c.levelName == nullptr ? std::string("(none)") : std::string(c.levelName));
+    EXPECT_EQ(profile == nullptr ? std::string("(none)") : std::string(profile),
+              c.profileName == nullptr ? std::string("(none)") : std::string(c.profileName));
+  }
+}
+
 }  // namespace
 }  // namespace qast
 }  // namespace norla

@@ -22,11 +22,11 @@
 #include "media/NorlaMP2TSWriter.h"
 #include "media/QastMediaInterface.h"
 #include "tests/support/MediaTestPeers.h"
-#include "tests/support/ProcessState.h"
-#include "tests/support/RtpReader.h"
+#include "support/host/ProcessState.h"
+#include "support/streamcheck/RtpReader.h"
 #include "tests/support/ScriptedSource.h"
 #include "tests/support/TsCapture.h"
-#include "tests/support/TsReader.h"
+#include "support/streamcheck/TsReader.h"
 
 namespace norla {
 namespace qast {

@@ -24,7 +24,7 @@
 #include "media/QastMediaInterface.h"
 #include "tests/support/FreePorts.h"
 #include "tests/support/MediaTestPeers.h"
-#include "tests/support/RtpReader.h"
+#include "support/streamcheck/RtpReader.h"
 #include "tests/support/TsCapture.h"
 
 namespace norla {

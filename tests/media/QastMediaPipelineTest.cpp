@@ -24,14 +24,14 @@
 #include "media/MetaDataKeys.h"
 #include "media/NorlaAACEncoder.h"
 #include "media/QastMediaPipeline.h"
-#include "tests/platform/edid/EdidSamples.h"
+#include "support/edid/EdidSamples.h"
 #include "tests/support/MediaTestPeers.h"
 #include "tests/support/PipelineTestSupport.h"
+#include "support/host/ProcessState.h"
 #include "tests/support/RecordingCodec.h"
-#include "tests/support/ProcessState.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/SessionTestPeer.h"
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 
 namespace norla {
 namespace qast {

@@ -12,7 +12,7 @@
 #include <utils/String16.h>
 
 #include "media/QastMediaPipeline.h"
-#include "tests/support/ProcessState.h"
+#include "support/host/ProcessState.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/SessionTestPeer.h"
 

@@ -17,7 +17,7 @@
 #include <utils/testing/TestState.h>
 
 #include "media/QastSession.h"
-#include "tests/support/ProcessState.h"
+#include "support/host/ProcessState.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/SessionTestPeer.h"
 

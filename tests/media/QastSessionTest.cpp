@@ -19,7 +19,7 @@
 
 #include "media/QastSession.h"
 #include "tests/support/LooperGate.h"
-#include "tests/platform/edid/EdidSamples.h"
+#include "support/edid/EdidSamples.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/SessionTestPeer.h"
 

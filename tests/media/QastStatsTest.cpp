@@ -13,7 +13,7 @@
 #include <utils/testing/Properties.h>
 
 #include "media/QastStats.h"
-#include "tests/support/ProcessState.h"
+#include "support/host/ProcessState.h"
 
 namespace norla {
 namespace qast {

@@ -35,14 +35,14 @@
 #include "media/QastMediaPipeline.h"
 #include "media/RGBToNV12Converter.h"
 #include "media/VAH264Encoder.h"
-#include "tests/platform/edid/EdidSamples.h"
+#include "support/edid/EdidSamples.h"
 #include "tests/support/MediaTestPeers.h"
 #include "tests/support/PipelineTestSupport.h"
-#include "tests/support/ProcessState.h"
+#include "support/host/ProcessState.h"
 #include "tests/support/ScriptedSource.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/SessionTestPeer.h"
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 
 namespace {
 

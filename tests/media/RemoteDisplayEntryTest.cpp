@@ -15,7 +15,7 @@
 
 #include "media/QastBuildVersion.h"
 #include "media/RemoteDisplayEntry.h"
-#include "tests/support/ProcessState.h"
+#include "support/host/ProcessState.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/SessionTestPeer.h"
 

@@ -36,9 +36,9 @@
 #include "media/Rtcp.h"
 #include "tests/support/FreePorts.h"
 #include "tests/support/MediaTestPeers.h"
-#include "tests/support/ProcessState.h"
-#include "tests/support/RtcpBuilder.h"
-#include "tests/support/RtcpReader.h"
+#include "support/host/ProcessState.h"
+#include "support/streamcheck/RtcpBuilder.h"
+#include "support/streamcheck/RtcpReader.h"
 #include "tests/support/UdpCapture.h"
 
 namespace norla {

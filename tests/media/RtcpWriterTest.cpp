@@ -19,9 +19,9 @@
 #include "media/QastMediaInterface.h"
 #include "tests/support/FreePorts.h"
 #include "tests/support/MediaTestPeers.h"
-#include "tests/support/ProcessState.h"
-#include "tests/support/RtcpBuilder.h"
-#include "tests/support/RtcpReader.h"
+#include "support/host/ProcessState.h"
+#include "support/streamcheck/RtcpBuilder.h"
+#include "support/streamcheck/RtcpReader.h"
 #include "tests/support/ScriptedSource.h"
 #include "tests/support/TsCapture.h"
 

@@ -23,7 +23,7 @@
 #include "media/SyncedClock.h"
 #include "media/TcpMetrics.h"
 #include "tests/support/MediaTestPeers.h"
-#include "tests/support/ProcessState.h"
+#include "support/host/ProcessState.h"
 
 namespace norla {
 namespace qast {

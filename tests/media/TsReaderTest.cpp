@@ -16,7 +16,7 @@
 #include "tests/support/MediaTestPeers.h"
 #include "tests/support/ScriptedSource.h"
 #include "tests/support/TsCapture.h"
-#include "tests/support/TsReader.h"
+#include "support/streamcheck/TsReader.h"
 
 namespace norla {
 namespace qast {

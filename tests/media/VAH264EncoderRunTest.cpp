@@ -21,7 +21,7 @@
 #include "media/MetaDataKeys.h"
 #include "media/QastStats.h"
 #include "media/VAH264Encoder.h"
-#include "tests/support/ProcessState.h"
+#include "support/host/ProcessState.h"
 #include "tests/support/h264/H264Reader.h"
 #include "tests/support/media/TestVideoSource.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/aac/AudioMetrics.h"
+#include "support/aac/AudioMetrics.h"
 
 namespace qast_test {
 

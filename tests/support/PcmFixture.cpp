@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-#include "tests/support/aac/TestSignals.h"
+#include "support/aac/TestSignals.h"
 
 namespace qast_test {
 

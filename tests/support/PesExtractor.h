@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TsReader.h"
+#include "support/streamcheck/TsReader.h"
 
 namespace qast_test {
 

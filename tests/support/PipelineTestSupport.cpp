@@ -5,7 +5,7 @@
 #include <utils/String16.h>
 #include <videoencoder/testing/VideoEncoderControl.h>
 
-#include "tests/platform/edid/EdidSamples.h"
+#include "support/edid/EdidSamples.h"
 #include "tests/support/SessionFixture.h"
 
 namespace qast_test {

@@ -18,7 +18,7 @@
 
 #include "media/IQastMediaListener.h"
 #include "media/QastMediaPipeline.h"
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 
 namespace qast_test {
 

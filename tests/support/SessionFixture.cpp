@@ -7,8 +7,8 @@
 #include <utils/testing/Properties.h>
 
 #include "media/RemoteDisplayEntry.h"
-#include "tests/support/ProcessState.h"
-#include "tests/platform/edid/EdidSamples.h"
+#include "support/host/ProcessState.h"
+#include "support/edid/EdidSamples.h"
 #include "tests/support/SessionTestPeer.h"
 
 namespace qast_test {

@@ -20,7 +20,7 @@
 #include <utils/testing/LogCapture.h>
 
 #include "tests/support/FreePorts.h"
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 
 namespace qast_test {
 

@@ -12,9 +12,9 @@
 
 #include <utils/String8.h>
 
-#include "tests/support/RtpReader.h"
+#include "support/streamcheck/RtpReader.h"
 #include "tests/support/SendSeam.h"
-#include "tests/support/TsReader.h"
+#include "support/streamcheck/TsReader.h"
 #include "tests/support/UdpCapture.h"
 
 namespace qast_test {

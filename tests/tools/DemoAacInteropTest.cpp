@@ -14,7 +14,7 @@
 #include "tests/support/AudioCompare.h"
 #include "tests/support/PcmFixture.h"
 #include "tests/support/PesExtractor.h"
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 #include "tests/support/aac/Decoders.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/ProcessState.h"
-#include "tests/support/RtcpBuilder.h"
-#include "tests/support/RtcpReader.h"
-#include "tests/support/Sysroot.h"
-#include "tests/support/TsReader.h"
+#include "support/host/ProcessState.h"
+#include "support/streamcheck/RtcpBuilder.h"
+#include "support/streamcheck/RtcpReader.h"
+#include "support/host/Sysroot.h"
+#include "support/streamcheck/TsReader.h"
 #include "tools/qast_demo/SinkReceiver.h"
 
 namespace qast_demo {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/support/aac/AudioMetrics.h"
-#include "tests/support/aac/TestSignals.h"
+#include "support/aac/AudioMetrics.h"
+#include "support/aac/TestSignals.h"
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--corpus") {

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/aac/AacEncodeHarness.h"
-#include "tests/support/aac/TestSignals.h"
+#include "support/aac/AacEncodeHarness.h"
+#include "support/aac/TestSignals.h"
 
 namespace {
 

@@ -42,9 +42,9 @@
 #include <videoencoder/testing/VideoEncoderControl.h>
 
 #include "media/RemoteDisplayEntry.h"
-#include "tests/platform/edid/EdidSamples.h"
-#include "tests/support/ProcessState.h"
-#include "tests/support/Sysroot.h"
+#include "support/edid/EdidSamples.h"
+#include "support/host/ProcessState.h"
+#include "support/host/Sysroot.h"
 #include "tools/qast_demo/DemoOptions.h"
 #include "tools/qast_demo/DemoSummary.h"
 #include "tools/qast_demo/SinkReceiver.h"

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <set>
 
-#include "tests/support/RtcpBuilder.h"
+#include "support/streamcheck/RtcpBuilder.h"
 
 namespace qast_demo {
 

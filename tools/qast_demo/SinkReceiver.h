@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/RtcpReader.h"
-#include "tests/support/RtpReader.h"
-#include "tests/support/TsReader.h"
+#include "support/streamcheck/RtcpReader.h"
+#include "support/streamcheck/RtpReader.h"
+#include "support/streamcheck/TsReader.h"
 
 namespace qast_demo {
 

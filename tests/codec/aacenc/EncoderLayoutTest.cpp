@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/aac/AacEncodeHarness.h"
+#include "support/aac/AacEncodeHarness.h"
 #include "tests/support/aac/AacStreamReader.h"
+#include "support/aac/TestSignals.h"
 #include "tests/support/aac/SpectralModel.h"
-#include "tests/support/aac/TestSignals.h"
 
 namespace {
 

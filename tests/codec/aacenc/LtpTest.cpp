@@ -16,7 +16,7 @@
 #include "tests/support/aac/AacTestFramer.h"
 #include "tests/support/aac/RandomChannels.h"
 #include "tests/support/aac/ReferenceDecoder.h"
-#include "tests/support/aac/TestSignals.h"
+#include "support/aac/TestSignals.h"
 #include "tests/support/audio/MdctReference.h"
 #include "tests/support/primitives/AllocHook.h"
 

@@ -17,10 +17,10 @@
 #include "codec/base/AACEncoder.h"
 #include "codec/base/CodecParams.h"
 #include "codec/base/MediaData.h"
-#include "tests/support/aac/AacEncodeHarness.h"
+#include "support/aac/AacEncodeHarness.h"
 #include "tests/support/aac/AacStreamReader.h"
 #include "tests/support/aac/SbrPayloadReader.h"
-#include "tests/support/aac/TestSignals.h"
+#include "support/aac/TestSignals.h"
 #include "tests/support/primitives/AllocHook.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/aac/AacEncodeHarness.h"
+#include "support/aac/AacEncodeHarness.h"
 #include "tests/support/aac/AacStreamReader.h"
 #include "tests/support/aac/FilterbankModel.h"
 #include "tests/support/aac/SpectralModel.h"
-#include "tests/support/aac/TestSignals.h"
+#include "support/aac/TestSignals.h"
 
 namespace {
 

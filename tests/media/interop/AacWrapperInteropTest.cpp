@@ -14,7 +14,7 @@
 #include "tests/support/EsFiles.h"
 #include "tests/support/PcmFixture.h"
 #include "tests/support/ScriptedSource.h"
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 #include "tests/support/aac/Decoders.h"
 
 namespace norla {

@@ -16,7 +16,7 @@
 #include "media/SyncedClock.h"
 #include "media/Timestamper.h"
 #include "media/VAH264Encoder.h"
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 #include "tests/support/h264/EncoderHarness.h"
 #include "tests/support/h264/Ffmpeg.h"
 

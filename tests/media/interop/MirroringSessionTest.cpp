@@ -21,11 +21,11 @@
 #include <videoencoder/testing/VideoEncoderControl.h>
 
 #include "tests/support/PipelineTestSupport.h"
-#include "tests/support/ProcessState.h"
+#include "support/host/ProcessState.h"
 #include "tests/support/SessionFixture.h"
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 #include "tests/support/TsCapture.h"
-#include "tests/support/TsReader.h"
+#include "support/streamcheck/TsReader.h"
 #include "tests/support/h264/EncoderHarness.h"
 #include "tests/support/h264/Ffmpeg.h"
 #include "tests/support/h264/H264Reader.h"

@@ -17,11 +17,11 @@
 #include "media/SyncedClock.h"
 #include "tests/support/Command.h"
 #include "tests/support/EsFiles.h"
-#include "tests/support/ProcessState.h"
+#include "support/host/ProcessState.h"
 #include "tests/support/ScriptedSource.h"
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 #include "tests/support/TsCapture.h"
-#include "tests/support/TsReader.h"
+#include "support/streamcheck/TsReader.h"
 
 namespace norla {
 namespace qast {

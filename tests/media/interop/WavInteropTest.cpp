@@ -16,7 +16,7 @@
 #include "media/NorlaWAVExtractor.h"
 #include "tests/support/Command.h"
 #include "tests/support/MediaTestPeers.h"
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 #include "tests/support/media/SourceDrain.h"
 
 namespace norla {

@@ -12,7 +12,7 @@
 #include <utils/String16.h>
 
 #include "tests/support/AudioStreams.h"
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 
 namespace android {
 namespace {

@@ -10,7 +10,7 @@
 #include <edid/EdidParser.h>
 #include <edid/testing/EdidRecorder.h>
 
-#include "tests/platform/edid/EdidSamples.h"
+#include "support/edid/EdidSamples.h"
 
 namespace android {
 namespace {

@@ -9,7 +9,7 @@
 #include <mediafw/FileSource.h>
 #include <mediafw/MemorySource.h>
 
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 
 namespace android {
 namespace {

@@ -1,6 +1,7 @@
 // Half-precision conversions against this processor's F16C instructions,
-// an exact double reference and an integer model of the documented
-// round-to-nearest arithmetic from single precision.
+// an exact double reference and an integer model of the library's
+// round-to-nearest route from single precision (scale by 2^-112 onto the
+// single-precision grid, then round the 13 low bits to nearest even).
 #include <gtest/gtest.h>
 
 #include <nrx.h>
@@ -167,14 +168,15 @@ TEST_F(HalfConvert, FloatToHalfTruncatingMatchesF16cOnEveryExponentAndBoundary) 
   }
 }
 
-TEST_F(HalfConvert, FloatToHalfNearestMatchesF16cButForNaNsAndTheDocumentedDoubleRounding) {
+TEST_F(HalfConvert, FloatToHalfNearestMatchesF16cButForNaNsAndTheDoublyRoundedInputs) {
   REQUIRE_F16C();
   const std::vector<uint32_t> bits = sampledFloats();
   std::vector<uint16_t> f16c(bits.size());
   nrxtest::f16cFloatToHalf(bits.data(), f16c.data(), bits.size(), false);
   const std::vector<uint16_t> ours = convertFloats(bits, 1);
   for (size_t i = 0; i < bits.size(); ++i) ASSERT_TRUE(nearestAgrees(bits[i], ours[i], f16c[i]));
-  // The documented example rounds down, as its negative does; the tie
+  // Just above half the smallest denormal rounds down, as its negative
+  // does: the scaling rounds it onto the tie, which goes to even. The tie
   // itself, the value just above the double-rounding window and 0.75 times
   // the smallest denormal round as F16C does.
   const std::vector<uint32_t> probe = {0x33000001, 0xB3000001, 0x33000000, 0x33000800, 0x33400000};
@@ -270,8 +272,9 @@ TEST_F(HalfConvert, ListedCasesHold) {
 
 // Values that cross every special case of the four conversions, converted
 // under the default MXCSR and then by a caller at each rounding control
-// with DAZ and FTZ each on and off: the results are the same (save the
-// documented denormal halves under DAZ) and the caller's word comes back.
+// with DAZ and FTZ each on and off: the results are the same (save
+// denormal halves under DAZ, which become zeros) and the caller's word
+// comes back.
 TEST_F(HalfConvert, ResultsIgnoreTheCallersMxcsrWhichComesBack) {
   std::vector<uint16_t> halves = {0x0000, 0x8000, 0x0001, 0x83FF, 0x0200, 0x0201, 0x3800, 0x3E00, 0x4100,
                                   0x7BFF, 0xFBFF, 0x7C00, 0xFC00, 0x7C01, 0xFE00, 0x3555, 0xC123, 0x0400};

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "tests/support/aac/AacEncodeHarness.h"
+#include "support/aac/AacEncodeHarness.h"
 #include "tests/support/audio/QuantOracle.h"
 
 namespace aactest {

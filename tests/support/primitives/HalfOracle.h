@@ -23,8 +23,7 @@ uint16_t f16cFloatToHalf(uint32_t floatBits, bool truncate);
 // quiet NaN of the half's sign).
 double halfValue(uint16_t h);
 
-// Single to half rounding to nearest by the library's documented
-// arithmetic, in integers: |x| limited to 65536, scaled by 2^-112 and
+// Single to half rounding to nearest by the library's route, in integers: |x| limited to 65536, scaled by 2^-112 and
 // rounded to the single-precision grid (2^-149 where the product is a
 // denormal), then its 13 low bits rounded to nearest even; NaNs give 0x7FFF
 // with their sign.

@@ -21,8 +21,10 @@ class IFrameListener : public virtual RefBase {
   virtual status_t onFramePrepare(int64_t frameTime, int64_t refTime) = 0;
   virtual status_t onFrameReady(buffer_handle_t handle, HWCBufferHandleType type,
                                 int64_t frameTime, int64_t refTime) = 0;
+  // The untyped form: reserved and reservedOut carry nothing a listener
+  // reads or writes; they are passed on as they come.
   virtual status_t onFrameReady(buffer_handle_t handle, int64_t frameTime, int64_t refTime,
-                                int arg4, int* arg5) = 0;
+                                int reserved, int* reservedOut) = 0;
 
  protected:
   ~IFrameListener() override = default;

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/Sysroot.h"
-#include "tests/support/aac/AacEncodeHarness.h"
+#include "support/host/Sysroot.h"
+#include "support/aac/AacEncodeHarness.h"
 #include "tests/support/aac/AacStreamReader.h"
-#include "tests/support/aac/AudioMetrics.h"
+#include "support/aac/AudioMetrics.h"
 #include "tests/support/aac/Decoders.h"
-#include "tests/support/aac/TestSignals.h"
+#include "support/aac/TestSignals.h"
 
 namespace aacinterop {
 

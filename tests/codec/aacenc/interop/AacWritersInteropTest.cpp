@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 #include "tests/support/aac/AacStreamReader.h"
 #include "tests/support/aac/Decoders.h"
 

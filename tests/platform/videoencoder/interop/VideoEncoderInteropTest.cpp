@@ -9,7 +9,7 @@
 
 #include <videoencoder/IVideoEncoder.h>
 
-#include "tests/support/Sysroot.h"
+#include "support/host/Sysroot.h"
 #include "tests/support/h264/EncoderHarness.h"
 #include "tests/support/h264/Ffmpeg.h"
 

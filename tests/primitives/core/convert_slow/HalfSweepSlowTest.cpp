@@ -1,8 +1,8 @@
 // Every one of the 2^32 single-precision patterns converted to half in both
 // modes and compared with F16C: truncation matches everywhere (NaNs keep
 // their top mantissa bits, quiet), rounding to nearest everywhere but for
-// NaNs and the documented double-rounding inputs, which the integer model
-// decides.
+// NaNs and the inputs that the scaling rounds twice, which the integer
+// model decides.
 #include <gtest/gtest.h>
 
 #include <nrx.h>

@@ -1,0 +1,66 @@
+#include "bench/primitives/audio/iir_anchors/IirAnchors.h"
+
+namespace qastbench {
+
+__attribute__((noinline)) void tdf2(const float* b, const float* a, int n, float* d, const float* x, float* y,
+                                    int len) {
+  for (int i = 0; i < len; ++i) {
+    const float in = x[i];
+    const float out = b[0] * in + d[0];
+    for (int k = 0; k < n - 1; ++k) d[k] = b[k + 1] * in - a[k + 1] * out + d[k + 1];
+    d[n - 1] = b[n] * in - a[n] * out;
+    y[i] = out;
+  }
+}
+
+__attribute__((noinline)) void tdf2Biquads(const float* s, int count, float* d, const float* x, float* y, int len) {
+  for (int k = 0; k < count; ++k) {
+    const float b0 = s[5 * k], b1 = s[5 * k + 1], b2 = s[5 * k + 2], a1 = s[5 * k + 3], a2 = s[5 * k + 4];
+    float d0 = d[2 * k], d1 = d[2 * k + 1];
+    const float* in = k == 0 ? x : y;
+    for (int i = 0; i < len; ++i) {
+      const float v = in[i];
+      const float out = b0 * v + d0;
+      d0 = b1 * v - a1 * out + d1;
+      d1 = b2 * v - a2 * out;
+      y[i] = out;
+    }
+    d[2 * k] = d0;
+    d[2 * k + 1] = d1;
+  }
+}
+
+__attribute__((noinline)) void df1Biquads(const float* s, int count, float* st, const float* x, float* y, int len) {
+  for (int k = 0; k < count; ++k) {
+    const float b0 = s[5 * k], b1 = s[5 * k + 1], b2 = s[5 * k + 2], a1 = s[5 * k + 3], a2 = s[5 * k + 4];
+    float x2 = st[4 * k], x1 = st[4 * k + 1], y2 = st[4 * k + 2], y1 = st[4 * k + 3];
+    const float* in = k == 0 ? x : y;
+    for (int i = 0; i < len; ++i) {
+      const float v = in[i];
+      const float out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1;
+      x1 = v;
+      y2 = y1;
+      y1 = out;
+      y[i] = out;
+    }
+    st[4 * k] = x2;
+    st[4 * k + 1] = x1;
+    st[4 * k + 2] = y2;
+    st[4 * k + 3] = y1;
+  }
+}
+
+__attribute__((noinline)) void tdf2Complex(const std::complex<float>* b, const std::complex<float>* a, int n,
+                                           std::complex<float>* d, const std::complex<float>* x,
+                                           std::complex<float>* y, int len) {
+  for (int i = 0; i < len; ++i) {
+    const std::complex<float> in = x[i];
+    const std::complex<float> out = b[0] * in + d[0];
+    for (int k = 0; k < n - 1; ++k) d[k] = b[k + 1] * in - a[k + 1] * out + d[k + 1];
+    d[n - 1] = b[n] * in - a[n] * out;
+    y[i] = out;
+  }
+}
+
+}  // namespace qastbench
