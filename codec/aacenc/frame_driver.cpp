@@ -388,6 +388,7 @@ extern "C" int aacencGetFrame(const short* pcm, int* pOutBytes, unsigned char* o
     } else {
       sideBits = enc_single_channel_element(sce, element->elementInstanceTag, &bb, 0, nullptr);
     }
+    psy[0]->sideBits = sideBits + 3;
     const int sideShare = aacencSideShare(sideBits, nch);
     int remaining = 0;
     // The SBR payload of the element enters here once the SBR path exists.
