@@ -435,6 +435,7 @@ extern "C" int aacencGetFrame(const short* pcm, int* pOutBytes, unsigned char* o
     } else {
       sideBits = enc_single_channel_element(sce, element->elementInstanceTag, &bb, 0, nullptr);
     }
+    psy[0]->sideBits = sideBits + 3;
     const int sideShare = aacencSideShare(sideBits, nch);
     int remaining = 0;
     const int target = aacencElementTarget(element->bitBudget, element->bitsUsed, element->maxBits, elementPe,

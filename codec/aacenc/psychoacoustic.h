@@ -83,6 +83,10 @@ typedef struct PsyChannelRecord {
   float peMax;
   int32_t currentAttackBlock;
   int32_t nextAttackBlock;
+  /* The frame driver's side bits S of the last frame's element, counted
+   * before quantisation, in the element's first channel. Nothing reads them
+   * back: they let the count be held against the element as written. */
+  int32_t sideBits;
 } PsyChannelRecord;
 
 /* *pSize receives the bytes of pMem needed: two real FFT contexts (orders

@@ -14,6 +14,7 @@
 
 #include "codec/aacenc/aacenc_core.h"
 #include "tests/codec/aacenc/interop/AacEncoderInteropSupport.h"
+#include "tests/support/aac/CoreSideBits.h"
 #include "tests/support/aac/ReferenceDecoder.h"
 
 namespace aacinterop {
@@ -59,6 +60,8 @@ struct CoreRun {
     int prevShape = 1;
   };
   std::vector<std::vector<Before>> before;  // [frame][channel]
+  // After each frame, the side bits counted for each element.
+  std::vector<std::vector<int>> sideBits;  // [frame][element]
 };
 
 inline CoreRun runCore(const aactest::Pcm& pcm, const LtpConfig& c, int objectType) {
@@ -88,6 +91,7 @@ inline CoreRun runCore(const aactest::Pcm& pcm, const LtpConfig& c, int objectTy
     run.before.push_back(std::move(was));
     aacencGetFrame(padded.data() + f * frameValues, &bytes, out.data(), state);
     run.raw.emplace_back(out.begin(), out.begin() + bytes);
+    run.sideBits.push_back(aactest::countedSideBits(state));
     std::vector<std::vector<int>> now(static_cast<size_t>(c.channels));
     for (int ch = 0; ch < c.channels; ++ch) {
       const float* h = state->ltpHistory != nullptr ? state->ltpHistory[ch] : nullptr;
@@ -203,6 +207,11 @@ inline LtpFigures checkLtpRun(EncoderRun& run, const aactest::Pcm& pcm, const Lt
         ++fig.framesWithLtp;
         EXPECT_EQ(ch.ltp.longUsed.size(), static_cast<size_t>(std::min(ch.maxSfb, 40)));
       }
+    }
+    // The side bits counted before quantisation are those written.
+    EXPECT_EQ(fr.elements.size(), core.sideBits[f].size()) << "frame " << f;
+    for (size_t e = 0; e < fr.elements.size() && e < core.sideBits[f].size(); ++e) {
+      EXPECT_EQ(core.sideBits[f][e], aactest::writtenSideBits(fr, fr.elements[e])) << "frame " << f << ", element " << e;
     }
     ref.decode(fr);
     for (size_t k = 0; f > 0 && k < fr.channels.size() && k < static_cast<size_t>(c.channels); ++k) {
