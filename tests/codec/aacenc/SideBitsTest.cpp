@@ -12,7 +12,7 @@
 #include "tests/support/aac/AacStreamReader.h"
 #include "tests/support/aac/AacTables.h"
 #include "tests/support/aac/CoreSideBits.h"
-#include "tests/support/aac/TestSignals.h"
+#include "support/aac/TestSignals.h"
 
 namespace {
 
