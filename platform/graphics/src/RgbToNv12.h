@@ -32,12 +32,31 @@ enum : int32_t {
   kChromaBias = (128 << kChromaShift) + (1 << (kChromaShift - 1)),
 };
 
-// The three luma weights of one pixel as bytes in its byte order, alpha's 0.
-inline int32_t lumaWeights(bool bgra) {
-  const int32_t first = bgra ? kYB : kYR;
-  const int32_t last = bgra ? kYR : kYB;
-  return first | (kYG << 8) | (last << 16);
-}
+// How the vector paths form a pixel's luma sum: a byte multiply-add of its
+// bytes with four byte weights into two 16-bit halves, then a multiply-add
+// of the halves with two 16-bit weights (mix).
+//  - R, G, B, A: the pixel's bytes as unsigned times the signed weights 22,
+//    43, 25, 0, mixed 3 and 1, since 66 = 3 x 22 and 129 = 3 x 43.
+//  - B, G, R, A: G cannot take a 3 out of its weight beside B's 25, so the
+//    unsigned weights 25, 129, 66, 0 meet the pixel's bytes less 128 as
+//    signed, mixed 1 and 1; the bias adds 128 x 220 back.
+// Either way the bias brings the sum to 0..65535 with the sample in its
+// high byte.
+template <bool kBgra>
+struct LumaRule;
+template <>
+struct LumaRule<false> {
+  static constexpr int32_t bytes = (kYR / 3) | ((kYG / 3) << 8) | (kYB << 16);
+  static constexpr int32_t mix = 3 | (1 << 16);
+  static constexpr int32_t bias = kYBias;
+  static_assert(kYR % 3 == 0 && kYG % 3 == 0, "the red and green weights share a 3");
+};
+template <>
+struct LumaRule<true> {
+  static constexpr int32_t bytes = kYB | (kYG << 8) | (kYR << 16);
+  static constexpr int32_t mix = 1 | (1 << 16);
+  static constexpr int32_t bias = kYBias + 128 * (kYR + kYG + kYB);
+};
 
 // Converts two rows of a region w pixels wide: s0 and s1 point at their
 // first pixel (4 bytes each; B first when bgra), y0 and y1 at their first
