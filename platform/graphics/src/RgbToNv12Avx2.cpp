@@ -1,5 +1,7 @@
 // The AVX2 path of the RGB-to-NV12 blit: 32 pixels of a pair of rows per
-// step, the same integer rule as the plain path (see RgbToNv12.h).
+// step, the same integer rule as the plain path (see RgbToNv12.h) and the
+// same steps as the SSE4.1 path, each lane doing what an SSE4.1 vector
+// does.
 
 #include <immintrin.h>
 
@@ -16,7 +18,7 @@ inline __m256i lanes(__m128i v) { return _mm256_broadcastsi128_si256(v); }
 template <bool kBgra>
 struct Constants {
   __m256i lumaWeights, lumaMix, flip, lumaBias, highBytesLow, highBytesHigh;
-  __m256i chromaOrder, chromaSigns, ones16, cbWeights, crWeights, chromaBias, laneOrder;
+  __m256i chromaOrder, chromaSigns, ones16, cbWeights, crWeights, chromaBias;
 
   Constants()
       : lumaWeights(_mm256_set1_epi32(LumaRule<kBgra>::bytes)),
@@ -35,10 +37,7 @@ struct Constants {
         cbWeights(_mm256_set1_epi32(int32_t(uint32_t(uint16_t(kCbR)) | (uint32_t(kCbB) << 16)))),
         crWeights(_mm256_set1_epi32(
             int32_t(uint32_t(uint16_t(kCrR)) | (uint32_t(uint16_t(kCrB)) << 16)))),
-        chromaBias(_mm256_set1_epi16(kChromaBias >> 16)),
-        // The packs work within 128-bit lanes; groups of 4 bytes come out in
-        // this order.
-        laneOrder(_mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)) {}
+        chromaBias(_mm256_set1_epi16(kChromaBias >> 16)) {}
 };
 
 // The luma sum of each of 8 pixels as 32 bits, 66 R + 129 G + 25 B (less
@@ -60,19 +59,20 @@ inline __m256i lumaWords(const Constants<kBgra>& k, __m256i a, __m256i b) {
   return _mm256_add_epi16(w, k.lumaBias);
 }
 
-// 32 luma samples of 32 pixels, in order.
+// 32 luma samples of 32 pixels, from vectors that hold pixels 4i to 4i + 3
+// in their low lane and 16 + 4i to 16 + 4i + 3 in their high lane, so that
+// the packs, which work within lanes, leave the samples in order.
 template <bool kBgra>
 inline __m256i luma32(const Constants<kBgra>& k, __m256i p0, __m256i p1, __m256i p2,
                       __m256i p3) {
   const __m256i lo = lumaWords(k, lumaSums(k, p0), lumaSums(k, p1));
   const __m256i hi = lumaWords(k, lumaSums(k, p2), lumaSums(k, p3));
-  const __m256i y = _mm256_or_si256(_mm256_shuffle_epi8(lo, k.highBytesLow),
-                                    _mm256_shuffle_epi8(hi, k.highBytesHigh));
-  return _mm256_permutevar8x32_epi32(y, k.laneOrder);
+  return _mm256_or_si256(_mm256_shuffle_epi8(lo, k.highBytesLow),
+                         _mm256_shuffle_epi8(hi, k.highBytesHigh));
 }
 
-// SR - SG and SB - SG of the four 2 x 2 blocks of 8 pixels of two rows, as
-// 32 bits: each row's pixels in pairs of R, R, G, G, B, B, G, G weighed 1 or
+// SR - SG and SB - SG of the four 2 x 2 blocks of two rows' vectors, as 32
+// bits: each row's pixels in pairs of R, R, G, G, B, B, G, G weighed 1 or
 // -1.
 template <bool kBgra>
 inline __m256i blockDifferences(const Constants<kBgra>& k, __m256i top, __m256i bottom) {
@@ -95,8 +95,11 @@ inline __m256i chromaWords(const Constants<kBgra>& k, __m256i d0, __m256i d1) {
   return _mm256_srli_epi16(_mm256_add_epi16(high, k.chromaBias), kChromaShift - 16);
 }
 
+// 4 pixels at p in the low lane and 4 at p + 64 bytes in the high lane.
 inline __m256i load(const uint8_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(lo),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 64)), 1);
 }
 inline void store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
@@ -108,13 +111,13 @@ void rowPair(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, uint8_t* y1, uin
   for (; x + 32 <= w; x += 32) {
     const uint8_t* a = s0 + size_t(x) * 4;
     const uint8_t* b = s1 + size_t(x) * 4;
-    const __m256i a0 = load(a), a1 = load(a + 32), a2 = load(a + 64), a3 = load(a + 96);
-    const __m256i b0 = load(b), b1 = load(b + 32), b2 = load(b + 64), b3 = load(b + 96);
+    const __m256i a0 = load(a), a1 = load(a + 16), a2 = load(a + 32), a3 = load(a + 48);
+    const __m256i b0 = load(b), b1 = load(b + 16), b2 = load(b + 32), b3 = load(b + 48);
     store(y0 + x, luma32(k, a0, a1, a2, a3));
     store(y1 + x, luma32(k, b0, b1, b2, b3));
     const __m256i lo = chromaWords(k, blockDifferences(k, a0, b0), blockDifferences(k, a1, b1));
     const __m256i hi = chromaWords(k, blockDifferences(k, a2, b2), blockDifferences(k, a3, b3));
-    store(uv + x, _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), k.laneOrder));
+    store(uv + x, _mm256_packus_epi16(lo, hi));
   }
   // AVX-to-SSE transitions cost nothing once the upper halves are clean.
   _mm256_zeroupper();
