@@ -58,6 +58,16 @@ struct LumaRule<true> {
   static constexpr int32_t bias = kYBias + 128 * (kYR + kYG + kYB);
 };
 
+// How the vector paths form a block's chroma: the weights of Cb and of Cr
+// each sum to 0, so
+//   Cb = kCbR (SR - SG) + kCbB (SB - SG),  Cr = kCrR (SR - SG) + kCrB (SB - SG),
+// one 16-bit multiply-add of the two differences each; and since the bias
+// is 257 x 2^16, a sample is ((product >> 16) + 257) >> 1, which takes the
+// high 16 bits of the product and word arithmetic only.
+static_assert(kCbR + kCbG + kCbB == 0 && kCrR + kCrG + kCrB == 0,
+              "the chroma weights sum to 0");
+static_assert(kChromaBias == 257 << 16, "the chroma bias is a whole number of 2^16");
+
 // Converts two rows of a region w pixels wide: s0 and s1 point at their
 // first pixel (4 bytes each; B first when bgra), y0 and y1 at their first
 // luma sample, uv at the first Cb of the chroma row. A last odd row passes
