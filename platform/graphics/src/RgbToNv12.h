@@ -32,12 +32,41 @@ enum : int32_t {
   kChromaBias = (128 << kChromaShift) + (1 << (kChromaShift - 1)),
 };
 
-// The three luma weights of one pixel as bytes in its byte order, alpha's 0.
-inline int32_t lumaWeights(bool bgra) {
-  const int32_t first = bgra ? kYB : kYR;
-  const int32_t last = bgra ? kYR : kYB;
-  return first | (kYG << 8) | (last << 16);
-}
+// How the vector paths form a pixel's luma sum: a byte multiply-add of its
+// bytes with four byte weights into two 16-bit halves, then a multiply-add
+// of the halves with two 16-bit weights (mix).
+//  - R, G, B, A: the pixel's bytes as unsigned times the signed weights 22,
+//    43, 25, 0, mixed 3 and 1, since 66 = 3 x 22 and 129 = 3 x 43.
+//  - B, G, R, A: G cannot take a 3 out of its weight beside B's 25, so the
+//    unsigned weights 25, 129, 66, 0 meet the pixel's bytes less 128 as
+//    signed, mixed 1 and 1; the bias adds 128 x 220 back.
+// Either way the bias brings the sum to 0..65535 with the sample in its
+// high byte.
+template <bool kBgra>
+struct LumaRule;
+template <>
+struct LumaRule<false> {
+  static constexpr int32_t bytes = (kYR / 3) | ((kYG / 3) << 8) | (kYB << 16);
+  static constexpr int32_t mix = 3 | (1 << 16);
+  static constexpr int32_t bias = kYBias;
+  static_assert(kYR % 3 == 0 && kYG % 3 == 0, "the red and green weights share a 3");
+};
+template <>
+struct LumaRule<true> {
+  static constexpr int32_t bytes = kYB | (kYG << 8) | (kYR << 16);
+  static constexpr int32_t mix = 1 | (1 << 16);
+  static constexpr int32_t bias = kYBias + 128 * (kYR + kYG + kYB);
+};
+
+// How the vector paths form a block's chroma: the weights of Cb and of Cr
+// each sum to 0, so
+//   Cb = kCbR (SR - SG) + kCbB (SB - SG),  Cr = kCrR (SR - SG) + kCrB (SB - SG),
+// one 16-bit multiply-add of the two differences each; and since the bias
+// is 257 x 2^16, a sample is ((product >> 16) + 257) >> 1, which takes the
+// high 16 bits of the product and word arithmetic only.
+static_assert(kCbR + kCbG + kCbB == 0 && kCrR + kCrG + kCrB == 0,
+              "the chroma weights sum to 0");
+static_assert(kChromaBias == 257 << 16, "the chroma bias is a whole number of 2^16");
 
 // Converts two rows of a region w pixels wide: s0 and s1 point at their
 // first pixel (4 bytes each; B first when bgra), y0 and y1 at their first

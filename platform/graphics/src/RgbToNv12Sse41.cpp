@@ -1,5 +1,6 @@
 // The SSE4.1 path of the RGB-to-NV12 blit: 16 pixels of a pair of rows per
-// step, the same integer rule as the plain path (see RgbToNv12.h).
+// step, the same integer rule as the plain path (see RgbToNv12.h) and the
+// same steps as the AVX2 path.
 
 #include <immintrin.h>
 
@@ -10,52 +11,70 @@ namespace rgb_to_nv12 {
 
 namespace {
 
+template <bool kBgra>
 struct Constants {
-  __m128i flip, lumaWeights, lumaBias, pairOrder, ones, ones16, cb, cr, chromaBias;
+  __m128i lumaWeights, lumaMix, flip, lumaBias, highBytesLow, highBytesHigh;
+  __m128i chromaOrder, chromaSigns, ones16, cbWeights, crWeights, chromaBias;
 
-  explicit Constants(bool bgra)
-      : flip(_mm_set1_epi8(char(0x80))),
-        lumaWeights(_mm_set1_epi32(rgb_to_nv12::lumaWeights(bgra))),
-        // The weights meet pixels less 128, so the bias adds 128 x 220 back.
-        lumaBias(_mm_set1_epi16(int16_t(kYBias + 128 * (kYR + kYG + kYB)))),
-        pairOrder(_mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15)),
-        ones(_mm_set1_epi8(1)),
+  Constants()
+      : lumaWeights(_mm_set1_epi32(LumaRule<kBgra>::bytes)),
+        lumaMix(_mm_set1_epi32(LumaRule<kBgra>::mix)),
+        flip(_mm_set1_epi8(char(0x80))),
+        lumaBias(_mm_set1_epi16(int16_t(LumaRule<kBgra>::bias))),
+        highBytesLow(_mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1)),
+        highBytesHigh(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 1, 3, 5, 7, 9, 11, 13, 15)),
+        chromaOrder(kBgra ? _mm_setr_epi8(2, 6, 1, 5, 0, 4, 1, 5, 10, 14, 9, 13, 8, 12, 9, 13)
+                          : _mm_setr_epi8(0, 4, 1, 5, 2, 6, 1, 5, 8, 12, 9, 13, 10, 14, 9, 13)),
+        chromaSigns(_mm_set1_epi64x(int64_t(0xFFFF0101FFFF0101ull))),
         ones16(_mm_set1_epi16(1)),
-        cb(bgra ? _mm_setr_epi16(kCbB, kCbG, kCbR, 0, kCbB, kCbG, kCbR, 0)
-                : _mm_setr_epi16(kCbR, kCbG, kCbB, 0, kCbR, kCbG, kCbB, 0)),
-        cr(bgra ? _mm_setr_epi16(kCrB, kCrG, kCrR, 0, kCrB, kCrG, kCrR, 0)
-                : _mm_setr_epi16(kCrR, kCrG, kCrB, 0, kCrR, kCrG, kCrB, 0)),
-        chromaBias(_mm_set1_epi32(kChromaBias)) {}
+        cbWeights(_mm_set1_epi32(int32_t(uint32_t(uint16_t(kCbR)) | (uint32_t(kCbB) << 16)))),
+        crWeights(
+            _mm_set1_epi32(int32_t(uint32_t(uint16_t(kCrR)) | (uint32_t(uint16_t(kCrB)) << 16)))),
+        chromaBias(_mm_set1_epi16(kChromaBias >> 16)) {}
 };
 
-// The luma sum of each of 4 pixels, weight x (pixel - 128), as 32 bits.
-inline __m128i lumaSums(const Constants& k, __m128i p) {
-  return _mm_madd_epi16(_mm_maddubs_epi16(k.lumaWeights, _mm_xor_si128(p, k.flip)), k.ones16);
+// The luma sum of each of 4 pixels as 32 bits (see LumaRule).
+template <bool kBgra>
+inline __m128i lumaSums(const Constants<kBgra>& k, __m128i p) {
+  if (kBgra) {
+    return _mm_madd_epi16(_mm_maddubs_epi16(k.lumaWeights, _mm_xor_si128(p, k.flip)), k.lumaMix);
+  }
+  return _mm_madd_epi16(_mm_maddubs_epi16(p, k.lumaWeights), k.lumaMix);
 }
 
-// 16 luma samples of 16 pixels. The sums fit 16 bits signed, and with the
-// bias they end in 0..65535.
-inline __m128i luma16(const Constants& k, __m128i p0, __m128i p1, __m128i p2, __m128i p3) {
-  __m128i lo = _mm_packs_epi32(lumaSums(k, p0), lumaSums(k, p1));
-  __m128i hi = _mm_packs_epi32(lumaSums(k, p2), lumaSums(k, p3));
-  lo = _mm_srli_epi16(_mm_add_epi16(lo, k.lumaBias), 8);
-  hi = _mm_srli_epi16(_mm_add_epi16(hi, k.lumaBias), 8);
-  return _mm_packus_epi16(lo, hi);
+// Two sets of 4 sums as 8 biased words with the samples in their high bytes.
+template <bool kBgra>
+inline __m128i lumaWords(const Constants<kBgra>& k, __m128i a, __m128i b) {
+  const __m128i w = kBgra ? _mm_packs_epi32(a, b) : _mm_packus_epi32(a, b);
+  return _mm_add_epi16(w, k.lumaBias);
 }
 
-// Cb and Cr of the two blocks of 4 pixels, interleaved as NV12 stores them:
-// Cb0, Cr0, Cb1, Cr1.
-inline __m128i chroma2(const Constants& k, __m128i top, __m128i bottom) {
-  __m128i sums = _mm_add_epi16(_mm_maddubs_epi16(_mm_shuffle_epi8(top, k.pairOrder), k.ones),
-                               _mm_maddubs_epi16(_mm_shuffle_epi8(bottom, k.pairOrder), k.ones));
-  // Each block gives two partial products; the shifts add them into the
-  // even dword for Cb and the odd one for Cr.
-  __m128i cb = _mm_madd_epi16(sums, k.cb);
-  __m128i cr = _mm_madd_epi16(sums, k.cr);
-  cb = _mm_add_epi32(cb, _mm_srli_epi64(cb, 32));
-  cr = _mm_add_epi32(cr, _mm_slli_epi64(cr, 32));
-  __m128i c = _mm_blend_epi16(cb, cr, 0xCC);
-  return _mm_srai_epi32(_mm_add_epi32(c, k.chromaBias), kChromaShift);
+// 16 luma samples of 16 pixels.
+template <bool kBgra>
+inline __m128i luma16(const Constants<kBgra>& k, __m128i p0, __m128i p1, __m128i p2,
+                      __m128i p3) {
+  const __m128i lo = lumaWords(k, lumaSums(k, p0), lumaSums(k, p1));
+  const __m128i hi = lumaWords(k, lumaSums(k, p2), lumaSums(k, p3));
+  return _mm_or_si128(_mm_shuffle_epi8(lo, k.highBytesLow), _mm_shuffle_epi8(hi, k.highBytesHigh));
+}
+
+// SR - SG and SB - SG of the two 2 x 2 blocks of 4 pixels of two rows, as
+// 32 bits.
+template <bool kBgra>
+inline __m128i blockDifferences(const Constants<kBgra>& k, __m128i top, __m128i bottom) {
+  const __m128i t = _mm_maddubs_epi16(_mm_shuffle_epi8(top, k.chromaOrder), k.chromaSigns);
+  const __m128i b = _mm_maddubs_epi16(_mm_shuffle_epi8(bottom, k.chromaOrder), k.chromaSigns);
+  return _mm_madd_epi16(_mm_add_epi16(t, b), k.ones16);
+}
+
+// Cb and Cr of the blocks of two sets of differences as words, interleaved.
+template <bool kBgra>
+inline __m128i chromaWords(const Constants<kBgra>& k, __m128i d0, __m128i d1) {
+  const __m128i d = _mm_packs_epi32(d0, d1);
+  const __m128i cb = _mm_madd_epi16(d, k.cbWeights);
+  const __m128i cr = _mm_madd_epi16(d, k.crWeights);
+  const __m128i high = _mm_blend_epi16(_mm_srli_epi32(cb, 16), cr, 0xAA);
+  return _mm_srli_epi16(_mm_add_epi16(high, k.chromaBias), kChromaShift - 16);
 }
 
 inline __m128i load(const uint8_t* p) {
@@ -63,11 +82,10 @@ inline __m128i load(const uint8_t* p) {
 }
 inline void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-}  // namespace
-
-void rowPairSse41(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, uint8_t* y1, uint8_t* uv,
-                  uint32_t w, bool bgra) {
-  const Constants k(bgra);
+template <bool kBgra>
+void rowPair(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, uint8_t* y1, uint8_t* uv,
+             uint32_t w) {
+  const Constants<kBgra> k;
   uint32_t x = 0;
   for (; x + 16 <= w; x += 16) {
     const uint8_t* a = s0 + size_t(x) * 4;
@@ -76,11 +94,22 @@ void rowPairSse41(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, uint8_t* y1
     const __m128i b0 = load(b), b1 = load(b + 16), b2 = load(b + 32), b3 = load(b + 48);
     store(y0 + x, luma16(k, a0, a1, a2, a3));
     store(y1 + x, luma16(k, b0, b1, b2, b3));
-    __m128i lo = _mm_packs_epi32(chroma2(k, a0, b0), chroma2(k, a1, b1));
-    __m128i hi = _mm_packs_epi32(chroma2(k, a2, b2), chroma2(k, a3, b3));
+    const __m128i lo = chromaWords(k, blockDifferences(k, a0, b0), blockDifferences(k, a1, b1));
+    const __m128i hi = chromaWords(k, blockDifferences(k, a2, b2), blockDifferences(k, a3, b3));
     store(uv + x, _mm_packus_epi16(lo, hi));
   }
-  rowPairPlainFrom(s0, s1, y0, y1, uv, x, w, bgra);
+  rowPairPlainFrom(s0, s1, y0, y1, uv, x, w, kBgra);
+}
+
+}  // namespace
+
+void rowPairSse41(const uint8_t* s0, const uint8_t* s1, uint8_t* y0, uint8_t* y1, uint8_t* uv,
+                  uint32_t w, bool bgra) {
+  if (bgra) {
+    rowPair<true>(s0, s1, y0, y1, uv, w);
+  } else {
+    rowPair<false>(s0, s1, y0, y1, uv, w);
+  }
 }
 
 }  // namespace rgb_to_nv12
