@@ -78,6 +78,7 @@
 // 0.94 and 0.93 of the loop's throughput; conjugate Pack product of 4096
 // floats: 1.00.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <fftw3.h>
 #include <kissfft/kiss_fft.h>
 #include <kissfft/kiss_fftr.h>
@@ -96,6 +97,20 @@
 #include "bench/MachineContext.h"
 #include "bench/RatioReporter.h"
 #include "bench/primitives_fft_anchors/FftAnchors.h"
+
+// FFTW asks through this call whether the processor runs its AVX code, once
+// as its planner sets up; the SSE2 anchor answers no to a planner of its
+// own, so that FFTW picks among its 128-bit SSE2 codelets, the vector width
+// the library's kernels keep to. Every other plan gets FFTW's own answer.
+namespace {
+bool gHideAvx = false;
+}  // namespace
+
+extern "C" int fftwf_have_simd_avx(void) {
+  using Probe = int (*)(void);
+  static const Probe probe = reinterpret_cast<Probe>(dlsym(RTLD_NEXT, "fftwf_have_simd_avx"));
+  return !gHideAvx && probe != nullptr && probe() != 0;
+}
 
 namespace {
 
@@ -180,7 +195,10 @@ void runSplit(benchmark::State& s, int order, bool forward) {
   nrxsFFTFree_C_32f(ctx);
 }
 
-void runFftw(benchmark::State& s, int order, bool forward, Place place) {
+// sse2Only: planned without AVX by a planner set up afresh, and that planner
+// cleared again after the plan is gone (no other plan lives meanwhile: each
+// case destroys its own before the next one runs).
+void runFftw(benchmark::State& s, int order, bool forward, Place place, bool sse2Only = false) {
   const size_t n = static_cast<size_t>(1) << order;
   Block src(8 * n), dst(8 * n);
   auto* in = reinterpret_cast<fftwf_complex*>(src.data);
@@ -189,6 +207,10 @@ void runFftw(benchmark::State& s, int order, bool forward, Place place) {
   // Planned on the buffers it runs on: FFTW picks what their alignment
   // allows, as the library does.
   const unsigned flags = FFTW_MEASURE;
+  if (sse2Only) {
+    gHideAvx = true;
+    fftwf_cleanup();
+  }
   fftwf_plan p = fftwf_plan_dft_1d(static_cast<int>(n), in, out, forward ? FFTW_FORWARD : FFTW_BACKWARD, flags);
   fillRandom(reinterpret_cast<float*>(src.data), 2 * n);  // planning overwrote it
   for (auto _ : s) {
@@ -197,6 +219,10 @@ void runFftw(benchmark::State& s, int order, bool forward, Place place) {
   }
   setCounters(s, order);
   fftwf_destroy_plan(p);
+  if (sse2Only) {
+    fftwf_cleanup();
+    gHideAvx = false;
+  }
 }
 
 void runKiss(benchmark::State& s, int order, bool forward) {
@@ -361,6 +387,14 @@ int main(int argc, char** argv) {
         const std::string kiss = name("kiss", order, fwd, "aligned");
         benchmark::RegisterBenchmark(kiss.c_str(), [=](benchmark::State& s) { runKiss(s, order, fwd); });
         reporter.addPair(lib, kiss, 3.0);
+        // FFTW kept to SSE2, orders 6 to 13: no target, it shows what the
+        // wider registers of FFTW's AVX code are worth.
+        if (order >= 6 && order <= 13) {
+          const std::string sse2 = name("fftwsse2", order, fwd, "aligned");
+          benchmark::RegisterBenchmark(sse2.c_str(),
+                                       [=](benchmark::State& s) { runFftw(s, order, fwd, Place::kAligned, true); });
+          reporter.addPair(lib, sse2);
+        }
         // A null buffer (allocated per call), forward.
         if (fwd) {
           const std::string nullBuf = name("lib", order, true, "nullbuffer");
