@@ -12,7 +12,7 @@
 // unaligned destination (8 bytes past alignment) and in place, always with
 // the caller's work buffer; forward with a null buffer; the system's
 // unscaled configurations (orders 4, 6, 7, 9); the split form at a few
-// orders.
+// orders; at orders 6 to 13, aligned, FFTW kept to its SSE2 codelets.
 //
 // Measured on this machine (15-core x86-64, 2.4 GHz, RelWithDebInfo), as
 // FFTW time / library time, forward out of place aligned unless named:
@@ -36,10 +36,37 @@
 // (allocated per call) at orders 6, 9, 12, 17: 0.51, 0.43, 0.63, 0.90.
 // About 23 to 33 GFlop/s from order 4 up. The unaligned rows above were
 // taken against FFTW planned with FFTW_UNALIGNED, which keeps it to scalar
-// code; planned on the same buffers, as now, the forward unaligned series
-// at orders 6 to 13 reads 0.95 0.80 0.85 0.84 0.90 0.94 1.01 1.13, and the
-// aligned one 0.60 0.49 0.46 0.42 0.46 0.45 0.54 0.68 (5 rounds, one
-// pinned core, two runs within 3 % of each other).
+// code. Planned on the same buffers, as now (5 rounds, one pinned core,
+// load average about 30 on 15 cores), orders 6 to 13:
+//   order          6    7    8    9   10   11   12   13
+//   forward     0.56 0.47 0.46 0.42 0.46 0.46 0.55 0.67
+//   inverse     0.57 0.45 0.46 0.42 0.46 0.47 0.54 0.70
+//   fwd unal.   0.95 0.80 0.84 0.82 0.91 0.95 0.99 1.12
+//   inv unal.   0.88 0.78 0.78 0.83 0.89 0.91 1.01 1.17
+//   fwd in pl.  1.39 1.06 0.77 0.60 0.63 0.57 0.61 0.74
+//   inv in pl.  1.23 0.94 0.81 0.61 0.61 0.54 0.63 0.77
+//   KissFFT f   4.56 5.67 5.05 5.60 5.01 5.37 4.95 5.05
+//   against FFTW kept to its SSE2 codelets (fftwsse2), aligned:
+//   forward     0.92 0.84 0.86 0.79 0.86 0.84 0.96 1.05
+//   inverse     0.90 0.81 0.85 0.80 0.84 0.80 0.99 1.02
+// With 16-byte aligned buffers FFTW runs its AVX codelets (256-bit
+// registers; this build of FFTW has no FMA code); kept to SSE2 it takes
+// 1.6 to 1.9 times as long at orders 6 to 13 (order 10: 1.55 us against
+// 0.80 us), so the gap to the 0.6 goal of the aligned rows is the
+// register width, which the library's kernels may not use (SSE2 to
+// SSE4.1). The rest is the operation count the kernels keep to: every
+// stage a radix-4 pass over all points with three table twiddle products
+// per butterfly, each product and sum rounded on its own, where FFTW's
+// radix-16 to radix-64 codelets take two passes. Instructions per
+// forward transform (callgrind), library against FFTW-SSE2 planned with
+// FFTW_MEASURE: order 6 1328 / 872, order 8 5825 / 4506, order 10
+// 27026 / 21563, order 12 124384 / 99717; of the library's, at order 10
+// the inner radix-4 stages take 52 %, the last stage with its interleaving
+// stores 25 %, the bit-reversed first pass 23 % (order 12: 59, 21, 19 %).
+// A stage's butterfly is 8 loads, 12 products with their twiddle operand
+// read from memory, 22 sums and differences, one sign flip and 8 stores.
+// Reading an aligned source in runs of four points below order 11 as well
+// (as from order 11 up) measured the same, and was left as it is.
 //
 // Real transforms beside FFTW's r2c and c2r (same placements) and
 // KissFFT's kiss_fftr, GFlop/s as 2.5 N log2 N / t; targets against FFTW
