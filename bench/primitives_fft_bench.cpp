@@ -131,6 +131,10 @@
 // the library's kernels keep to. Every other plan gets FFTW's own answer.
 namespace {
 bool gHideAvx = false;
+// Planning the largest orders with FFTW_MEASURE would take minutes each;
+// past this many seconds FFTW keeps the best plan it has measured. A
+// planner set up afresh starts without it, so it is set again.
+constexpr double kPlanSeconds = 60.0;
 }  // namespace
 
 extern "C" int fftwf_have_simd_avx(void) {
@@ -237,6 +241,7 @@ void runFftw(benchmark::State& s, int order, bool forward, Place place, bool sse
   if (sse2Only) {
     gHideAvx = true;
     fftwf_cleanup();
+    fftwf_set_timelimit(kPlanSeconds);
   }
   fftwf_plan p = fftwf_plan_dft_1d(static_cast<int>(n), in, out, forward ? FFTW_FORWARD : FFTW_BACKWARD, flags);
   fillRandom(reinterpret_cast<float*>(src.data), 2 * n);  // planning overwrote it
@@ -249,6 +254,7 @@ void runFftw(benchmark::State& s, int order, bool forward, Place place, bool sse
   if (sse2Only) {
     fftwf_cleanup();
     gHideAvx = false;
+    fftwf_set_timelimit(kPlanSeconds);
   }
 }
 
@@ -396,9 +402,7 @@ std::string name(const char* who, int order, bool forward, const char* what) {
 
 int main(int argc, char** argv) {
   qastbench::RatioReporter reporter;
-  // Planning the largest orders with FFTW_MEASURE would take minutes each;
-  // past this many seconds FFTW keeps the best plan it has measured.
-  fftwf_set_timelimit(60.0);
+  fftwf_set_timelimit(kPlanSeconds);
   // Every case is registered next to the anchor it is compared with, so
   // within a round the two run one after the other.
   for (int order = 1; order <= 17; ++order) {
