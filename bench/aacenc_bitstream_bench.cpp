@@ -340,8 +340,5 @@ int main(int argc, char** argv) {
   ratios.addPair("enc_channel_pair_element/channel_pair", "plain_writer/channel_pair", 0.8);
   benchmark::RegisterBenchmark("aacencInit/48000/2/192000", runInit);
   qastbench::addMachineContext();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&ratios);
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, ratios);
 }

@@ -196,8 +196,5 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_ConverterRead/1920x1080",
                                [](benchmark::State& st) { runConverterRead(st, 1920, 1080); });
   reporter.addPair("BM_ConverterRead/1920x1080", "BM_Blit/RGBA/1920x1080", 0.95);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, reporter);
 }
