@@ -11,10 +11,13 @@
 //   code words (checked once to be as many bits). Target: at least 0.8x.
 // - aacencInit for 48 kHz stereo at 192000 bit/s: a full set-up's time.
 //
-// Measured on a shared AMD EPYC under load, our rate over the anchor's:
-//   search long 2.20, EIGHT_SHORT 1.60; pair writer 0.76 (below its 0.8:
+// Measured on a shared AMD EPYC (load average about 30 on 15 cores, one
+// pinned core, medians of 5 rounds), our rate over the anchor's:
+//   search long 1.43, EIGHT_SHORT 1.43; pair writer 0.72 (below its 0.8:
 //   the anchor's code words are looked up before timing, the writer packs
-//   keys and calls the code primitive once per section); aacencInit 138 us.
+//   keys and calls the code primitive once per section); aacencInit 131 us.
+// An earlier run, under load and from Google Benchmark's last repetition,
+// read the search at 2.20 and 1.60.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
