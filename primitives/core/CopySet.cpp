@@ -193,25 +193,34 @@ NRX_ALWAYS_INLINE void storeElement(uint8_t* p, const WidePattern& pt) {
   }
 }
 
-// len elements of ES bytes from an element-aligned start.
+// Above the probe limit: single elements to the next 16-byte boundary, the
+// probe, then streaming or the 64-byte loop, and the tail.
 template <size_t ES>
-void fillWideAligned(uint8_t* p, size_t len, const WidePattern& pt) {
+__attribute__((noinline)) void fillWideLong(uint8_t* p, size_t len, uint64_t w64) {
+  const WidePattern pt{w64, _mm_set1_epi64x(static_cast<long long>(w64))};
+  for (; misalignment(p, 16) != 0; p += ES) {
+    storeElement<ES>(p, pt);
+    --len;
+  }
+  size_t n = len * ES;
+  const size_t cache = nrx::core::largestCacheBytes();
+  if (cache != 0 && len > cache / ES) {
+    nrx::cpuid::noteStreaming();
+    for (; n >= 16; p += 16, n -= 16) stnt(p, pt.v);
+    _mm_sfence();
+  } else {
+    fillBlocks64(p, n, pt.v);
+    for (; n >= 16; p += 16, n -= 16) sta(p, pt.v);
+  }
+  fillWideTail<ES>(p, n, pt);
+}
+
+// len elements of ES bytes from an element-aligned start. Inline up to the
+// probe limit, so a short fill from a public frame is no call at all.
+template <size_t ES>
+NRX_ALWAYS_INLINE void fillWideAligned(uint8_t* p, size_t len, const WidePattern& pt) {
   if (len > kWideProbeBytes / ES) {
-    for (; misalignment(p, 16) != 0; p += ES) {
-      storeElement<ES>(p, pt);
-      --len;
-    }
-    size_t n = len * ES;
-    const size_t cache = nrx::core::largestCacheBytes();
-    if (cache != 0 && len > cache / ES) {
-      nrx::cpuid::noteStreaming();
-      for (; n >= 16; p += 16, n -= 16) stnt(p, pt.v);
-      _mm_sfence();
-    } else {
-      fillBlocks64(p, n, pt.v);
-      for (; n >= 16; p += 16, n -= 16) sta(p, pt.v);
-    }
-    fillWideTail<ES>(p, n, pt);
+    fillWideLong<ES>(p, len, pt.w64);
     return;
   }
   size_t n = len * ES;
@@ -624,6 +633,11 @@ nrxStatus setElements(T val, T* pDst, int len) {
     __builtin_memcpy(&bits, &val, sizeof bits);
     if constexpr (sizeof(T) == 1) {
       fillBytes(reinterpret_cast<uint8_t*>(pDst), n, bytePattern(bits));
+    } else if (misalignment(pDst, sizeof(T)) == 0) {
+      // The wide kernel's element-aligned path, inline; other starts call it.
+      using Unsigned = std::make_unsigned_t<Bits>;
+      fillWideAligned<sizeof(T)>(reinterpret_cast<uint8_t*>(pDst), n,
+                                 widePattern<sizeof(T)>(static_cast<Unsigned>(bits)));
     } else if constexpr (sizeof(T) == 2) {
       ownsSet_16u(bits, reinterpret_cast<uint16_t*>(pDst), n);
     } else if constexpr (sizeof(T) == 4) {

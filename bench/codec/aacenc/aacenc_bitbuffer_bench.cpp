@@ -11,9 +11,10 @@
 //   byte stores. Targets: 1.0x without merges, 0.9x with them. The table
 //   compares bytes per second, so the writers count one field as a byte.
 //
-// Measured on a shared AMD EPYC (libavutil 57), our rate over the anchor's:
-//   CRC 48 B 1.20 / 1.04 (offset 0 / 1), 1 KiB 1.29 / 1.28, 64 KiB 1.27 / 1.32
-//   writer 1.46 without merges, 1.99 with a merge every 32 fields
+// Measured on a shared AMD EPYC (libavutil 57; load average about 30 on 15
+// cores, one pinned core, medians of 5 rounds), our rate over the anchor's:
+//   CRC 48 B 1.08 / 1.04 (offset 0 / 1), 1 KiB 1.31 / 1.28, 64 KiB 1.31 / 1.30
+//   writer 1.54 without merges, 1.78 with a merge every 32 fields
 #include <benchmark/benchmark.h>
 
 extern "C" {

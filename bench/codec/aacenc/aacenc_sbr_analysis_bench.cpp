@@ -264,8 +264,5 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark(kFrameCase, runChannelFrame);
 
   qastbench::addMachineContext();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks(&ratios);
-  benchmark::Shutdown();
-  return 0;
+  return qastbench::runBenchmarks(argc, argv, ratios);
 }

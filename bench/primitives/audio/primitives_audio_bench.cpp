@@ -7,12 +7,15 @@
 // at least 1.0 from 256 values, the block encoder at least 0.8, the escape
 // encoder at least 1.0.
 //
-// Measured on an AMD EPYC with AVX2 and without AVX-512 (a shared, loaded
-// machine), at 64 / 256 / 1024 values:
-//   CountBits        book11 1.09 1.29 1.30   quad625 1.09 1.29 1.30
-//   EncodeBlock      book11 0.85 1.00 0.97   quad625 0.87 0.92 0.93
-//   CountEscBits_AAC        2.27 2.72 2.91
-//   EncodeEscBlock_AAC      1.08 1.17 1.12
+// Measured on an AMD EPYC with AVX2 and without AVX-512 (a shared machine,
+// load average about 30 on 15 cores, one pinned core, medians of 5
+// rounds), at 64 / 256 / 1024 values:
+//   CountBits        book11 1.08 1.26 1.28   quad625 1.09 1.26 1.28
+//   EncodeBlock      book11 0.88 0.97 1.00   quad625 1.09 0.97 0.98
+//   CountEscBits_AAC        2.50 3.10 3.38
+//   EncodeEscBlock_AAC      0.94 0.99 0.95
+// The escape encoder, at 1.08 to 1.17 in an earlier run, now sits just
+// below its target of 1.0.
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>

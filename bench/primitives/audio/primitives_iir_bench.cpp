@@ -9,6 +9,15 @@
 // direct form I and the biquad cascade 2x; the two-channel call 1.3x faster
 // than two one-channel calls; the complex direct form 1.5x. Every real case
 // at least as fast as the library anchor.
+//
+// The complex loops come twice: with std::complex<float> (its product
+// checks for the infinite and NaN cases, so the taps stay scalar) and with
+// every product written out (complex_tdf2_explicit, whose taps the
+// compiler vectorises). Measured at 1024 samples on a shared AMD EPYC, one
+// pinned core, medians of 5 rounds, the library's speed over each: order 2
+// 2.08 / 2.32, order 8 16.4 / 1.31, two biquad sections 2.13 / 2.39; only
+// order 8 changes much, where the explicit loop's seven taps vectorise,
+// and it stays below the 1.5x target against that loop.
 #include <benchmark/benchmark.h>
 
 #include <liquid/liquid.h>
@@ -271,9 +280,12 @@ int main(int argc, char** argv) {
     const std::string suffix = "/N" + std::to_string(n) + "/1024";
     const std::complex<float>* x = cx.data();
     add("complex_tdf2_loop" + suffix, 1024, [=] { qastbench::tdf2Complex(b, a, n, d, x, cout.data(), 1024); }, {});
+    add("complex_tdf2_explicit" + suffix, 1024,
+        [=] { qastbench::tdf2ComplexExplicit(b, a, n, d, x, cout.data(), 1024); }, {});
     const nrx32fc* nx = reinterpret_cast<const nrx32fc*>(cx.data());
     nrx32fc* ny = reinterpret_cast<nrx32fc*>(cout.data());
-    add("nrxsIIR_32fc" + suffix, 1024, [=] { nrxsIIR_32fc(nx, ny, 1024, ctx); }, {"complex_tdf2_loop" + suffix});
+    add("nrxsIIR_32fc" + suffix, 1024, [=] { nrxsIIR_32fc(nx, ny, 1024, ctx); },
+        {"complex_tdf2_loop" + suffix, "complex_tdf2_explicit" + suffix});
   }
   {
     const std::vector<float> six = biquadTaps(2, 40);
@@ -302,8 +314,14 @@ int main(int argc, char** argv) {
           qastbench::tdf2Complex(s + 6, s + 9, 2, d + 3, cout.data(), cout.data(), 1024);
         },
         {});
+    add("complex_tdf2_explicit" + suffix, 1024,
+        [=] {
+          qastbench::tdf2ComplexExplicit(s, s + 3, 2, d, x, cout.data(), 1024);
+          qastbench::tdf2ComplexExplicit(s + 6, s + 9, 2, d + 3, cout.data(), cout.data(), 1024);
+        },
+        {});
     add("nrxsIIR_32fc_biquad" + suffix, 1024, [=] { nrxsIIR_32fc(nx, ny, 1024, ctx); },
-        {"complex_tdf2_loop" + suffix});
+        {"complex_tdf2_loop" + suffix, "complex_tdf2_explicit" + suffix});
   }
 
   const int rc = qastbench::runBenchmarks(argc, argv, reporter);

@@ -16,15 +16,21 @@
 // machines; the context records the processor.
 //
 // Measured on an AMD EPYC with AVX2 and without AVX-512 (FFTW ran its AVX2
-// code; a shared machine under heavy load), anchor (a)'s time over ours,
-// forward / inverse:
-//   N = 2048  1.67 / 1.86    256  1.95 / 2.1    512  2.1 / 2.3
-//   N = 64    2.4 / 2.7      8192 1.43 / 1.56
-//   twiddle kernels against the plain loops: 3.5 / 4.0 at 2048, 3.5 / 3.9
-//   at 256; the FFT of N/4 points is 64% of the forward transform at
-//   2048, 52% at 256, 58% at 512, 47% at 64, 69% at 8192
-//   12 points 2.1 / 3.6, 36 points 7.5 / 5.2 against the O(N^2) loop (the
-//   forward 12-point path is bound by the latency of its chain of a
+// code; a shared machine, load average about 30 on 15 cores, one pinned
+// core, medians of 5 rounds), anchor (a)'s time over ours, forward /
+// inverse, with the plain loops (fftw) and with the SSE fold and twiddle
+// loops (fftw_sse):
+//   N = 2048  fftw 1.66 / 1.70   fftw_sse 0.92 / 0.98
+//   N = 256   fftw 2.06 / 2.16   fftw_sse 1.22 / 1.31
+//   N = 512   fftw 2.05 / 1.91   fftw_sse 1.16 / 1.13
+//   N = 64    fftw 2.42 / 2.61   fftw_sse 1.66 / 1.83
+//   N = 8192  fftw 1.44 / 1.45   fftw_sse 0.85 / 0.88
+//   twiddle kernels against the plain loops: 3.56 / 3.89 at 2048, 3.60 /
+//   3.73 at 256 (against the SSE loops 1.39 / 1.52 and 1.37 / 1.57); the
+//   FFT of N/4 points is 66% of the forward transform at 2048, 56% at 256,
+//   60% at 512, 46% at 64, 70% at 8192
+//   12 points 2.13 / 3.76, 36 points 8.00 / 5.13 against the O(N^2) loop
+//   (the forward 12-point path is bound by the latency of its chain of a
 //   3-point DFT between two twiddles)
 // Anchor (b), libavutil 57.28 with its AVX2 code, on the same machine at
 // rest, its time over ours, forward / inverse:

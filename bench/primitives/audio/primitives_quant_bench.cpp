@@ -9,13 +9,17 @@
 //   Deinterleave     >= 1 against a plain loop (two channels, 1024 and
 //                    2048 frames)
 //
-// Measured on an AMD EPYC with AVX2 and without AVX-512 (a shared machine
-// under heavy load, so a few percent either way), anchor time over ours:
-//   Pow34_32f        25 (powf), 13 (sqrt)
-//   Pow43_16s32f     14.6 (powf), 2.0 (table); zeros 5x faster than random
-//   CalcSF_16s32f    8.6 (exp2f), 1.4 (table)
-//   Scale_32f_I      1.16
-//   Deinterleave     16s 1.0 / 1.0, 32f 1.04 / 0.99 (1024 / 2048 frames)
+// Measured on an AMD EPYC with AVX2 and without AVX-512 (a shared machine,
+// load average about 30 on 15 cores, one pinned core, medians of 5
+// rounds), anchor time over ours:
+//   Pow34_32f        28.9 (powf), 15.7 (sqrt)
+//   Pow43_16s32f     14.6 (powf), 2.79 (table); zeros 5.1x faster than
+//                    random
+//   CalcSF_16s32f    7.9 (exp2f), 1.72 (table)
+//   Scale_32f_I      1.48
+//   Deinterleave     16s 0.76 / 0.78, 32f 1.04 / 1.00 (1024 / 2048 frames)
+// The 16s deinterleave, at 1.0 in an earlier run, now falls below its
+// target against the loop.
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>

@@ -12,7 +12,7 @@
 // unaligned destination (8 bytes past alignment) and in place, always with
 // the caller's work buffer; forward with a null buffer; the system's
 // unscaled configurations (orders 4, 6, 7, 9); the split form at a few
-// orders.
+// orders; at orders 6 to 13, aligned, FFTW kept to its SSE2 codelets.
 //
 // Measured on this machine (15-core x86-64, 2.4 GHz, RelWithDebInfo), as
 // FFTW time / library time, forward out of place aligned unless named:
@@ -36,10 +36,37 @@
 // (allocated per call) at orders 6, 9, 12, 17: 0.51, 0.43, 0.63, 0.90.
 // About 23 to 33 GFlop/s from order 4 up. The unaligned rows above were
 // taken against FFTW planned with FFTW_UNALIGNED, which keeps it to scalar
-// code; planned on the same buffers, as now, the forward unaligned series
-// at orders 6 to 13 reads 0.95 0.80 0.85 0.84 0.90 0.94 1.01 1.13, and the
-// aligned one 0.60 0.49 0.46 0.42 0.46 0.45 0.54 0.68 (5 rounds, one
-// pinned core, two runs within 3 % of each other).
+// code. Planned on the same buffers, as now (5 rounds, one pinned core,
+// load average about 30 on 15 cores), orders 6 to 13:
+//   order          6    7    8    9   10   11   12   13
+//   forward     0.56 0.47 0.46 0.42 0.46 0.46 0.55 0.67
+//   inverse     0.57 0.45 0.46 0.42 0.46 0.47 0.54 0.70
+//   fwd unal.   0.95 0.80 0.84 0.82 0.91 0.95 0.99 1.12
+//   inv unal.   0.88 0.78 0.78 0.83 0.89 0.91 1.01 1.17
+//   fwd in pl.  1.39 1.06 0.77 0.60 0.63 0.57 0.61 0.74
+//   inv in pl.  1.23 0.94 0.81 0.61 0.61 0.54 0.63 0.77
+//   KissFFT f   4.56 5.67 5.05 5.60 5.01 5.37 4.95 5.05
+//   against FFTW kept to its SSE2 codelets (fftwsse2), aligned:
+//   forward     0.92 0.84 0.86 0.79 0.86 0.84 0.96 1.05
+//   inverse     0.90 0.81 0.85 0.80 0.84 0.80 0.99 1.02
+// With 16-byte aligned buffers FFTW runs its AVX codelets (256-bit
+// registers; this build of FFTW has no FMA code); kept to SSE2 it takes
+// 1.6 to 1.9 times as long at orders 6 to 13 (order 10: 1.55 us against
+// 0.80 us), so the gap to the 0.6 goal of the aligned rows is the
+// register width, which the library's kernels may not use (SSE2 to
+// SSE4.1). The rest is the operation count the kernels keep to: every
+// stage a radix-4 pass over all points with three table twiddle products
+// per butterfly, each product and sum rounded on its own, where FFTW's
+// radix-16 to radix-64 codelets take two passes. Instructions per
+// forward transform (callgrind), library against FFTW-SSE2 planned with
+// FFTW_MEASURE: order 6 1328 / 872, order 8 5825 / 4506, order 10
+// 27026 / 21563, order 12 124384 / 99717; of the library's, at order 10
+// the inner radix-4 stages take 52 %, the last stage with its interleaving
+// stores 25 %, the bit-reversed first pass 23 % (order 12: 59, 21, 19 %).
+// A stage's butterfly is 8 loads, 12 products with their twiddle operand
+// read from memory, 22 sums and differences, one sign flip and 8 stores.
+// Reading an aligned source in runs of four points below order 11 as well
+// (as from order 11 up) measured the same, and was left as it is.
 //
 // Real transforms beside FFTW's r2c and c2r (same placements) and
 // KissFFT's kiss_fftr, GFlop/s as 2.5 N log2 N / t; targets against FFTW
@@ -78,6 +105,7 @@
 // 0.94 and 0.93 of the loop's throughput; conjugate Pack product of 4096
 // floats: 1.00.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <fftw3.h>
 #include <kissfft/kiss_fft.h>
 #include <kissfft/kiss_fftr.h>
@@ -96,6 +124,24 @@
 #include "bench/MachineContext.h"
 #include "bench/RatioReporter.h"
 #include "bench/primitives/fft/anchors/FftAnchors.h"
+
+// FFTW asks through this call whether the processor runs its AVX code, once
+// as its planner sets up; the SSE2 anchor answers no to a planner of its
+// own, so that FFTW picks among its 128-bit SSE2 codelets, the vector width
+// the library's kernels keep to. Every other plan gets FFTW's own answer.
+namespace {
+bool gHideAvx = false;
+// Planning the largest orders with FFTW_MEASURE would take minutes each;
+// past this many seconds FFTW keeps the best plan it has measured. A
+// planner set up afresh starts without it, so it is set again.
+constexpr double kPlanSeconds = 60.0;
+}  // namespace
+
+extern "C" int fftwf_have_simd_avx(void) {
+  using Probe = int (*)(void);
+  static const Probe probe = reinterpret_cast<Probe>(dlsym(RTLD_NEXT, "fftwf_have_simd_avx"));
+  return !gHideAvx && probe != nullptr && probe() != 0;
+}
 
 namespace {
 
@@ -180,7 +226,10 @@ void runSplit(benchmark::State& s, int order, bool forward) {
   nrxsFFTFree_C_32f(ctx);
 }
 
-void runFftw(benchmark::State& s, int order, bool forward, Place place) {
+// sse2Only: planned without AVX by a planner set up afresh, and that planner
+// cleared again after the plan is gone (no other plan lives meanwhile: each
+// case destroys its own before the next one runs).
+void runFftw(benchmark::State& s, int order, bool forward, Place place, bool sse2Only = false) {
   const size_t n = static_cast<size_t>(1) << order;
   Block src(8 * n), dst(8 * n);
   auto* in = reinterpret_cast<fftwf_complex*>(src.data);
@@ -189,6 +238,11 @@ void runFftw(benchmark::State& s, int order, bool forward, Place place) {
   // Planned on the buffers it runs on: FFTW picks what their alignment
   // allows, as the library does.
   const unsigned flags = FFTW_MEASURE;
+  if (sse2Only) {
+    gHideAvx = true;
+    fftwf_cleanup();
+    fftwf_set_timelimit(kPlanSeconds);
+  }
   fftwf_plan p = fftwf_plan_dft_1d(static_cast<int>(n), in, out, forward ? FFTW_FORWARD : FFTW_BACKWARD, flags);
   fillRandom(reinterpret_cast<float*>(src.data), 2 * n);  // planning overwrote it
   for (auto _ : s) {
@@ -197,6 +251,11 @@ void runFftw(benchmark::State& s, int order, bool forward, Place place) {
   }
   setCounters(s, order);
   fftwf_destroy_plan(p);
+  if (sse2Only) {
+    fftwf_cleanup();
+    gHideAvx = false;
+    fftwf_set_timelimit(kPlanSeconds);
+  }
 }
 
 void runKiss(benchmark::State& s, int order, bool forward) {
@@ -343,9 +402,7 @@ std::string name(const char* who, int order, bool forward, const char* what) {
 
 int main(int argc, char** argv) {
   qastbench::RatioReporter reporter;
-  // Planning the largest orders with FFTW_MEASURE would take minutes each;
-  // past this many seconds FFTW keeps the best plan it has measured.
-  fftwf_set_timelimit(60.0);
+  fftwf_set_timelimit(kPlanSeconds);
   // Every case is registered next to the anchor it is compared with, so
   // within a round the two run one after the other.
   for (int order = 1; order <= 17; ++order) {
@@ -361,6 +418,14 @@ int main(int argc, char** argv) {
         const std::string kiss = name("kiss", order, fwd, "aligned");
         benchmark::RegisterBenchmark(kiss.c_str(), [=](benchmark::State& s) { runKiss(s, order, fwd); });
         reporter.addPair(lib, kiss, 3.0);
+        // FFTW kept to SSE2, orders 6 to 13: no target, it shows what the
+        // wider registers of FFTW's AVX code are worth.
+        if (order >= 6 && order <= 13) {
+          const std::string sse2 = name("fftwsse2", order, fwd, "aligned");
+          benchmark::RegisterBenchmark(sse2.c_str(),
+                                       [=](benchmark::State& s) { runFftw(s, order, fwd, Place::kAligned, true); });
+          reporter.addPair(lib, sse2);
+        }
         // A null buffer (allocated per call), forward.
         if (fwd) {
           const std::string nullBuf = name("lib", order, true, "nullbuffer");

@@ -1,7 +1,9 @@
 // Integer products and squares beside their anchors in one binary: O2 the
 // plain loop of the oracle's rule at -O2 without vectorising, O3 the same
-// loop at -O3 with SSE4.1 (each in its own translation unit), MC glibc
-// memcpy of the same byte count. Pointers are 64-byte aligned or 2 bytes
+// loop at -O3 with SSE4.1 (each in its own translation unit; the compiler
+// keeps its 64-bit products scalar), O3i32 the 8- and 16-bit products in
+// 32-bit arithmetic at -O3 with SSE4.1, which the compiler vectorises, MC
+// glibc memcpy of the same byte count. Pointers are 64-byte aligned or 2 bytes
 // past that (1 byte for 8-bit arrays). After the usual table it prints each
 // case's speed as a ratio to its anchor (anchor time / case time) beside
 // the target:
@@ -11,6 +13,16 @@
 //   elements (its non-temporal path) >= 1/1.25 x MC on 64 MiB, and no step
 //   above 10% in time per element at its non-temporal threshold; misaligned
 //   and in-place calls >= 1/1.3 x the aligned out-of-place call.
+// The O3i32 pairs carry no target. Measured at 1024 elements, aligned
+// (shared AMD EPYC, one pinned core, medians of 3 rounds), ratios against
+// O3 / O3i32 at scale factors 0, 1, 10, -3, -20 (Sqr: 0, 1, 15, -3):
+//   Mul_16s_Sfs     11.9 7.7 7.3 6.1 12.3  /  1.32 1.34 1.22 2.42 5.02
+//   MulC_16s_Sfs    16.6 7.3 8.0 7.6 15.6  /  1.80 1.40 1.41 2.98 6.12
+//   Mul_8u_Sfs      10.1 11.4 7.2 10.5 25.9 / 1.11 3.01 1.92 2.85 7.05
+//   Mul_16u16s_Sfs  5.7 6.4 4.4 4.0 13.9   /  0.87 1.43 0.98 1.70 6.00
+//   Sqr_16s_Sfs     11.8 13.3 7.7 7.7      /  1.95 2.45 1.50 3.91
+// so the O3 anchor's 64-bit loop stays scalar, and against the vectorised
+// 32-bit loop only Mul_16u16s_Sfs at scale factors 0 and 10 falls below 1.
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>
@@ -46,6 +58,7 @@ struct Fn {
   Call lib;
   Call plain;
   Call vectorised;
+  Call narrow;  // the 32-bit vectorised anchor, where there is one
 };
 
 template <typename T>
@@ -68,7 +81,9 @@ constexpr uint8_t kC8 = 37;
   []([[maybe_unused]] void* a, [[maybe_unused]] void* b, [[maybe_unused]] void* d, size_t n, int sf) { \
     mulintanchor::ns::fn(__VA_ARGS__, n, sf);                                                           \
   }
-#define NRX_ANCHORS(fn, ...) NRX_ANCHOR(plain, fn, __VA_ARGS__), NRX_ANCHOR(vectorised, fn, __VA_ARGS__)
+#define NRX_ANCHORS(fn, ...) NRX_ANCHOR(plain, fn, __VA_ARGS__), NRX_ANCHOR(vectorised, fn, __VA_ARGS__), Call{}
+#define NRX_ANCHORS3(fn, ...) \
+  NRX_ANCHOR(plain, fn, __VA_ARGS__), NRX_ANCHOR(vectorised, fn, __VA_ARGS__), NRX_ANCHOR(narrow, fn, __VA_ARGS__)
 #define NRX_LIB(call) [](void* a, void* b, void* d, size_t n, int sf) { call; }
 
 std::vector<Fn> functions() {
@@ -78,49 +93,49 @@ std::vector<Fn> functions() {
   return {
       {"nrxsMul_16s", 2, 2, {0}, "", true,
        NRX_LIB((void)sf; nrxsMul_16s(as<I16>(a), as<I16>(b), as<I16>(d), int(n))),
-       NRX_ANCHORS(mul16s, as<I16>(a), as<I16>(b), as<I16>(d))},
+       NRX_ANCHORS3(mul16s, as<I16>(a), as<I16>(b), as<I16>(d))},
       {"nrxsMul_16s_Sfs", 2, 2, kKinds, "", true,
        NRX_LIB(nrxsMul_16s_Sfs(as<I16>(a), as<I16>(b), as<I16>(d), int(n), sf)),
-       NRX_ANCHORS(mul16s, as<I16>(a), as<I16>(b), as<I16>(d))},
+       NRX_ANCHORS3(mul16s, as<I16>(a), as<I16>(b), as<I16>(d))},
       {"nrxsMul_16s_ISfs", 2, 2, kKinds, "nrxsMul_16s_Sfs", true,
        NRX_LIB((void)d; nrxsMul_16s_ISfs(as<I16>(b), as<I16>(a), int(n), sf)),
-       NRX_ANCHORS(mul16sInPlace, as<I16>(b), as<I16>(a))},
+       NRX_ANCHORS3(mul16sInPlace, as<I16>(b), as<I16>(a))},
       {"nrxsMulC_16s_Sfs", 2, 2, kKinds, "", true,
        NRX_LIB((void)b; nrxsMulC_16s_Sfs(as<I16>(a), kC16, as<I16>(d), int(n), sf)),
-       NRX_ANCHORS(mulC16s, as<I16>(a), kC16, as<I16>(d))},
+       NRX_ANCHORS3(mulC16s, as<I16>(a), kC16, as<I16>(d))},
       {"nrxsMulC_16s_ISfs", 2, 2, kKinds, "nrxsMulC_16s_Sfs", true,
        NRX_LIB((void)b; (void)d; nrxsMulC_16s_ISfs(kC16, as<I16>(a), int(n), sf)),
-       NRX_ANCHORS(mulC16sInPlace, kC16, as<I16>(a))},
+       NRX_ANCHORS3(mulC16sInPlace, kC16, as<I16>(a))},
       {"nrxsMul_8u_Sfs", 1, 1, kKinds, "", true,
        NRX_LIB(nrxsMul_8u_Sfs(as<U8>(a), as<U8>(b), as<U8>(d), int(n), sf)),
-       NRX_ANCHORS(mul8u, as<U8>(a), as<U8>(b), as<U8>(d))},
+       NRX_ANCHORS3(mul8u, as<U8>(a), as<U8>(b), as<U8>(d))},
       {"nrxsMul_8u_ISfs", 1, 1, kKinds, "nrxsMul_8u_Sfs", true,
        NRX_LIB((void)d; nrxsMul_8u_ISfs(as<U8>(b), as<U8>(a), int(n), sf)),
-       NRX_ANCHORS(mul8uInPlace, as<U8>(b), as<U8>(a))},
+       NRX_ANCHORS3(mul8uInPlace, as<U8>(b), as<U8>(a))},
       {"nrxsMulC_8u_Sfs", 1, 1, kKinds, "", true,
        NRX_LIB((void)b; nrxsMulC_8u_Sfs(as<U8>(a), kC8, as<U8>(d), int(n), sf)),
-       NRX_ANCHORS(mulC8u, as<U8>(a), kC8, as<U8>(d))},
+       NRX_ANCHORS3(mulC8u, as<U8>(a), kC8, as<U8>(d))},
       {"nrxsMulC_8u_ISfs", 1, 1, kKinds, "nrxsMulC_8u_Sfs", true,
        NRX_LIB((void)b; (void)d; nrxsMulC_8u_ISfs(kC8, as<U8>(a), int(n), sf)),
-       NRX_ANCHORS(mulC8uInPlace, kC8, as<U8>(a))},
+       NRX_ANCHORS3(mulC8uInPlace, kC8, as<U8>(a))},
       {"nrxsMul_16u16s_Sfs", 2, 2, kKinds, "", true,
        NRX_LIB(nrxsMul_16u16s_Sfs(as<U16>(a), as<I16>(b), as<I16>(d), int(n), sf)),
-       NRX_ANCHORS(mul16u16s, as<U16>(a), as<I16>(b), as<I16>(d))},
+       NRX_ANCHORS3(mul16u16s, as<U16>(a), as<I16>(b), as<I16>(d))},
       {"nrxsMul_16s32s_Sfs", 2, 4, kKinds, "", true,
        NRX_LIB(nrxsMul_16s32s_Sfs(as<I16>(a), as<I16>(b), as<int32_t>(d), int(n), sf)),
        NRX_ANCHORS(mul16s32s, as<I16>(a), as<I16>(b), as<int32_t>(d))},
       {"nrxsSqr_16s_Sfs", 2, 2, kSquareKinds, "", true,
        NRX_LIB((void)b; nrxsSqr_16s_Sfs(as<I16>(a), as<I16>(d), int(n), sf)),
-       NRX_ANCHORS(sqr16s, as<I16>(a), as<I16>(d))},
+       NRX_ANCHORS3(sqr16s, as<I16>(a), as<I16>(d))},
       {"nrxsSqr_16s_ISfs", 2, 2, kSquareKinds, "nrxsSqr_16s_Sfs", true,
        NRX_LIB((void)b; (void)d; nrxsSqr_16s_ISfs(as<I16>(a), int(n), sf)),
-       NRX_ANCHORS(sqr16sInPlace, as<I16>(a))},
+       NRX_ANCHORS3(sqr16sInPlace, as<I16>(a))},
       {"nrxsSqr_16sc_Sfs", 4, 4, kSquareKinds, "", true,
        NRX_LIB((void)b; nrxsSqr_16sc_Sfs(as<nrx16sc>(a), as<nrx16sc>(d), int(n), sf)),
        NRX_ANCHORS(sqr16sc, as<nrx16sc>(a), as<nrx16sc>(d))},
       {"nrxsSqr_8u_Sfs", 1, 1, kSquareKinds, "", true,
        NRX_LIB((void)b; nrxsSqr_8u_Sfs(as<U8>(a), as<U8>(d), int(n), sf)),
-       NRX_ANCHORS(sqr8u, as<U8>(a), as<U8>(d))},
+       NRX_ANCHORS3(sqr8u, as<U8>(a), as<U8>(d))},
       {"nrxsSqr_16u_Sfs", 2, 2, kSquareKinds, "", true,
        NRX_LIB((void)b; nrxsSqr_16u_Sfs(as<U16>(a), as<U16>(d), int(n), sf)),
        NRX_ANCHORS(sqr16u, as<U16>(a), as<U16>(d))},
@@ -161,6 +176,7 @@ std::vector<Fn> functions() {
 }
 
 #undef NRX_LIB
+#undef NRX_ANCHORS3
 #undef NRX_ANCHORS
 #undef NRX_ANCHOR
 
@@ -183,7 +199,7 @@ bool kernelBacked(const Fn& f, int sf) {
   return f.kernelBacked;
 }
 
-enum class Variant { kLib, kPlain, kVectorised };
+enum class Variant { kLib, kPlain, kVectorised, kNarrow };
 
 const char* variantName(Variant v) {
   switch (v) {
@@ -193,6 +209,8 @@ const char* variantName(Variant v) {
       return "O2";
     case Variant::kVectorised:
       return "O3";
+    case Variant::kNarrow:
+      return "O3i32";
   }
   return "";
 }
@@ -211,7 +229,10 @@ void runFn(benchmark::State& state, const Fn& f, Variant v, size_t n, size_t off
   uint8_t* pd = d.at(offset);
   fillRandom(pa, n * f.srcBytes, 1);
   fillRandom(pb, n * f.srcBytes, 2);
-  const Call& call = v == Variant::kLib ? f.lib : (v == Variant::kPlain ? f.plain : f.vectorised);
+  const Call& call = v == Variant::kLib      ? f.lib
+                     : v == Variant::kPlain  ? f.plain
+                     : v == Variant::kNarrow ? f.narrow
+                                             : f.vectorised;
   for (auto _ : state) {
     call(pa, pb, pd, n, sf);
     benchmark::ClobberMemory();
@@ -256,7 +277,8 @@ int main(int argc, char** argv) {
     for (size_t n : sizesOf(f.name)) {
       for (int sf : f.sfs) {
         for (size_t offset : {size_t{0}, misaligned}) {
-          for (Variant v : {Variant::kLib, Variant::kPlain, Variant::kVectorised}) {
+          for (Variant v : {Variant::kLib, Variant::kPlain, Variant::kVectorised, Variant::kNarrow}) {
+            if (v == Variant::kNarrow && !f.narrow) continue;
             benchmark::RegisterBenchmark(caseName(f.name, v, n, offset, sf).c_str(),
                                          [f, v, n, offset, sf](benchmark::State& s) { runFn(s, f, v, n, offset, sf); });
           }
@@ -268,6 +290,8 @@ int main(int argc, char** argv) {
           const bool o3Target = !wide(f.name) && f.name.rfind("nrxsMulC_16sc_Sfs", 0) != 0;
           reporter.addPair(lib, caseName(f.name, Variant::kPlain, n, offset, sf), targets ? o2 : 0.0);
           reporter.addPair(lib, caseName(f.name, Variant::kVectorised, n, offset, sf), targets && o3Target ? o3 : 0.0);
+          // Beside the loop the compiler vectorises: ratios only.
+          if (f.narrow) reporter.addPair(lib, caseName(f.name, Variant::kNarrow, n, offset, sf));
           if (offset != 0) reporter.addPair(lib, caseName(f.name, Variant::kLib, n, 0, sf), 1.0 / 1.3);
           if (!f.outOfPlace.empty()) {
             reporter.addPair(lib, caseName(f.outOfPlace, Variant::kLib, n, offset, sf), 1.0 / 1.3);

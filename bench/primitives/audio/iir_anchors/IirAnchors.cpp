@@ -63,4 +63,29 @@ __attribute__((noinline)) void tdf2Complex(const std::complex<float>* b, const s
   }
 }
 
+__attribute__((noinline)) void tdf2ComplexExplicit(const std::complex<float>* bc, const std::complex<float>* ac,
+                                                   int n, std::complex<float>* dc, const std::complex<float>* xc,
+                                                   std::complex<float>* yc, int len) {
+  const float* b = reinterpret_cast<const float*>(bc);
+  const float* a = reinterpret_cast<const float*>(ac);
+  float* d = reinterpret_cast<float*>(dc);
+  const float* x = reinterpret_cast<const float*>(xc);
+  float* y = reinterpret_cast<float*>(yc);
+  for (int i = 0; i < len; ++i) {
+    const float xr = x[2 * i], xi = x[2 * i + 1];
+    const float outR = b[0] * xr - b[1] * xi + d[0];
+    const float outI = b[0] * xi + b[1] * xr + d[1];
+    for (int k = 0; k < n - 1; ++k) {
+      const float br = b[2 * k + 2], bi = b[2 * k + 3], ar = a[2 * k + 2], ai = a[2 * k + 3];
+      d[2 * k] = (br * xr - bi * xi) - (ar * outR - ai * outI) + d[2 * k + 2];
+      d[2 * k + 1] = (br * xi + bi * xr) - (ar * outI + ai * outR) + d[2 * k + 3];
+    }
+    const float br = b[2 * n], bi = b[2 * n + 1], ar = a[2 * n], ai = a[2 * n + 1];
+    d[2 * n - 2] = (br * xr - bi * xi) - (ar * outR - ai * outI);
+    d[2 * n - 1] = (br * xi + bi * xr) - (ar * outI + ai * outR);
+    y[2 * i] = outR;
+    y[2 * i + 1] = outI;
+  }
+}
+
 }  // namespace qastbench

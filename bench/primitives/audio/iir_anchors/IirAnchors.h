@@ -17,6 +17,12 @@ void df1Biquads(const float* sections, int count, float* state, const float* x, 
 // The complex transposed direct form II.
 void tdf2Complex(const std::complex<float>* b, const std::complex<float>* a, int n, std::complex<float>* d,
                  const std::complex<float>* x, std::complex<float>* y, int len);
+// The same with every complex product written out as its four real
+// products: std::complex's product checks its result for the infinite
+// and NaN cases (and calls the library when it finds one), which keeps the
+// compiler from vectorising the taps; this form it may.
+void tdf2ComplexExplicit(const std::complex<float>* b, const std::complex<float>* a, int n, std::complex<float>* d,
+                         const std::complex<float>* x, std::complex<float>* y, int len);
 
 }  // namespace qastbench
 

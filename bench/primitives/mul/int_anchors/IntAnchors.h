@@ -1,6 +1,7 @@
 // The plain loops of the integer multiplication benchmark, declared once
 // for each of the two builds of IntAnchorLoops.inc: plain (O2, without
-// vectorising) and vectorised (O3 with SSE4.1).
+// vectorising) and vectorised (O3 with SSE4.1); and the 32-bit forms of
+// the narrow products that the compiler does vectorise.
 #ifndef QAST_BENCH_PRIMITIVES_MULINT_ANCHORS_INTANCHORS_H
 #define QAST_BENCH_PRIMITIVES_MULINT_ANCHORS_INTANCHORS_H
 
@@ -42,6 +43,21 @@ QAST_MULINT_ANCHOR_DECLARATIONS
 namespace vectorised {
 QAST_MULINT_ANCHOR_DECLARATIONS
 }
+// The 8- and 16-bit products in 32-bit arithmetic, vectorised (O3i32).
+namespace narrow {
+void mul16s(const int16_t* a, const int16_t* b, int16_t* d, size_t n, int sf);
+void mul16sInPlace(const int16_t* s, int16_t* d, size_t n, int sf);
+void mulC16s(const int16_t* a, int16_t v, int16_t* d, size_t n, int sf);
+void mulC16sInPlace(int16_t v, int16_t* d, size_t n, int sf);
+void sqr16s(const int16_t* a, int16_t* d, size_t n, int sf);
+void sqr16sInPlace(int16_t* d, size_t n, int sf);
+void mul16u16s(const uint16_t* a, const int16_t* b, int16_t* d, size_t n, int sf);
+void mul8u(const uint8_t* a, const uint8_t* b, uint8_t* d, size_t n, int sf);
+void mul8uInPlace(const uint8_t* s, uint8_t* d, size_t n, int sf);
+void mulC8u(const uint8_t* a, uint8_t v, uint8_t* d, size_t n, int sf);
+void mulC8uInPlace(uint8_t v, uint8_t* d, size_t n, int sf);
+void sqr8u(const uint8_t* a, uint8_t* d, size_t n, int sf);
+}  // namespace narrow
 }  // namespace mulintanchor
 
 #undef QAST_MULINT_ANCHOR_DECLARATIONS
