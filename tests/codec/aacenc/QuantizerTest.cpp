@@ -217,7 +217,7 @@ TEST(Quantizer, SearchFollowsTheRuleOverExactBitCounts) {
   }
 }
 
-TEST(Quantizer, TheDocumentedExampleAndEarlyStops) {
+TEST(Quantizer, StepMemoryTrialsAndEarlyStops) {
   // Step memory 8, too many bits at g0: trials g0 + 4, g0 + 2, g0 + 3.
   Channel c(40);
   std::mt19937 rng(3);

@@ -393,7 +393,7 @@ void decodeAtTheEnd(const Codec& codec, Coding coding, const DecodeContextBlock&
 // (whose boundary puts the last coded byte at 3 mod 4), and at the end of
 // a heap block of the exact size for every alignment of that byte, which
 // the address sanitizer build checks byte for byte.
-TEST(EscapeDecoders, ReadsStayWithinTheDocumentedBytes) {
+TEST(EscapeDecoders, ReadsStayWithinTheEightBytesPastTheStream) {
   for (Coding coding : {Coding::kAac, Coding::kMp3}) {
     const Codec codec(coding, canonicalCode(coding == Coding::kAac ? 289 : 256, 12));
     const DecodeTable table = tableFor(codec.pairs(), {"one level, spare lookahead", 6, {0}, 32, 5});
