@@ -14,6 +14,7 @@
 #include "primitives/audio/IirComplexPasses.h"
 #include "primitives/audio/IirDirect.h"
 #include "primitives/audio/IirRealPasses.h"
+#include "primitives/core/Access.h"
 
 namespace {
 
@@ -48,8 +49,6 @@ nrx16sc toInt16(nrx32fc y, __m128 scale) {
   return {static_cast<int16_t>(_mm_extract_epi16(v, 0)), static_cast<int16_t>(_mm_extract_epi16(v, 1))};
 }
 
-void store16(int16_t* p, int16_t v) { std::memcpy(p, &v, sizeof v); }
-void store16(nrx16sc* p, nrx16sc v) { std::memcpy(p, &v, sizeof v); }
 
 nrx32fc widen(nrx16sc x) { return {static_cast<float>(x.re), static_cast<float>(x.im)}; }
 
@@ -64,7 +63,7 @@ struct RealSink16 {
   }
   void one(size_t n, float v) const {
     nrx::iir::storeFloat(yf + n, v);
-    store16(y + n, toInt16(v, scale));
+    nrx::storeElement(y + n, toInt16(v, scale));
   }
 };
 
@@ -82,7 +81,7 @@ struct ComplexSink16 {
   void one(size_t n, __m128 v) const {
     nrx::iir::storeOne(yf + n, v);
     const int32_t bits = _mm_cvtsi128_si32(toInt16(v, scale));
-    std::memcpy(y + n, &bits, sizeof bits);
+    nrx::storeUnaligned(y + n, bits);
   }
 };
 
@@ -93,40 +92,40 @@ extern "C" {
 void ownsIIRAROne32f_16s(int16_t x, int16_t* pY, nrxsIIRContext_32f* pContext, int scaleFactor) {
   float y;
   ownsIIRAROne_32f(static_cast<float>(x), &y, pContext);
-  store16(pY, toInt16(y, scaleOf(scaleFactor)));
+  nrx::storeElement(pY, toInt16(y, scaleOf(scaleFactor)));
 }
 
 void ownsIIRAROne32f_16s_32f(int16_t x, int16_t* pY, float* pYf, nrxsIIRContext_32f* pContext, int scaleFactor) {
   float y;
   ownsIIRAROne_32f(static_cast<float>(x), &y, pContext);
-  store16(pY, toInt16(y, scaleOf(scaleFactor)));
+  nrx::storeElement(pY, toInt16(y, scaleOf(scaleFactor)));
   nrx::iir::storeFloat(pYf, y);
 }
 
 void ownsIIRBQOne32f_16s(int16_t x, int16_t* pY, nrxsIIRContext_32f* pContext, int scaleFactor) {
   float y;
   ownsIIRBQOne_32f(static_cast<float>(x), &y, pContext);
-  store16(pY, toInt16(y, scaleOf(scaleFactor)));
+  nrx::storeElement(pY, toInt16(y, scaleOf(scaleFactor)));
 }
 
 void ownsIIRAROne32fc_16sc(nrx16sc x, nrx16sc* pY, nrxsIIRContext_32fc* pContext, int scaleFactor) {
   nrx32fc y;
   ownsIIRAROne_32fc(widen(x), &y, pContext);
-  store16(pY, toInt16(y, scaleOf(scaleFactor)));
+  nrx::storeElement(pY, toInt16(y, scaleOf(scaleFactor)));
 }
 
 void ownsIIRAROne32fc_16sc_32fc(nrx16sc x, nrx16sc* pY, nrx32fc* pYf, nrxsIIRContext_32fc* pContext,
                                 int scaleFactor) {
   nrx32fc y;
   ownsIIRAROne_32fc(widen(x), &y, pContext);
-  store16(pY, toInt16(y, scaleOf(scaleFactor)));
+  nrx::storeElement(pY, toInt16(y, scaleOf(scaleFactor)));
   nrx::iir::storeComplex(pYf, y);
 }
 
 void ownsIIRBQOne32fc_16sc(nrx16sc x, nrx16sc* pY, nrxsIIRContext_32fc* pContext, int scaleFactor) {
   nrx32fc y;
   ownsIIRBQOne_32fc(widen(x), &y, pContext);
-  store16(pY, toInt16(y, scaleOf(scaleFactor)));
+  nrx::storeElement(pY, toInt16(y, scaleOf(scaleFactor)));
 }
 
 void ownsIIRxAR32f_16s(const int16_t* pSrc, float* pWork, int len, const float* pMaTable, int order) {
