@@ -135,6 +135,62 @@ void minSnr(const PsyPartitionTable* t, const int32_t* offsets, int count, int m
   }
 }
 
+// The order-12 real FFT of LTP: its context, work and initialisation
+// buffers, back to back.
+struct LtpFftSizes {
+  int context = 0, init = 0, work = 0;
+};
+
+bool ltpFftSizes(LtpFftSizes* z) {
+  return nrxsFFTGetSize_R_32f(kLtpFftOrder, nrxFftScaleInverse, nrxAlgorithmDefault, &z->context, &z->init,
+                              &z->work) == nrxStatusOk;
+}
+
+// Builds the LTP FFT in the memory at p, sized by ltpFftSizes.
+int buildLtpFft(aacencState* state, uint8_t* p) {
+  LtpFftSizes z;
+  nrxsFFTContext_R_32f* fft = nullptr;
+  if (!ltpFftSizes(&z) || nrxsFFTInit_R_32f(&fft, kLtpFftOrder, nrxFftScaleInverse, nrxAlgorithmDefault, p,
+                                            p + z.context + z.work) != nrxStatusOk) {
+    return aacencStatusPrimitiveFailed;
+  }
+  state->ltpFftSpec = fft;
+  state->ltpFftWork = p + z.context;
+  return aacencStatusOk;
+}
+
+// The twelve Huffman contexts from p and the filterbank's memory behind
+// them; *end receives the first byte after the filterbank's memory.
+int buildHuffmanAndFilterbank(aacencState* state, uint8_t* p, uint8_t** end) {
+  int huffman = 0;
+  int filterbank = 0;
+  state->huffman[0] = reinterpret_cast<nrxsVLCEncodeContext_32s*>(p);
+  int status = BuildHuffmanTables(state->huffman, &huffman);
+  if (status != aacencStatusOk) return status;
+  p += huffman;
+  status = InitFilterbank(&state->filterbank, p, 3, state->objectType, &filterbank);
+  if (status != aacencStatusOk) return status;
+  *end = p + filterbank;
+  return aacencStatusOk;
+}
+
+// The SBR analysis filter bank at qmf and the ten SBR Huffman contexts from
+// huffman; their addresses go into the core state and the SBR state.
+int buildSbrContexts(aacencState* state, SbrEncState* sbrState, SbrQmfAnalysis* qmf, uint8_t* huffman) {
+  int32_t size = 0;
+  const int status = ownAnalysisFilterInitAlloc_SBREnc_RToC_32f32fc(qmf, &size);
+  if (status != aacencStatusOk) return status;
+  state->sbrAnalysis = qmf;
+  nrxsVLCEncodeContext_32s* contexts[sbrHuffContexts];
+  contexts[0] = reinterpret_cast<nrxsVLCEncodeContext_32s*>(huffman);
+  if (ownInitSBREncHuffTabs(contexts, &size) != 0) return aacencStatusPrimitiveFailed;
+  for (int i = 0; i < sbrHuffContexts; ++i) {
+    state->sbrHuffman[i] = contexts[i];
+    sbrState->huffCtx[i] = contexts[i];
+  }
+  return aacencStatusOk;
+}
+
 }  // namespace
 
 extern "C" {
@@ -400,14 +456,8 @@ int aacencInit(aacencState* state, int sampleRate, int channels, int bitrate, in
   status = aacencSetNumChannel(channels, nullptr, nullptr, objectType, auxObjectType, &perChannel);
   if (status != aacencStatusOk) return status;
   // LTP: the order-12 real FFT's context, work and initialisation buffers.
-  int fftContext = 0;
-  int fftInit = 0;
-  int fftWork = 0;
-  if (objectType == kObjectTypeLtp &&
-      nrxsFFTGetSize_R_32f(kLtpFftOrder, nrxFftScaleInverse, nrxAlgorithmDefault, &fftContext, &fftInit,
-                           &fftWork) != nrxStatusOk) {
-    return aacencStatusPrimitiveFailed;
-  }
+  LtpFftSizes fft;
+  if (objectType == kObjectTypeLtp && !ltpFftSizes(&fft)) return aacencStatusPrimitiveFailed;
   int32_t sbrQmf = 0;
   int32_t sbrHuffman = 0;
   int64_t sbrBytes = 0;
@@ -418,7 +468,7 @@ int aacencInit(aacencState* state, int sampleRate, int channels, int bitrate, in
     sbrBytes = align64(sizeof(SbrEncState)) + align64(sbrQmf) + sbrHuffman;
   }
   const int64_t total = static_cast<int64_t>(sizeof(aacencState)) + sbrBytes + huffman + filterbank + psy +
-                        perChannel + fftContext + fftWork + fftInit;
+                        perChannel + fft.context + fft.work + fft.init;
   status = storeSize(pSize, total);
   if (status != aacencStatusOk || state == nullptr) return status;
 
@@ -452,27 +502,12 @@ int aacencInit(aacencState* state, int sampleRate, int channels, int bitrate, in
     zeroBytes(p, align64(sizeof(SbrEncState)));
     state->sbrState = sbrState;
     p += align64(sizeof(SbrEncState));
-    SbrQmfAnalysis* qmf = reinterpret_cast<SbrQmfAnalysis*>(p);
-    state->sbrAnalysis = qmf;
-    status = ownAnalysisFilterInitAlloc_SBREnc_RToC_32f32fc(qmf, &sbrQmf);
+    status = buildSbrContexts(state, sbrState, reinterpret_cast<SbrQmfAnalysis*>(p), p + align64(sbrQmf));
     if (status != aacencStatusOk) return status;
-    p += align64(sbrQmf);
-    nrxsVLCEncodeContext_32s* contexts[sbrHuffContexts];
-    contexts[0] = reinterpret_cast<nrxsVLCEncodeContext_32s*>(p);
-    if (ownInitSBREncHuffTabs(contexts, &sbrHuffman) != 0) return aacencStatusPrimitiveFailed;
-    for (int i = 0; i < sbrHuffContexts; ++i) {
-      state->sbrHuffman[i] = contexts[i];
-      sbrState->huffCtx[i] = contexts[i];
-    }
-    p += sbrHuffman;
+    p += align64(sbrQmf) + sbrHuffman;
   }
-  state->huffman[0] = reinterpret_cast<nrxsVLCEncodeContext_32s*>(p);
-  status = BuildHuffmanTables(state->huffman, &huffman);
+  status = buildHuffmanAndFilterbank(state, p, &p);
   if (status != aacencStatusOk) return status;
-  p += huffman;
-  status = InitFilterbank(&state->filterbank, p, 3, objectType, &filterbank);
-  if (status != aacencStatusOk) return status;
-  p += filterbank;
   status = InitPsychoacousticCom(&state->psyCom, p, sfIndex, nsMode, &psy);
   if (status != aacencStatusOk) return status;
   p += psy;
@@ -483,15 +518,7 @@ int aacencInit(aacencState* state, int sampleRate, int channels, int bitrate, in
   p += perChannel;
   status = aacencSetBitrate(bitrate, state);
   if (status != aacencStatusOk) return status;
-  if (objectType == kObjectTypeLtp) {
-    nrxsFFTContext_R_32f* fft = nullptr;
-    if (nrxsFFTInit_R_32f(&fft, kLtpFftOrder, nrxFftScaleInverse, nrxAlgorithmDefault, p,
-                          p + fftContext + fftWork) != nrxStatusOk) {
-      return aacencStatusPrimitiveFailed;
-    }
-    state->ltpFftSpec = fft;
-    state->ltpFftWork = p + fftContext;
-  }
+  if (objectType == kObjectTypeLtp) return buildLtpFft(state, p);
   return aacencStatusOk;
 }
 
@@ -536,6 +563,39 @@ void aacencUpdateMemMap(aacencState* state, intptr_t displacement) {
     move(qmf->workBuffer);
     move(qmf->specMem);
     move(qmf->spec);
+  }
+
+  // The codec's own records also point into the block.
+  move(state->sfbOffsets[AACENC_EIGHT_SHORT]);
+  move(state->psyCom.filterbank);
+  for (const float** element : state->psyCom.input) {
+    for (int k = 0; k < 3; ++k) move(element[k]);
+  }
+  SbrEncState* sbrState = static_cast<SbrEncState*>(state->sbrState);
+  if (sbrState != nullptr) {
+    for (nrxsVLCEncodeContext_32s*& c : sbrState->huffCtx) move(c);
+    move(sbrState->headerRecs);
+    move(sbrState->freqTables);
+    move(sbrState->channels);
+    move(sbrState->lfeBuffer);
+  }
+
+  // The primitives' contexts hold addresses inside themselves that only
+  // they know: each is built again where it now lies, by the calls and with
+  // the parameters of the set-up, in the memory the set-up gave it
+  // (initialisation buffers included). Everything else of the state is
+  // left as it is. These calls succeeded on the same parameters at set-up.
+  uint8_t* psyMemory = nullptr;
+  if (state->huffman[0] != nullptr &&
+      buildHuffmanAndFilterbank(state, reinterpret_cast<uint8_t*>(state->huffman[0]), &psyMemory) ==
+          aacencStatusOk) {
+    InitPsychoacousticFfts(&state->psyCom, psyMemory);
+  }
+  LtpFftSizes fft;
+  if (state->ltpFftWork != nullptr && ltpFftSizes(&fft)) buildLtpFft(state, state->ltpFftWork - fft.context);
+  if (sbrState != nullptr && state->sbrAnalysis != nullptr && state->sbrHuffman[0] != nullptr) {
+    buildSbrContexts(state, sbrState, static_cast<SbrQmfAnalysis*>(state->sbrAnalysis),
+                     static_cast<uint8_t*>(state->sbrHuffman[0]));
   }
 }
 

@@ -6,8 +6,8 @@
  * bytes the block needs; with a block of that size it lays the block out
  * and sets every module up. Everything lives inside the block except one
  * attack-filter object per channel from nrxMalloc, which aacencClose
- * releases. The block holds absolute addresses: it must stay where it was
- * set up (aacencUpdateMemMap rebases only part of them).
+ * releases. The block holds absolute addresses: after it moved,
+ * aacencUpdateMemMap must run before any other call.
  */
 #ifndef QAST_CODEC_AACENC_AACENC_CORE_H
 #define QAST_CODEC_AACENC_AACENC_CORE_H
@@ -122,7 +122,11 @@ int aacencSetNumChannel(int channels, aacencState* state, void* memory, int obje
                         int* pSize);
 /* Bit budgets, bandwidth and minimum-SNR tables. */
 int aacencSetBitrate(int bitrate, aacencState* state);
-/* Adds displacement to the block's own pointers after the block moved. */
+/* After the block was copied to state (displacement: new address minus
+ * old; the old copy need not survive): adds displacement to the block's own
+ * pointers and builds the primitives' contexts inside the block again in
+ * place, as the set-up built them; the encoder's running state is kept as
+ * it was. The attack filters outside the block are not touched. */
 void aacencUpdateMemMap(aacencState* state, intptr_t displacement);
 /* One frame of interleaved 16-bit PCM (1024 samples per channel, 2048 with
  * SBR) into one raw data block at out (any alignment; the bytes before it

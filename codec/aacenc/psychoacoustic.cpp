@@ -132,19 +132,48 @@ extern "C" float sprdngf(float b1, float b2) {
   return static_cast<float>(pow(10.0, static_cast<double>((z + y) / 10.0f)));
 }
 
-extern "C" int InitPsychoacousticCom(PsyCommonRecord* com, void* pMem, int sfIndex, int nsMode, int* pSize) {
-  if (sfIndex < 0 || sfIndex >= kRateCount) return aacencStatusBadParam;
+namespace {
+
+struct FftSizes {
   int longContext = 0, longInit = 0, longWork = 0;
   int shortContext = 0, shortInit = 0, shortWork = 0;
-  if (nrxsFFTGetSize_R_32f(kLongFftOrder, nrxFftNoScale, nrxAlgorithmSpeed, &longContext, &longInit, &longWork) !=
+  int work() const { return longWork > shortWork ? longWork : shortWork; }
+  int init() const { return longInit > shortInit ? longInit : shortInit; }
+  int total() const { return longContext + shortContext + work() + init(); }
+};
+
+bool fftSizes(FftSizes* z) {
+  return nrxsFFTGetSize_R_32f(kLongFftOrder, nrxFftNoScale, nrxAlgorithmSpeed, &z->longContext, &z->longInit,
+                              &z->longWork) == nrxStatusOk &&
+         nrxsFFTGetSize_R_32f(kShortFftOrder, nrxFftNoScale, nrxAlgorithmSpeed, &z->shortContext, &z->shortInit,
+                              &z->shortWork) == nrxStatusOk;
+}
+
+}  // namespace
+
+extern "C" int InitPsychoacousticFfts(PsyCommonRecord* com, void* pMem) {
+  FftSizes z;
+  if (!fftSizes(&z)) return aacencStatusPrimitiveFailed;
+  // A null pMem stays null so that the FFT's own checks refuse it.
+  uint8_t* const base = static_cast<uint8_t*>(pMem);
+  uint8_t* const shortAt = base == nullptr ? nullptr : base + z.longContext;
+  uint8_t* const workAt = base == nullptr ? nullptr : shortAt + z.shortContext;
+  uint8_t* const initAt = base == nullptr ? nullptr : workAt + z.work();
+  if (nrxsFFTInit_R_32f(&com->fftLong, kLongFftOrder, nrxFftNoScale, nrxAlgorithmSpeed, base, initAt) !=
           nrxStatusOk ||
-      nrxsFFTGetSize_R_32f(kShortFftOrder, nrxFftNoScale, nrxAlgorithmSpeed, &shortContext, &shortInit,
-                           &shortWork) != nrxStatusOk) {
+      nrxsFFTInit_R_32f(&com->fftShort, kShortFftOrder, nrxFftNoScale, nrxAlgorithmSpeed, shortAt, initAt) !=
+          nrxStatusOk) {
     return aacencStatusPrimitiveFailed;
   }
-  const int work = longWork > shortWork ? longWork : shortWork;
-  const int init = longInit > shortInit ? longInit : shortInit;
-  if (pSize != nullptr) *pSize = longContext + shortContext + work + init;
+  com->fftWork = workAt;
+  return aacencStatusOk;
+}
+
+extern "C" int InitPsychoacousticCom(PsyCommonRecord* com, void* pMem, int sfIndex, int nsMode, int* pSize) {
+  if (sfIndex < 0 || sfIndex >= kRateCount) return aacencStatusBadParam;
+  FftSizes z;
+  if (!fftSizes(&z)) return aacencStatusPrimitiveFailed;
+  if (pSize != nullptr) *pSize = z.total();
   if (com == nullptr) return aacencStatusOk;
 
   nrxsZero_8u(reinterpret_cast<uint8_t*>(com), static_cast<int>(sizeof(PsyCommonRecord)));
@@ -161,20 +190,7 @@ extern "C" int InitPsychoacousticCom(PsyCommonRecord* com, void* pMem, int sfInd
   com->nsMode = nsMode;
   buildSpreading(com->longPartitions, com->spreadLong, com->rnormLong);
   buildSpreading(com->shortPartitions, com->spreadShort, com->rnormShort);
-
-  // A null pMem stays null so that the FFT's own checks refuse it.
-  uint8_t* const base = static_cast<uint8_t*>(pMem);
-  uint8_t* const shortAt = base == nullptr ? nullptr : base + longContext;
-  uint8_t* const workAt = base == nullptr ? nullptr : shortAt + shortContext;
-  uint8_t* const initAt = base == nullptr ? nullptr : workAt + work;
-  if (nrxsFFTInit_R_32f(&com->fftLong, kLongFftOrder, nrxFftNoScale, nrxAlgorithmSpeed, base, initAt) !=
-          nrxStatusOk ||
-      nrxsFFTInit_R_32f(&com->fftShort, kShortFftOrder, nrxFftNoScale, nrxAlgorithmSpeed, shortAt, initAt) !=
-          nrxStatusOk) {
-    return aacencStatusPrimitiveFailed;
-  }
-  com->fftWork = workAt;
-  return aacencStatusOk;
+  return InitPsychoacousticFfts(com, pMem);
 }
 
 extern "C" int InitPsychoacoustic(const PsyCommonRecord* com, PsyChannelRecord* ch) {

@@ -97,6 +97,13 @@ typedef struct PsyChannelRecord {
  * aacencStatusPrimitiveFailed when an FFT size query or Init fails. */
 int InitPsychoacousticCom(PsyCommonRecord* com, void* pMem, int sfIndex, int nsMode, int* pSize);
 
+/* The FFT part of InitPsychoacousticCom: builds the two FFT contexts, their
+ * work buffer and their initialisation buffer in pMem, laid out as there,
+ * and sets fftLong, fftShort and fftWork; nothing else of com is touched.
+ * Also rebuilds them after pMem moved. aacencStatusOk or
+ * aacencStatusPrimitiveFailed. */
+int InitPsychoacousticFfts(PsyCommonRecord* com, void* pMem);
+
 /* Sets a channel up and builds its attack filter in memory from nrxMalloc,
  * kept in filterMemory for the caller to release with nrxFree. Returns the
  * status of nrxsIIRInit_32f (a failed allocation leaves filterMemory null

@@ -10,6 +10,7 @@
 
 #include "codec/aacenc/huffman.h"
 #include "codec/aacenc/stream_headers.h"
+#include "tests/codec/aacenc/MovedBlock.h"
 #include "tests/support/audio/QuantOracle.h"
 #include "tests/support/primitives/AllocHook.h"
 #include "tests/support/primitives/GuardedBuffer.h"
@@ -281,6 +282,9 @@ TEST(CoreSetup, LayoutIsBackToBackInsideTheBlock) {
 
 void expectMemMapMovesListedPointers(int objectType);
 
+// The listed pointers move, and so do the pointers of the codec's own
+// records into the block; the primitives' contexts are built again in
+// place; nothing else changes.
 TEST(CoreSetup, UpdateMemMapMovesExactlyTheListedPointers) {
   for (int objectType : {2, 4}) {
     SCOPED_TRACE(objectType);
@@ -291,27 +295,10 @@ TEST(CoreSetup, UpdateMemMapMovesExactlyTheListedPointers) {
 void expectMemMapMovesListedPointers(int objectType) {
   Core c(44100, 2, 128000, 1, objectType);
   ASSERT_EQ(c.status, 0);
-  std::vector<uint8_t> before(c.mem->data(), c.mem->data() + c.size);
-  std::vector<uint8_t> copy = before;
-  auto* moved = reinterpret_cast<aacencState*>(copy.data());
-  const intptr_t d = reinterpret_cast<intptr_t>(copy.data()) - reinterpret_cast<intptr_t>(c.mem->data());
-  aacencUpdateMemMap(moved, d);
-  // Every pointer-sized word that changed is one of the listed ones, moved by d.
-  std::vector<size_t> expected;
-  const auto at = [&](const void* field) {
-    return static_cast<size_t>(reinterpret_cast<const uint8_t*>(field) - copy.data());
-  };
-  for (int i = 0; i < 12; ++i) expected.push_back(at(&moved->huffman[i]));
-  expected.push_back(at(&moved->elementMap));
-  expected.push_back(at(&moved->crcSaveTable));
-  expected.push_back(at(&moved->inputBuffers));
-  expected.push_back(at(&moved->timeBuffers));
-  expected.push_back(at(&moved->psyChannels));
-  expected.push_back(at(&moved->psyCom.fftLong));
-  expected.push_back(at(&moved->psyCom.fftShort));
-  expected.push_back(at(&moved->psyCom.fftWork));
-  for (int i = 0; i < 2; ++i) expected.push_back(at(&moved->inputBuffers[i]));
-  for (int i = 0; i < 6; ++i) expected.push_back(at(&moved->timeBuffers[i]));
+  aacenctest::MovedBlock block(c.mem->data(), static_cast<size_t>(c.size));
+  const aacencState* moved = block.state();
+  std::vector<size_t> expected = aacenctest::coreWords(block, 2);
+  const auto at = [&](const void* field) { return block.offsetOf(field); };
   if (objectType == 4) {
     // The LTP arrays, their 2n buffers and the FFT's context and work buffer.
     expected.push_back(at(&moved->ltpHistory));
@@ -323,14 +310,13 @@ void expectMemMapMovesListedPointers(int objectType) {
       expected.push_back(at(&moved->ltpPrediction[i]));
     }
   }
-  for (size_t off : expected) {
-    uintptr_t was = 0, now = 0;
-    std::memcpy(&was, before.data() + off, sizeof was);
-    std::memcpy(&now, copy.data() + off, sizeof now);
-    EXPECT_EQ(now, was + static_cast<uintptr_t>(d)) << off;
-    std::memcpy(copy.data() + off, &was, sizeof was);
-  }
-  EXPECT_TRUE(copy == before) << "something else changed";
+  block.expectMoved(expected);
+  EXPECT_EQ(moved->sfbOffsets[AACENC_EIGHT_SHORT], moved->shortOffsets8);
+  EXPECT_EQ(moved->psyCom.filterbank, &moved->filterbank);
+  block.expectRestUnchangedAndContextsAsBuiltHere([objectType](aacencState* here) {
+    int size = 0;
+    ASSERT_EQ(aacencInit(here, 44100, 2, 128000, objectType, 0, 1, 0, &size), 0);
+  });
 }
 
 TEST(CoreSetup, CloseFreesEachFilterOnce) {

@@ -18,6 +18,7 @@
 #include "codec/base/CodecParams.h"
 #include "codec/base/MediaData.h"
 #include "support/aac/AacEncodeHarness.h"
+#include "tests/codec/aacenc/MovedBlock.h"
 #include "tests/support/aac/AacStreamReader.h"
 #include "tests/support/aac/SbrPayloadReader.h"
 #include "support/aac/TestSignals.h"
@@ -177,44 +178,36 @@ TEST(SbrCoreSetup, SizeQueryMatchesForStereoAndFivePointOne) {
 }
 
 TEST(SbrCoreSetup, UpdateMemMapMovesTheSbrPointers) {
-  HeCore c(22050, 2, 32000);
-  ASSERT_EQ(c.status, 0);
-  const size_t size = static_cast<size_t>(c.full);
-  std::vector<uint8_t> before(c.memory.get(), c.memory.get() + size);
-  std::vector<uint8_t> copy = before;
-  auto* moved = reinterpret_cast<aacencState*>(copy.data());
-  const intptr_t d = reinterpret_cast<intptr_t>(copy.data()) - reinterpret_cast<intptr_t>(c.memory.get());
-  aacencUpdateMemMap(moved, d);
-  std::vector<size_t> expected;
-  const auto at = [&](const void* field) {
-    return static_cast<size_t>(reinterpret_cast<const uint8_t*>(field) - copy.data());
-  };
-  for (int i = 0; i < 12; ++i) expected.push_back(at(&moved->huffman[i]));
-  for (int i = 0; i < 10; ++i) expected.push_back(at(&moved->sbrHuffman[i]));
-  expected.push_back(at(&moved->sbrState));
-  expected.push_back(at(&moved->sbrAnalysis));
-  const auto* qmf = static_cast<SbrQmfAnalysis*>(moved->sbrAnalysis);
-  expected.push_back(at(&qmf->workBuffer));
-  expected.push_back(at(&qmf->specMem));
-  expected.push_back(at(&qmf->spec));
-  expected.push_back(at(&moved->elementMap));
-  expected.push_back(at(&moved->crcSaveTable));
-  expected.push_back(at(&moved->inputBuffers));
-  expected.push_back(at(&moved->timeBuffers));
-  expected.push_back(at(&moved->psyChannels));
-  expected.push_back(at(&moved->psyCom.fftLong));
-  expected.push_back(at(&moved->psyCom.fftShort));
-  expected.push_back(at(&moved->psyCom.fftWork));
-  for (int i = 0; i < 2; ++i) expected.push_back(at(&moved->inputBuffers[i]));
-  for (int i = 0; i < 6; ++i) expected.push_back(at(&moved->timeBuffers[i]));
-  for (size_t off : expected) {
-    uintptr_t was = 0, now = 0;
-    std::memcpy(&was, before.data() + off, sizeof was);
-    std::memcpy(&now, copy.data() + off, sizeof now);
-    EXPECT_EQ(now, was + static_cast<uintptr_t>(d)) << off;
-    std::memcpy(copy.data() + off, &was, sizeof was);
+  for (int channels : {2, 6}) {
+    SCOPED_TRACE(channels);
+    const int bitrate = channels == 2 ? 32000 : 160000;
+    HeCore c(22050, channels, bitrate);
+    ASSERT_EQ(c.status, 0);
+    aacenctest::MovedBlock block(c.memory.get(), static_cast<size_t>(c.full));
+    const aacencState* moved = block.state();
+    std::vector<size_t> expected = aacenctest::coreWords(block, channels);
+    const auto at = [&](const void* field) { return block.offsetOf(field); };
+    for (int i = 0; i < 10; ++i) expected.push_back(at(&moved->sbrHuffman[i]));
+    expected.push_back(at(&moved->sbrState));
+    expected.push_back(at(&moved->sbrAnalysis));
+    const auto* qmf = static_cast<SbrQmfAnalysis*>(moved->sbrAnalysis);
+    expected.push_back(at(&qmf->workBuffer));
+    expected.push_back(at(&qmf->specMem));
+    expected.push_back(at(&qmf->spec));
+    // Beyond the list: the SBR state's table copies and work areas.
+    const auto* sbr = static_cast<const SbrEncState*>(moved->sbrState);
+    for (int i = 0; i < 10; ++i) expected.push_back(at(&sbr->huffCtx[i]));
+    expected.push_back(at(&sbr->headerRecs));
+    expected.push_back(at(&sbr->freqTables));
+    expected.push_back(at(&sbr->channels));
+    if (channels == 6) expected.push_back(at(&sbr->lfeBuffer));
+    block.expectMoved(expected);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(sbr->huffCtx[i], moved->sbrHuffman[i]);
+    block.expectRestUnchangedAndContextsAsBuiltHere([channels, bitrate](aacencState* here) {
+      int size = 0;
+      ASSERT_EQ(aacencInit(here, 22050, channels, bitrate, 2, 5, 1, 0, &size), 0);
+    });
   }
-  EXPECT_TRUE(copy == before) << "something else changed";
 }
 
 // ---- The class's SBR rows ------------------------------------------------------

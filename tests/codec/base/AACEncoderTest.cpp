@@ -618,5 +618,109 @@ TEST(AACEncoderTest, GetFrameAllocatesNothing) {
   }
 }
 
+// An allocator of one block that moves it on every second lock: the
+// contents are copied to a fresh place at another 16-byte offset and the
+// old place is overwritten.
+class MovingAllocator : public KVR::MemoryAllocator {
+ public:
+  KVR::Result Init(KVR::MemoryAllocatorParams*) override { return KVR::ResultOk; }
+  KVR::Result Close() override { return KVR::ResultOk; }
+  KVR::Result Alloc(KVR::MID* mid, unsigned size, unsigned, unsigned) override {
+    size_ = size;
+    place(std::vector<uint8_t>(size, 0).data());
+    *mid = 1;
+    return KVR::ResultOk;
+  }
+  void* Lock(KVR::MID mid) override {
+    if (mid != 1 || at_ == nullptr) return nullptr;
+    if (++locks_ % 2 == 0) {
+      auto old = std::move(buffer_);
+      uint8_t* from = at_;
+      place(from);
+      std::memset(from, 0xA5, size_);
+      ++moves;
+    }
+    return at_;
+  }
+  KVR::Result Unlock(KVR::MID) override { return KVR::ResultOk; }
+  KVR::Result Free(KVR::MID) override {
+    buffer_.reset();
+    at_ = nullptr;
+    return KVR::ResultOk;
+  }
+  KVR::Result DeallocateMem(KVR::MID mid) override { return Free(mid); }
+  int moves = 0;
+
+ private:
+  // A new buffer holding the bytes at from, 16-byte aligned at an offset
+  // that changes with each move.
+  void place(const uint8_t* from) {
+    std::unique_ptr<uint8_t[]> next(new uint8_t[size_ + 128]);
+    uint8_t* p = next.get() + ((64 - (reinterpret_cast<uintptr_t>(next.get()) & 63)) & 63);
+    p += 16 * (moves % 4);
+    std::memcpy(p, from, size_);
+    buffer_ = std::move(next);
+    at_ = p;
+  }
+  unsigned size_ = 0;
+  std::unique_ptr<uint8_t[]> buffer_;
+  uint8_t* at_ = nullptr;
+  int locks_ = 0;
+};
+
+TEST(AACEncoderTest, ABlockTheAllocatorMovesEncodesTheSameStream) {
+  struct Case {
+    const char* label;
+    Config config;
+  };
+  Config ltp;
+  ltp.objectType = 4;
+  Config sbr;
+  sbr.rate = 44100;
+  sbr.bitrate = 64000;
+  sbr.auxObjectType = 5;
+  Config surround;
+  surround.channels = 6;
+  surround.bitrate = 320000;
+  const Case cases[] = {{"LC", Config{}}, {"LTP", ltp}, {"SBR", sbr}, {"5.1", surround}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const int perFrame = (c.config.auxObjectType == 5 ? 2048 : 1024) * c.config.channels;
+    const auto pcm = signal(2 * 12, c.config.channels, 5);
+    const auto run = [&](KVR::MemoryAllocator* allocator) {
+      auto e = std::unique_ptr<KVR::AACEncoder>(static_cast<KVR::AACEncoder*>(KVR::CreateAACEncoder()));
+      auto p = paramsOf(c.config);
+      p->memoryAllocator = allocator;
+      EXPECT_EQ(e->Init(p.get()), KVR::ResultOk);
+      std::vector<std::vector<uint8_t>> units;
+      std::vector<uint8_t> source(static_cast<size_t>(perFrame) * 2);
+      std::vector<uint8_t> buffer(static_cast<size_t>(1024 * c.config.channels + 1024));
+      KVR::MediaData in;
+      KVR::MediaData out;
+      for (size_t at = 0; at + static_cast<size_t>(perFrame) <= pcm.size(); at += static_cast<size_t>(perFrame)) {
+        std::memcpy(source.data(), pcm.data() + at, source.size());
+        in.SetBufferPointer(source.data(), static_cast<unsigned>(source.size()));
+        in.SetDataSize(static_cast<unsigned>(source.size()));
+        out.SetBufferPointer(buffer.data(), static_cast<unsigned>(buffer.size()));
+        out.SetDataSize(0);
+        EXPECT_EQ(e->GetFrame(&in, &out), KVR::ResultOk);
+        units.emplace_back(buffer.begin(), buffer.begin() + out.GetDataSize());
+      }
+      float seconds = 0.0f;
+      EXPECT_EQ(e->GetDuration(&seconds), KVR::ResultOk);
+      EXPECT_GT(seconds, 0.0f);
+      EXPECT_EQ(e->Close(), KVR::ResultOk);
+      return units;
+    };
+    KVR::DefaultMemoryAllocator still;
+    MovingAllocator moving;
+    const auto want = run(&still);
+    const auto got = run(&moving);
+    EXPECT_GE(moving.moves, 6);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t f = 0; f < want.size(); ++f) ASSERT_EQ(got[f], want[f]) << "frame " << f;
+  }
+}
+
 }  // namespace
 }  // namespace codectest
