@@ -109,18 +109,31 @@ int32_t ownAnalysisFilter_SBREnc_RToC_32f32fc(const float* src, nrx32fc* dst, co
 }
 
 int32_t sbrencResampler_v2_32f(const float* src, float* dst) {
-  // Four outputs at a time, each sum in its own order from j = 0 upwards;
-  // the two loads of a step end at the last sample the step needs.
-  for (int i = 0; i < 1024; i += 4) {
-    __m128 acc = _mm_setzero_ps();
-    const float* at = src + 65 + 2 * i;
-    for (int j = 0; j < 64; ++j) {
-      const __m128 lo = _mm_loadu_ps(at - j);
-      const __m128 hi = _mm_loadu_ps(at - j + 3);
-      const __m128 even = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 2, 0));
-      acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(sbrDecimationTaps[j]), even));
+  // Split the 2112 input samples by parity: src[65 + 2i - j] is
+  // odd[32 + i - j/2] for even j and even[32 + i - (j-1)/2] for odd j, so
+  // every tap reads consecutive values for consecutive outputs.
+  alignas(16) float even[1056];
+  alignas(16) float odd[1056];
+  for (int m = 0; m < 1056; m += 4) {
+    const __m128 lo = _mm_loadu_ps(src + 2 * m);
+    const __m128 hi = _mm_loadu_ps(src + 2 * m + 4);
+    _mm_store_ps(even + m, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_store_ps(odd + m, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+  }
+  // Thirty-two outputs at a time in eight independent sums, each in its
+  // own order from j = 0 upwards.
+  for (int i = 0; i < 1024; i += 32) {
+    __m128 acc[8];
+    for (int v = 0; v < 8; ++v) acc[v] = _mm_setzero_ps();
+    for (int t = 0; t < 32; ++t) {
+      const float* o = odd + 32 + i - t;
+      const float* e = even + 32 + i - t;
+      const __m128 h0 = _mm_set1_ps(sbrDecimationTaps[2 * t]);
+      for (int v = 0; v < 8; ++v) acc[v] = _mm_add_ps(acc[v], _mm_mul_ps(h0, _mm_loadu_ps(o + 4 * v)));
+      const __m128 h1 = _mm_set1_ps(sbrDecimationTaps[2 * t + 1]);
+      for (int v = 0; v < 8; ++v) acc[v] = _mm_add_ps(acc[v], _mm_mul_ps(h1, _mm_loadu_ps(e + 4 * v)));
     }
-    _mm_storeu_ps(dst + i, acc);
+    for (int v = 0; v < 8; ++v) _mm_storeu_ps(dst + i + 4 * v, acc[v]);
   }
   return 0;
 }
