@@ -1,6 +1,6 @@
 #include "codec/aacenc/sbr/sbr_analysis.h"
 
-#include <emmintrin.h>
+#include <pmmintrin.h>
 
 #include <cstring>
 
@@ -21,11 +21,16 @@ constexpr float kTapsHalf[32] = {
     0.00487142755f,  -0.0301467255f, -0.05480019f,    -0.0441868864f,  0.0132769039f,   0.106258586f,
     0.202606261f,    0.26376012f};
 
-nrx32fc times(float re, float im, const nrx32fc& w) {
-  const double r = static_cast<double>(re) * w.re - static_cast<double>(im) * w.im;
-  const double i = static_cast<double>(re) * w.im + static_cast<double>(im) * w.re;
-  return {static_cast<float>(r), static_cast<float>(i)};
+// (re + i im)·w with the products and sums in double precision, rounded to
+// single: the pair comes back in the low two lanes.
+inline __m128 times(float re, float im, const nrx32fc& w) {
+  const __m128d wd = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&w))));
+  const __m128d a = _mm_mul_pd(_mm_set1_pd(re), wd);
+  const __m128d b = _mm_mul_pd(_mm_set1_pd(im), _mm_shuffle_pd(wd, wd, 1));
+  return _mm_cvtpd_ps(_mm_addsub_pd(a, b));
 }
+
+inline void store(nrx32fc* at, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(at), v); }
 
 struct Layout {
   int specSize;
@@ -85,25 +90,32 @@ int32_t ownsAnalysisFilter_SBREnc_FT_fp(const float* u, nrx32fc* dst, const nrxs
                                         uint8_t* workBuffer) {
   nrx32fc w[64];
   nrx32fc W[64];
-  w[0] = times(u[0], u[64], sbrQmfPreTwiddle[0]);
-  for (int k = 1; k < 64; ++k) w[k] = times(-u[128 - k], u[64 - k], sbrQmfPreTwiddle[k]);
+  store(&w[0], times(u[0], u[64], sbrQmfPreTwiddle[0]));
+  for (int k = 1; k < 64; ++k) store(&w[k], times(-u[128 - k], u[64 - k], sbrQmfPreTwiddle[k]));
   nrxsFFTFwd_CToC_32fc(w, W, spec, workBuffer);
   float q[128];
   for (int m = 0; m < 64; ++m) {
-    const nrx32fc v = times(W[m].re, W[m].im, sbrQmfPostTwiddle[m]);
-    q[2 * m] = v.re;
-    q[127 - 2 * m] = -v.im;
+    const __m128 v = times(W[m].re, W[m].im, sbrQmfPostTwiddle[m]);
+    q[2 * m] = _mm_cvtss_f32(v);
+    q[127 - 2 * m] = -_mm_cvtss_f32(_mm_shuffle_ps(v, v, 1));
   }
-  for (int j = 0; j < 64; ++j) dst[j] = times(q[j], -q[127 - j], sbrQmfFinalTwiddle[j]);
+  for (int j = 0; j < 64; ++j) store(&dst[j], times(q[j], -q[127 - j], sbrQmfFinalTwiddle[j]));
   return 0;
 }
 
 int32_t ownAnalysisFilter_SBREnc_RToC_32f32fc(const float* src, nrx32fc* dst, const SbrQmfAnalysis* context) {
-  float u[128];
-  for (int n = 0; n < 128; ++n) {
-    float s = src[639 - n] * sbrQmfWindow[n];
-    for (int j = 1; j < 5; ++j) s += src[639 - n - 128 * j] * sbrQmfWindow[n + 128 * j];
-    u[n] = s;
+  // Four n at a time: x[639 - n - 128j] for n..n+3 is a reversed load.
+  alignas(16) float u[128];
+  for (int n = 0; n < 128; n += 4) {
+    const float* x = src + 636 - n;
+    __m128 s = _mm_mul_ps(_mm_shuffle_ps(_mm_loadu_ps(x), _mm_loadu_ps(x), _MM_SHUFFLE(0, 1, 2, 3)),
+                          _mm_loadu_ps(sbrQmfWindow + n));
+    for (int j = 1; j < 5; ++j) {
+      const __m128 v = _mm_loadu_ps(x - 128 * j);
+      s = _mm_add_ps(s, _mm_mul_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)),
+                                   _mm_loadu_ps(sbrQmfWindow + n + 128 * j)));
+    }
+    _mm_store_ps(u + n, s);
   }
   return ownsAnalysisFilter_SBREnc_FT_fp(u, dst, context->spec, context->workBuffer);
 }
@@ -123,17 +135,31 @@ int32_t sbrencResampler_v2_32f(const float* src, float* dst) {
   // Thirty-two outputs at a time in eight independent sums, each in its
   // own order from j = 0 upwards.
   for (int i = 0; i < 1024; i += 32) {
-    __m128 acc[8];
-    for (int v = 0; v < 8; ++v) acc[v] = _mm_setzero_ps();
+    __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
+    auto tap = [&](const float* x, float h) {
+      const __m128 c = _mm_set1_ps(h);
+      a0 = _mm_add_ps(a0, _mm_mul_ps(c, _mm_loadu_ps(x)));
+      a1 = _mm_add_ps(a1, _mm_mul_ps(c, _mm_loadu_ps(x + 4)));
+      a2 = _mm_add_ps(a2, _mm_mul_ps(c, _mm_loadu_ps(x + 8)));
+      a3 = _mm_add_ps(a3, _mm_mul_ps(c, _mm_loadu_ps(x + 12)));
+      a4 = _mm_add_ps(a4, _mm_mul_ps(c, _mm_loadu_ps(x + 16)));
+      a5 = _mm_add_ps(a5, _mm_mul_ps(c, _mm_loadu_ps(x + 20)));
+      a6 = _mm_add_ps(a6, _mm_mul_ps(c, _mm_loadu_ps(x + 24)));
+      a7 = _mm_add_ps(a7, _mm_mul_ps(c, _mm_loadu_ps(x + 28)));
+    };
     for (int t = 0; t < 32; ++t) {
-      const float* o = odd + 32 + i - t;
-      const float* e = even + 32 + i - t;
-      const __m128 h0 = _mm_set1_ps(sbrDecimationTaps[2 * t]);
-      for (int v = 0; v < 8; ++v) acc[v] = _mm_add_ps(acc[v], _mm_mul_ps(h0, _mm_loadu_ps(o + 4 * v)));
-      const __m128 h1 = _mm_set1_ps(sbrDecimationTaps[2 * t + 1]);
-      for (int v = 0; v < 8; ++v) acc[v] = _mm_add_ps(acc[v], _mm_mul_ps(h1, _mm_loadu_ps(e + 4 * v)));
+      tap(odd + 32 + i - t, sbrDecimationTaps[2 * t]);
+      tap(even + 32 + i - t, sbrDecimationTaps[2 * t + 1]);
     }
-    for (int v = 0; v < 8; ++v) _mm_storeu_ps(dst + i + 4 * v, acc[v]);
+    float* out = dst + i;
+    _mm_storeu_ps(out, a0);
+    _mm_storeu_ps(out + 4, a1);
+    _mm_storeu_ps(out + 8, a2);
+    _mm_storeu_ps(out + 12, a3);
+    _mm_storeu_ps(out + 16, a4);
+    _mm_storeu_ps(out + 20, a5);
+    _mm_storeu_ps(out + 24, a6);
+    _mm_storeu_ps(out + 28, a7);
   }
   return 0;
 }
