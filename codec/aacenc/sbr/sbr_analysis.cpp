@@ -180,25 +180,60 @@ void sbrencCalcNrg(const nrx32fc* qmf, nrx32fc* qmfT, float* nrg, float* nrgT) {
 
 int32_t ownEstimateTNR_SBR_32f(const nrx32fc* bandRow, float* tnrFirstHalf, float* tnrSecondHalf,
                                float* meanEnergy) {
+  // The lag-0, -1 and -2 products of every value, four values at a time:
+  // p0[n] = |x[n]|², p1 = x[n]·conj(x[n-1]), p2 = x[n]·conj(x[n-2]) (p2
+  // interleaved re, im). Entries whose lag reaches before the row are
+  // never read.
+  alignas(16) float re[36], im[36];
+  alignas(16) float p0[36], p1r[32], p1i[32], p2[64];
+  p0[32] = p0[33] = p0[34] = p0[35] = 0.0f;
+  re[0] = re[1] = re[2] = re[3] = im[0] = im[1] = im[2] = im[3] = 0.0f;
+  for (int n = 0; n < 32; n += 4) {
+    const __m128 lo = _mm_loadu_ps(&bandRow[n].re);
+    const __m128 hi = _mm_loadu_ps(&bandRow[n + 2].re);
+    _mm_store_ps(re + 4 + n, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_store_ps(im + 4 + n, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+  }
+  for (int n = 0; n < 32; n += 4) {
+    const __m128 ar = _mm_load_ps(re + 4 + n), ai = _mm_load_ps(im + 4 + n);
+    const __m128 br = _mm_loadu_ps(re + 3 + n), bi = _mm_loadu_ps(im + 3 + n);
+    const __m128 cr = _mm_loadu_ps(re + 2 + n), ci = _mm_loadu_ps(im + 2 + n);
+    _mm_store_ps(p0 + n, _mm_add_ps(_mm_mul_ps(ar, ar), _mm_mul_ps(ai, ai)));
+    _mm_store_ps(p1r + n, _mm_add_ps(_mm_mul_ps(ar, br), _mm_mul_ps(ai, bi)));
+    _mm_store_ps(p1i + n, _mm_sub_ps(_mm_mul_ps(ai, br), _mm_mul_ps(ar, bi)));
+    const __m128 qr = _mm_add_ps(_mm_mul_ps(ar, cr), _mm_mul_ps(ai, ci));
+    const __m128 qi = _mm_sub_ps(_mm_mul_ps(ai, cr), _mm_mul_ps(ar, ci));
+    _mm_store_ps(p2 + 2 * n, _mm_unpacklo_ps(qr, qi));
+    _mm_store_ps(p2 + 2 * n + 4, _mm_unpackhi_ps(qr, qi));
+  }
+  // Both halves' sums over n = 2..15, each in its own order, in lanes:
+  // e0/e1 = [r22, r11, r00, -] of half 0/1, f = [r12, r01] of both halves
+  // (re and im), l2 = [r02] of both halves.
+  __m128 e0 = _mm_setzero_ps(), e1 = e0, fr = e0, fi = e0, l2 = e0;
+  auto pairs = [](const float* first, const float* second) {
+    return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(first)),
+                        reinterpret_cast<const __m64*>(second));
+  };
+  for (int n = 2; n < 16; ++n) {
+    e0 = _mm_add_ps(e0, _mm_loadu_ps(p0 + n - 2));
+    e1 = _mm_add_ps(e1, _mm_loadu_ps(p0 + n + 14));
+    fr = _mm_add_ps(fr, pairs(p1r + n - 1, p1r + n + 15));
+    fi = _mm_add_ps(fi, pairs(p1i + n - 1, p1i + n + 15));
+    l2 = _mm_add_ps(l2, pairs(p2 + 2 * n, p2 + 2 * n + 32));
+  }
+  alignas(16) float se[2][4], sfr[4], sfi[4], sg[4];
+  _mm_store_ps(se[0], e0);
+  _mm_store_ps(se[1], e1);
+  _mm_store_ps(sfr, fr);
+  _mm_store_ps(sfi, fi);
+  _mm_store_ps(sg, l2);
   float tnr[2];
   float energy[2];
   for (int h = 0; h < 2; ++h) {
-    const nrx32fc* x = bandRow + 16 * h;
-    float r00 = 0, r11 = 0, r22 = 0;
-    float r01r = 0, r01i = 0, r02r = 0, r02i = 0, r12r = 0, r12i = 0;
-    for (int n = 2; n < 16; ++n) {
-      const nrx32fc a = x[n], b = x[n - 1], c = x[n - 2];
-      r00 += a.re * a.re + a.im * a.im;
-      r11 += b.re * b.re + b.im * b.im;
-      r22 += c.re * c.re + c.im * c.im;
-      // x * conj(y) = (xr yr + xi yi) + i (xi yr - xr yi)
-      r01r += a.re * b.re + a.im * b.im;
-      r01i += a.im * b.re - a.re * b.im;
-      r02r += a.re * c.re + a.im * c.im;
-      r02i += a.im * c.re - a.re * c.im;
-      r12r += b.re * c.re + b.im * c.im;
-      r12i += b.im * c.re - b.re * c.im;
-    }
+    const float r22 = se[h][0], r11 = se[h][1], r00 = se[h][2];
+    const float r12r = sfr[2 * h], r01r = sfr[2 * h + 1];
+    const float r12i = sfi[2 * h], r01i = sfi[2 * h + 1];
+    const float r02r = sg[2 * h], r02i = sg[2 * h + 1];
     const float det = r11 * r22 - (r12r * r12r + r12i * r12i);
     float a1r = 0, a1i = 0, a2r = 0, a2i = 0;
     if (!(det * det <= 0.0f)) {
