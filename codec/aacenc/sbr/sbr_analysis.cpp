@@ -1,6 +1,6 @@
 #include "codec/aacenc/sbr/sbr_analysis.h"
 
-#include <emmintrin.h>
+#include <pmmintrin.h>
 
 #include <cstring>
 
@@ -21,11 +21,16 @@ constexpr float kTapsHalf[32] = {
     0.00487142755f,  -0.0301467255f, -0.05480019f,    -0.0441868864f,  0.0132769039f,   0.106258586f,
     0.202606261f,    0.26376012f};
 
-nrx32fc times(float re, float im, const nrx32fc& w) {
-  const double r = static_cast<double>(re) * w.re - static_cast<double>(im) * w.im;
-  const double i = static_cast<double>(re) * w.im + static_cast<double>(im) * w.re;
-  return {static_cast<float>(r), static_cast<float>(i)};
+// (re + i im)·w with the products and sums in double precision, rounded to
+// single: the pair comes back in the low two lanes.
+inline __m128 times(float re, float im, const nrx32fc& w) {
+  const __m128d wd = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&w))));
+  const __m128d a = _mm_mul_pd(_mm_set1_pd(re), wd);
+  const __m128d b = _mm_mul_pd(_mm_set1_pd(im), _mm_shuffle_pd(wd, wd, 1));
+  return _mm_cvtpd_ps(_mm_addsub_pd(a, b));
 }
+
+inline void store(nrx32fc* at, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(at), v); }
 
 struct Layout {
   int specSize;
@@ -85,42 +90,76 @@ int32_t ownsAnalysisFilter_SBREnc_FT_fp(const float* u, nrx32fc* dst, const nrxs
                                         uint8_t* workBuffer) {
   nrx32fc w[64];
   nrx32fc W[64];
-  w[0] = times(u[0], u[64], sbrQmfPreTwiddle[0]);
-  for (int k = 1; k < 64; ++k) w[k] = times(-u[128 - k], u[64 - k], sbrQmfPreTwiddle[k]);
+  store(&w[0], times(u[0], u[64], sbrQmfPreTwiddle[0]));
+  for (int k = 1; k < 64; ++k) store(&w[k], times(-u[128 - k], u[64 - k], sbrQmfPreTwiddle[k]));
   nrxsFFTFwd_CToC_32fc(w, W, spec, workBuffer);
   float q[128];
   for (int m = 0; m < 64; ++m) {
-    const nrx32fc v = times(W[m].re, W[m].im, sbrQmfPostTwiddle[m]);
-    q[2 * m] = v.re;
-    q[127 - 2 * m] = -v.im;
+    const __m128 v = times(W[m].re, W[m].im, sbrQmfPostTwiddle[m]);
+    q[2 * m] = _mm_cvtss_f32(v);
+    q[127 - 2 * m] = -_mm_cvtss_f32(_mm_shuffle_ps(v, v, 1));
   }
-  for (int j = 0; j < 64; ++j) dst[j] = times(q[j], -q[127 - j], sbrQmfFinalTwiddle[j]);
+  for (int j = 0; j < 64; ++j) store(&dst[j], times(q[j], -q[127 - j], sbrQmfFinalTwiddle[j]));
   return 0;
 }
 
 int32_t ownAnalysisFilter_SBREnc_RToC_32f32fc(const float* src, nrx32fc* dst, const SbrQmfAnalysis* context) {
-  float u[128];
-  for (int n = 0; n < 128; ++n) {
-    float s = src[639 - n] * sbrQmfWindow[n];
-    for (int j = 1; j < 5; ++j) s += src[639 - n - 128 * j] * sbrQmfWindow[n + 128 * j];
-    u[n] = s;
+  // Four n at a time: x[639 - n - 128j] for n..n+3 is a reversed load.
+  alignas(16) float u[128];
+  for (int n = 0; n < 128; n += 4) {
+    const float* x = src + 636 - n;
+    __m128 s = _mm_mul_ps(_mm_shuffle_ps(_mm_loadu_ps(x), _mm_loadu_ps(x), _MM_SHUFFLE(0, 1, 2, 3)),
+                          _mm_loadu_ps(sbrQmfWindow + n));
+    for (int j = 1; j < 5; ++j) {
+      const __m128 v = _mm_loadu_ps(x - 128 * j);
+      s = _mm_add_ps(s, _mm_mul_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)),
+                                   _mm_loadu_ps(sbrQmfWindow + n + 128 * j)));
+    }
+    _mm_store_ps(u + n, s);
   }
   return ownsAnalysisFilter_SBREnc_FT_fp(u, dst, context->spec, context->workBuffer);
 }
 
 int32_t sbrencResampler_v2_32f(const float* src, float* dst) {
-  // Four outputs at a time, each sum in its own order from j = 0 upwards;
-  // the two loads of a step end at the last sample the step needs.
-  for (int i = 0; i < 1024; i += 4) {
-    __m128 acc = _mm_setzero_ps();
-    const float* at = src + 65 + 2 * i;
-    for (int j = 0; j < 64; ++j) {
-      const __m128 lo = _mm_loadu_ps(at - j);
-      const __m128 hi = _mm_loadu_ps(at - j + 3);
-      const __m128 even = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 2, 0));
-      acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(sbrDecimationTaps[j]), even));
+  // Split the 2112 input samples by parity: src[65 + 2i - j] is
+  // odd[32 + i - j/2] for even j and even[32 + i - (j-1)/2] for odd j, so
+  // every tap reads consecutive values for consecutive outputs.
+  alignas(16) float even[1056];
+  alignas(16) float odd[1056];
+  for (int m = 0; m < 1056; m += 4) {
+    const __m128 lo = _mm_loadu_ps(src + 2 * m);
+    const __m128 hi = _mm_loadu_ps(src + 2 * m + 4);
+    _mm_store_ps(even + m, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_store_ps(odd + m, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+  }
+  // Thirty-two outputs at a time in eight independent sums, each in its
+  // own order from j = 0 upwards.
+  for (int i = 0; i < 1024; i += 32) {
+    __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
+    auto tap = [&](const float* x, float h) {
+      const __m128 c = _mm_set1_ps(h);
+      a0 = _mm_add_ps(a0, _mm_mul_ps(c, _mm_loadu_ps(x)));
+      a1 = _mm_add_ps(a1, _mm_mul_ps(c, _mm_loadu_ps(x + 4)));
+      a2 = _mm_add_ps(a2, _mm_mul_ps(c, _mm_loadu_ps(x + 8)));
+      a3 = _mm_add_ps(a3, _mm_mul_ps(c, _mm_loadu_ps(x + 12)));
+      a4 = _mm_add_ps(a4, _mm_mul_ps(c, _mm_loadu_ps(x + 16)));
+      a5 = _mm_add_ps(a5, _mm_mul_ps(c, _mm_loadu_ps(x + 20)));
+      a6 = _mm_add_ps(a6, _mm_mul_ps(c, _mm_loadu_ps(x + 24)));
+      a7 = _mm_add_ps(a7, _mm_mul_ps(c, _mm_loadu_ps(x + 28)));
+    };
+    for (int t = 0; t < 32; ++t) {
+      tap(odd + 32 + i - t, sbrDecimationTaps[2 * t]);
+      tap(even + 32 + i - t, sbrDecimationTaps[2 * t + 1]);
     }
-    _mm_storeu_ps(dst + i, acc);
+    float* out = dst + i;
+    _mm_storeu_ps(out, a0);
+    _mm_storeu_ps(out + 4, a1);
+    _mm_storeu_ps(out + 8, a2);
+    _mm_storeu_ps(out + 12, a3);
+    _mm_storeu_ps(out + 16, a4);
+    _mm_storeu_ps(out + 20, a5);
+    _mm_storeu_ps(out + 24, a6);
+    _mm_storeu_ps(out + 28, a7);
   }
   return 0;
 }
@@ -141,25 +180,60 @@ void sbrencCalcNrg(const nrx32fc* qmf, nrx32fc* qmfT, float* nrg, float* nrgT) {
 
 int32_t ownEstimateTNR_SBR_32f(const nrx32fc* bandRow, float* tnrFirstHalf, float* tnrSecondHalf,
                                float* meanEnergy) {
+  // The lag-0, -1 and -2 products of every value, four values at a time:
+  // p0[n] = |x[n]|², p1 = x[n]·conj(x[n-1]), p2 = x[n]·conj(x[n-2]) (p2
+  // interleaved re, im). Entries whose lag reaches before the row are
+  // never read.
+  alignas(16) float re[36], im[36];
+  alignas(16) float p0[36], p1r[32], p1i[32], p2[64];
+  p0[32] = p0[33] = p0[34] = p0[35] = 0.0f;
+  re[0] = re[1] = re[2] = re[3] = im[0] = im[1] = im[2] = im[3] = 0.0f;
+  for (int n = 0; n < 32; n += 4) {
+    const __m128 lo = _mm_loadu_ps(&bandRow[n].re);
+    const __m128 hi = _mm_loadu_ps(&bandRow[n + 2].re);
+    _mm_store_ps(re + 4 + n, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_store_ps(im + 4 + n, _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+  }
+  for (int n = 0; n < 32; n += 4) {
+    const __m128 ar = _mm_load_ps(re + 4 + n), ai = _mm_load_ps(im + 4 + n);
+    const __m128 br = _mm_loadu_ps(re + 3 + n), bi = _mm_loadu_ps(im + 3 + n);
+    const __m128 cr = _mm_loadu_ps(re + 2 + n), ci = _mm_loadu_ps(im + 2 + n);
+    _mm_store_ps(p0 + n, _mm_add_ps(_mm_mul_ps(ar, ar), _mm_mul_ps(ai, ai)));
+    _mm_store_ps(p1r + n, _mm_add_ps(_mm_mul_ps(ar, br), _mm_mul_ps(ai, bi)));
+    _mm_store_ps(p1i + n, _mm_sub_ps(_mm_mul_ps(ai, br), _mm_mul_ps(ar, bi)));
+    const __m128 qr = _mm_add_ps(_mm_mul_ps(ar, cr), _mm_mul_ps(ai, ci));
+    const __m128 qi = _mm_sub_ps(_mm_mul_ps(ai, cr), _mm_mul_ps(ar, ci));
+    _mm_store_ps(p2 + 2 * n, _mm_unpacklo_ps(qr, qi));
+    _mm_store_ps(p2 + 2 * n + 4, _mm_unpackhi_ps(qr, qi));
+  }
+  // Both halves' sums over n = 2..15, each in its own order, in lanes:
+  // e0/e1 = [r22, r11, r00, -] of half 0/1, f = [r12, r01] of both halves
+  // (re and im), l2 = [r02] of both halves.
+  __m128 e0 = _mm_setzero_ps(), e1 = e0, fr = e0, fi = e0, l2 = e0;
+  auto pairs = [](const float* first, const float* second) {
+    return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(first)),
+                        reinterpret_cast<const __m64*>(second));
+  };
+  for (int n = 2; n < 16; ++n) {
+    e0 = _mm_add_ps(e0, _mm_loadu_ps(p0 + n - 2));
+    e1 = _mm_add_ps(e1, _mm_loadu_ps(p0 + n + 14));
+    fr = _mm_add_ps(fr, pairs(p1r + n - 1, p1r + n + 15));
+    fi = _mm_add_ps(fi, pairs(p1i + n - 1, p1i + n + 15));
+    l2 = _mm_add_ps(l2, pairs(p2 + 2 * n, p2 + 2 * n + 32));
+  }
+  alignas(16) float se[2][4], sfr[4], sfi[4], sg[4];
+  _mm_store_ps(se[0], e0);
+  _mm_store_ps(se[1], e1);
+  _mm_store_ps(sfr, fr);
+  _mm_store_ps(sfi, fi);
+  _mm_store_ps(sg, l2);
   float tnr[2];
   float energy[2];
   for (int h = 0; h < 2; ++h) {
-    const nrx32fc* x = bandRow + 16 * h;
-    float r00 = 0, r11 = 0, r22 = 0;
-    float r01r = 0, r01i = 0, r02r = 0, r02i = 0, r12r = 0, r12i = 0;
-    for (int n = 2; n < 16; ++n) {
-      const nrx32fc a = x[n], b = x[n - 1], c = x[n - 2];
-      r00 += a.re * a.re + a.im * a.im;
-      r11 += b.re * b.re + b.im * b.im;
-      r22 += c.re * c.re + c.im * c.im;
-      // x * conj(y) = (xr yr + xi yi) + i (xi yr - xr yi)
-      r01r += a.re * b.re + a.im * b.im;
-      r01i += a.im * b.re - a.re * b.im;
-      r02r += a.re * c.re + a.im * c.im;
-      r02i += a.im * c.re - a.re * c.im;
-      r12r += b.re * c.re + b.im * c.im;
-      r12i += b.im * c.re - b.re * c.im;
-    }
+    const float r22 = se[h][0], r11 = se[h][1], r00 = se[h][2];
+    const float r12r = sfr[2 * h], r01r = sfr[2 * h + 1];
+    const float r12i = sfi[2 * h], r01i = sfi[2 * h + 1];
+    const float r02r = sg[2 * h], r02i = sg[2 * h + 1];
     const float det = r11 * r22 - (r12r * r12r + r12i * r12i);
     float a1r = 0, a1i = 0, a2r = 0, a2i = 0;
     if (!(det * det <= 0.0f)) {

@@ -1,6 +1,7 @@
 #include "codec/aacenc/sbr/sbr_grid.h"
 
 #include <nrx.h>
+#include <smmintrin.h>
 
 #include <cmath>
 #include <cstring>
@@ -153,24 +154,50 @@ void sbrencTransientThreshold(const float* bandRow, float* threshold, float* tra
   *threshold = thr;
   float p[32];
   for (int j = 0; j < 32; ++j) p[j] = (bandRow[2 * j] + bandRow[2 * j + 1]) * 0.5f;
-  auto add = [&](int at, float d) {
-    if (d > thr) transAcc[at] += d * inv - 1.0f;
+  // The differences of each j: d[j] = p[j+1] - p[j], and the second and
+  // third terms of the running sums, a[j] (even slot), b[j] (odd slot) and
+  // c[j] (both). Entries 30 and 31 are padding.
+  float d[32], a[32], b[32], c[32];
+  for (int j = 7; j < 30; ++j) {
+    d[j] = p[j + 1] - p[j];
+    a[j] = p[j + 2] - p[j];
+    b[j] = p[j + 1] - p[j - 1];
+    c[j] = p[j + 2] - p[j - 1];
+  }
+  for (int j = 30; j < 32; ++j) d[j] = a[j] = b[j] = c[j] = 0.0f;
+  // Slot 2j+2 takes d, d + a, d + a + c; slot 2j+1 (j >= 8) d, d + b,
+  // d + b + c. Every slot gets its three values in that order, each added
+  // only above the threshold.
+  {
+    float v = d[7];
+    if (v > thr) transAcc[16] += v * inv - 1.0f;
+    v = v + a[7];
+    if (v > thr) transAcc[16] += v * inv - 1.0f;
+    v = v + c[7];
+    if (v > thr) transAcc[16] += v * inv - 1.0f;
+  }
+  const __m128 vThr = _mm_set1_ps(thr);
+  const __m128 vInv = _mm_set1_ps(inv);
+  const __m128 one = _mm_set1_ps(1.0f);
+  // One vector holds slots 2j+1, 2j+2, 2j+3, 2j+4.
+  auto slots = [&](float* at, __m128 dd, __m128 second, __m128 third) {
+    __m128 acc = _mm_loadu_ps(at);
+    __m128 v = dd;
+    acc = _mm_blendv_ps(acc, _mm_add_ps(acc, _mm_sub_ps(_mm_mul_ps(v, vInv), one)), _mm_cmpgt_ps(v, vThr));
+    v = _mm_add_ps(v, second);
+    acc = _mm_blendv_ps(acc, _mm_add_ps(acc, _mm_sub_ps(_mm_mul_ps(v, vInv), one)), _mm_cmpgt_ps(v, vThr));
+    v = _mm_add_ps(v, third);
+    acc = _mm_blendv_ps(acc, _mm_add_ps(acc, _mm_sub_ps(_mm_mul_ps(v, vInv), one)), _mm_cmpgt_ps(v, vThr));
+    _mm_storeu_ps(at, acc);
   };
-  for (int j = 7; j <= 29; ++j) {
-    const float d1 = p[j + 1] - p[j];
-    float v = d1;
-    add(2 * j + 2, v);
-    v = v + (p[j + 2] - p[j]);
-    add(2 * j + 2, v);
-    v = v + (p[j + 2] - p[j - 1]);
-    add(2 * j + 2, v);
-    if (j >= 8) {
-      float w = d1;
-      add(2 * j + 1, w);
-      w = w + (p[j + 1] - p[j - 1]);
-      add(2 * j + 1, w);
-      w = w + (p[j + 2] - p[j - 1]);
-      add(2 * j + 1, w);
+  for (int j = 8; j <= 28; j += 4) {
+    const __m128 vd = _mm_loadu_ps(d + j);
+    const __m128 va = _mm_loadu_ps(a + j);
+    const __m128 vb = _mm_loadu_ps(b + j);
+    const __m128 vc = _mm_loadu_ps(c + j);
+    slots(transAcc + 2 * j + 1, _mm_unpacklo_ps(vd, vd), _mm_unpacklo_ps(vb, va), _mm_unpacklo_ps(vc, vc));
+    if (j + 2 <= 29) {
+      slots(transAcc + 2 * j + 5, _mm_unpackhi_ps(vd, vd), _mm_unpackhi_ps(vb, va), _mm_unpackhi_ps(vc, vc));
     }
   }
 }
