@@ -48,47 +48,32 @@ NRX_ALWAYS_INLINE void firstButterfliesPairs(const Cv* lo, const Cv* hi, float* 
   storeRun(r3, {c[2].v, c[3].v});
 }
 
-// Visiting by the pairs T[4k], T[4k] + 1 and T[4k] + len/8, T[4k] + len/8
-// + 1: their results go to runs 2k, len/8 + 2k, 2k + 1, len/8 + 2k + 1.
-template <Dir D>
-void firstPassPairs(const float* x, size_t len, const int32_t* bitRev, float* work) {
-  const size_t quarter = 2 * (len / 4);  // floats
-  const size_t eighth = len / 8;
-  uint32_t t = 0;
-  for (size_t k = 0;;) {
-    const float* p = x + 2 * static_cast<size_t>(t);
-    Cv lo[4], hi[4];
-#pragma GCC unroll 4
-    for (size_t q = 0; q < 4; ++q) {
-      lo[q] = {_mm_loadu_ps(p + q * quarter)};
-      hi[q] = {_mm_loadu_ps(p + q * quarter + 2 * eighth)};
-    }
-    float* r = work + kRun * (2 * k);
-    firstButterfliesPairs<D>(lo, hi, r, r + kRun * eighth, r + kRun, r + kRun * (eighth + 1));
-    ++k;
-    t = static_cast<uint32_t>(bitRev[4 * k]);
-    if (t == 0) break;
-  }
-}
-
-// Visiting by four consecutive bases b = 2 T[4k] + j of a 16-byte aligned
-// source: their results go to runs k, k + len/8, k + len/16, k + 3 len/16.
-template <Dir D>
-void firstPassConsecutiveAligned(const float* x, size_t len, const int32_t* bitRev, float* work) {
+// Two visiting orders. By pairs: bases T[4k], T[4k] + 1 and T[4k] + len/8,
+// T[4k] + len/8 + 1, results to runs 2k, len/8 + 2k, 2k + 1, len/8 + 2k + 1.
+// Consecutive, for a 16-byte aligned source: bases 2 T[4k] + j, results to
+// runs k, k + len/8, k + len/16, k + 3 len/16.
+template <Dir D, bool kConsecutive>
+void firstPass(const float* x, size_t len, const int32_t* bitRev, float* work) {
   const size_t quarter = 2 * (len / 4);  // floats
   const size_t eighth = len / 8;
   const size_t sixteenth = len / 16;
+  const size_t baseStep = kConsecutive ? 4 : 2;  // floats per T
+  const size_t hiOffset = kConsecutive ? 4 : 2 * eighth;
+  const size_t runStep = kConsecutive ? 1 : 2;
+  const size_t r1 = eighth;
+  const size_t r2 = kConsecutive ? sixteenth : 1;
+  const size_t r3 = kConsecutive ? 3 * sixteenth : eighth + 1;
   uint32_t t = 0;
   for (size_t k = 0;;) {
-    const float* p = x + 4 * static_cast<size_t>(t);
+    const float* p = x + baseStep * static_cast<size_t>(t);
     Cv lo[4], hi[4];
 #pragma GCC unroll 4
     for (size_t q = 0; q < 4; ++q) {
-      lo[q] = {_mm_load_ps(p + q * quarter)};
-      hi[q] = {_mm_load_ps(p + q * quarter + 4)};
+      lo[q] = {load4<kConsecutive>(p + q * quarter)};
+      hi[q] = {load4<kConsecutive>(p + q * quarter + hiOffset)};
     }
-    float* r = work + kRun * k;
-    firstButterfliesPairs<D>(lo, hi, r, r + kRun * eighth, r + kRun * sixteenth, r + kRun * 3 * sixteenth);
+    float* r = work + kRun * runStep * k;
+    firstButterfliesPairs<D>(lo, hi, r, r + kRun * r1, r + kRun * r2, r + kRun * r3);
     ++k;
     t = static_cast<uint32_t>(bitRev[4 * k]);
     if (t == 0) break;
@@ -132,9 +117,9 @@ void interleaved(const nrx32fc* pSrc, nrx32fc* pDst, int len, const float* pTwd,
   const size_t n = static_cast<size_t>(len);
   float* work = (pSrc != pDst && isAligned(pDst, 16)) ? d : pBuffer;
   if (isAligned(s, 16) && n >= kChunk) {
-    firstPassConsecutiveAligned<D>(s, n, pBitRev, work);
+    firstPass<D, true>(s, n, pBitRev, work);
   } else {
-    firstPassPairs<D>(s, n, pBitRev, work);
+    firstPass<D, false>(s, n, pBitRev, work);
   }
   if (isAligned(d, 16)) {
     stagesAndOutput<D>(work, n, pTwd, InterleavedDestination<true>{d});
