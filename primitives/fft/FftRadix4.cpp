@@ -19,6 +19,7 @@ namespace {
 
 using nrx::fft::b4;
 using nrx::fft::Cs;
+using nrx::fft::Cv;
 using nrx::fft::Dir;
 using nrx::fft::product;
 using nrx::fft::Sv;
@@ -28,21 +29,51 @@ using nrx::isAligned;
 
 // ---- First pass ---------------------------------------------------------------
 
-// Visiting by the pairs T[4k], T[4k] + 1 and T[4k] + len/8, T[4k] + len/8
-// + 1: their results go to runs 2k, len/8 + 2k, 2k + 1, len/8 + 2k + 1.
+// The 4-point transforms of four bases taken as interleaved pairs: lo[q]
+// holds bases 0 and 1 of quarter q, hi[q] bases 2 and 3. Butterflies act
+// lane by lane on the interleaved values, so each part is computed as in
+// the split form; one transpose of each half then gives the runs of base
+// 0 to r0, 1 to r1, 2 to r2 and 3 to r3, without splitting the input.
 template <Dir D>
-void firstPassPairs(const InterleavedSource<false>& src, size_t len, const int32_t* bitRev, float* work) {
-  const size_t quarter = len / 4;
+NRX_ALWAYS_INLINE void firstButterfliesPairs(const Cv* lo, const Cv* hi, float* r0, float* r1, float* r2,
+                                             float* r3) {
+  Cv a[4], c[4];
+  b4<D>(lo[0], lo[1], lo[2], lo[3], &a[0], &a[1], &a[2], &a[3]);
+  b4<D>(hi[0], hi[1], hi[2], hi[3], &c[0], &c[1], &c[2], &c[3]);
+  _MM_TRANSPOSE4_PS(a[0].v, a[1].v, a[2].v, a[3].v);
+  _MM_TRANSPOSE4_PS(c[0].v, c[1].v, c[2].v, c[3].v);
+  storeRun(r0, {a[0].v, a[1].v});
+  storeRun(r1, {a[2].v, a[3].v});
+  storeRun(r2, {c[0].v, c[1].v});
+  storeRun(r3, {c[2].v, c[3].v});
+}
+
+// Two visiting orders. By pairs: bases T[4k], T[4k] + 1 and T[4k] + len/8,
+// T[4k] + len/8 + 1, results to runs 2k, len/8 + 2k, 2k + 1, len/8 + 2k + 1.
+// Consecutive, for a 16-byte aligned source: bases 2 T[4k] + j, results to
+// runs k, k + len/8, k + len/16, k + 3 len/16.
+template <Dir D, bool kConsecutive>
+void firstPass(const float* x, size_t len, const int32_t* bitRev, float* work) {
+  const size_t quarter = 2 * (len / 4);  // floats
   const size_t eighth = len / 8;
+  const size_t sixteenth = len / 16;
+  const size_t baseStep = kConsecutive ? 4 : 2;  // floats per T
+  const size_t hiOffset = kConsecutive ? 4 : 2 * eighth;
+  const size_t runStep = kConsecutive ? 1 : 2;
+  const size_t r1 = eighth;
+  const size_t r2 = kConsecutive ? sixteenth : 1;
+  const size_t r3 = kConsecutive ? 3 * sixteenth : eighth + 1;
   uint32_t t = 0;
   for (size_t k = 0;;) {
-    const size_t b = static_cast<size_t>(t);
-    Sv z[4];
-    firstButterflies<D>(src.pairs(b, b + eighth), src.pairs(b + quarter, b + quarter + eighth),
-                        src.pairs(b + 2 * quarter, b + 2 * quarter + eighth),
-                        src.pairs(b + 3 * quarter, b + 3 * quarter + eighth), z);
-    transposeInto(z[0], z[1], z[2], z[3], work + kRun * (2 * k), work + kRun * (eighth + 2 * k),
-                  work + kRun * (2 * k + 1), work + kRun * (eighth + 2 * k + 1));
+    const float* p = x + baseStep * static_cast<size_t>(t);
+    Cv lo[4], hi[4];
+#pragma GCC unroll 4
+    for (size_t q = 0; q < 4; ++q) {
+      lo[q] = {load4<kConsecutive>(p + q * quarter)};
+      hi[q] = {load4<kConsecutive>(p + q * quarter + hiOffset)};
+    }
+    float* r = work + kRun * runStep * k;
+    firstButterfliesPairs<D>(lo, hi, r, r + kRun * r1, r + kRun * r2, r + kRun * r3);
     ++k;
     t = static_cast<uint32_t>(bitRev[4 * k]);
     if (t == 0) break;
@@ -86,9 +117,9 @@ void interleaved(const nrx32fc* pSrc, nrx32fc* pDst, int len, const float* pTwd,
   const size_t n = static_cast<size_t>(len);
   float* work = (pSrc != pDst && isAligned(pDst, 16)) ? d : pBuffer;
   if (isAligned(s, 16) && n >= kChunk) {
-    firstPassConsecutive<D>(InterleavedSource<true>{s}, n, pBitRev, work);
+    firstPass<D, true>(s, n, pBitRev, work);
   } else {
-    firstPassPairs<D>(InterleavedSource<false>{s}, n, pBitRev, work);
+    firstPass<D, false>(s, n, pBitRev, work);
   }
   if (isAligned(d, 16)) {
     stagesAndOutput<D>(work, n, pTwd, InterleavedDestination<true>{d});
