@@ -28,7 +28,7 @@ list(APPEND names
 # The psychoacoustic model, the band tables and the partition tables of
 # every rate.
 list(APPEND names
-  InitPsychoacousticCom InitPsychoacoustic Psychoacoustic sprdngf
+  InitPsychoacousticCom InitPsychoacousticFfts InitPsychoacoustic Psychoacoustic sprdngf
   psy_detect_attack psy_long_window psy_short_window
   psy_partition_tables_long psy_partition_tables_short
   aacenc_p2sb_l aacenc_p2sb_s sfb_tables)
