@@ -212,14 +212,29 @@ int32_t sbrencResampler_v2_32f(const float* src, float* dst) {
 void sbrencCalcNrg(const nrx32fc* qmf, nrx32fc* qmfT, float* nrg, float* nrgT) {
   std::memmove(nrg, nrg + 2048, 2048 * sizeof(float));
   nrxsPowerSpectr_32fc(qmf, nrg + 2048, 2048);
-  for (int s = 0; s < 32; ++s) {
-    for (int k = 0; k < 64; ++k) {
-      nrgT[64 * k + s] = nrg[64 * s + k];
-      qmfT[32 * k + s] = qmf[64 * s + k];
+  // The 64 slots of both halves by 64 bands, transposed in 4 x 4 blocks.
+  for (int s = 0; s < 64; s += 4) {
+    for (int k = 0; k < 64; k += 4) {
+      __m128 r0 = _mm_loadu_ps(nrg + 64 * s + k);
+      __m128 r1 = _mm_loadu_ps(nrg + 64 * (s + 1) + k);
+      __m128 r2 = _mm_loadu_ps(nrg + 64 * (s + 2) + k);
+      __m128 r3 = _mm_loadu_ps(nrg + 64 * (s + 3) + k);
+      _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+      _mm_storeu_ps(nrgT + 64 * k + s, r0);
+      _mm_storeu_ps(nrgT + 64 * (k + 1) + s, r1);
+      _mm_storeu_ps(nrgT + 64 * (k + 2) + s, r2);
+      _mm_storeu_ps(nrgT + 64 * (k + 3) + s, r3);
     }
   }
-  for (int s = 0; s < 32; ++s) {
-    for (int k = 0; k < 64; ++k) nrgT[64 * k + 32 + s] = nrg[2048 + 64 * s + k];
+  // The 32 new slots by 64 bands, one complex value per double lane, in
+  // 2 x 2 blocks.
+  for (int s = 0; s < 32; s += 2) {
+    for (int k = 0; k < 64; k += 2) {
+      const __m128d a = _mm_loadu_pd(reinterpret_cast<const double*>(qmf + 64 * s + k));
+      const __m128d b = _mm_loadu_pd(reinterpret_cast<const double*>(qmf + 64 * (s + 1) + k));
+      _mm_storeu_pd(reinterpret_cast<double*>(qmfT + 32 * k + s), _mm_unpacklo_pd(a, b));
+      _mm_storeu_pd(reinterpret_cast<double*>(qmfT + 32 * (k + 1) + s), _mm_unpackhi_pd(a, b));
+    }
   }
 }
 
