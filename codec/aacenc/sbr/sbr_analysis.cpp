@@ -46,7 +46,7 @@ inline __m128 pairAt(const nrx32fc* a, const nrx32fc* b) {
 }
 
 inline __m128d swapped(const float* at) {
-  const __m128d v = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(at))));
+  const __m128d v = _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(at)));
   return _mm_shuffle_pd(v, v, 1);
 }
 
