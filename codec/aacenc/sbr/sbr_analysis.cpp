@@ -21,16 +21,34 @@ constexpr float kTapsHalf[32] = {
     0.00487142755f,  -0.0301467255f, -0.05480019f,    -0.0441868864f,  0.0132769039f,   0.106258586f,
     0.202606261f,    0.26376012f};
 
-// (re + i im)·w with the products and sums in double precision, rounded to
-// single: the pair comes back in the low two lanes.
-inline __m128 times(float re, float im, const nrx32fc& w) {
-  const __m128d wd = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&w))));
-  const __m128d a = _mm_mul_pd(_mm_set1_pd(re), wd);
-  const __m128d b = _mm_mul_pd(_mm_set1_pd(im), _mm_shuffle_pd(wd, wd, 1));
-  return _mm_cvtpd_ps(_mm_addsub_pd(a, b));
+// Two products at once: (ar + i ai)·w per lane, w = [re0, im0, re1, im1],
+// with the products and sums in double precision, rounded to single; the
+// pair comes back as [re0, im0, re1, im1].
+inline __m128 times2(__m128d ar, __m128d ai, __m128 w) {
+  const __m128 ws = _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 1, 2, 0));
+  const __m128d wr = _mm_cvtps_pd(ws);
+  const __m128d wi = _mm_cvtps_pd(_mm_movehl_ps(ws, ws));
+  const __m128d re = _mm_sub_pd(_mm_mul_pd(ar, wr), _mm_mul_pd(ai, wi));
+  const __m128d im = _mm_add_pd(_mm_mul_pd(ar, wi), _mm_mul_pd(ai, wr));
+  return _mm_unpacklo_ps(_mm_cvtpd_ps(re), _mm_cvtpd_ps(im));
 }
 
-inline void store(nrx32fc* at, __m128 v) { _mm_storel_pi(reinterpret_cast<__m64*>(at), v); }
+// Two complex values [re0, im0, re1, im1] as their real and imaginary pairs.
+inline void split2(__m128 v, __m128d* re, __m128d* im) {
+  const __m128 s = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 2, 0));
+  *re = _mm_cvtps_pd(s);
+  *im = _mm_cvtps_pd(_mm_movehl_ps(s, s));
+}
+
+inline __m128 pairAt(const nrx32fc* a, const nrx32fc* b) {
+  return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a)),
+                      reinterpret_cast<const __m64*>(b));
+}
+
+inline __m128d swapped(const float* at) {
+  const __m128d v = _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(at)));
+  return _mm_shuffle_pd(v, v, 1);
+}
 
 struct Layout {
   int specSize;
@@ -88,18 +106,45 @@ int32_t ownAnalysisFilterInitAlloc_SBREnc_RToC_32f32fc(SbrQmfAnalysis* context, 
 
 int32_t ownsAnalysisFilter_SBREnc_FT_fp(const float* u, nrx32fc* dst, const nrxsFFTContext_C_32fc* spec,
                                         uint8_t* workBuffer) {
-  nrx32fc w[64];
-  nrx32fc W[64];
-  store(&w[0], times(u[0], u[64], sbrQmfPreTwiddle[0]));
-  for (int k = 1; k < 64; ++k) store(&w[k], times(-u[128 - k], u[64 - k], sbrQmfPreTwiddle[k]));
-  nrxsFFTFwd_CToC_32fc(w, W, spec, workBuffer);
-  float q[128];
-  for (int m = 0; m < 64; ++m) {
-    const __m128 v = times(W[m].re, W[m].im, sbrQmfPostTwiddle[m]);
-    q[2 * m] = _mm_cvtss_f32(v);
-    q[127 - 2 * m] = -_mm_cvtss_f32(_mm_shuffle_ps(v, v, 1));
+  // Pre-twiddle, two k at a time: w[k] = (-u[128 - k] + i u[64 - k])·pre[k]
+  // for k >= 1, (u[0] + i u[64])·pre[0].
+  alignas(16) nrx32fc w[64];
+  alignas(16) nrx32fc W[64];
+  const __m128d sign = _mm_set1_pd(-0.0);
+  {
+    const __m128d ar = _mm_setr_pd(u[0], -u[127]);
+    const __m128d ai = _mm_setr_pd(u[64], u[63]);
+    _mm_store_ps(&w[0].re, times2(ar, ai, _mm_loadu_ps(&sbrQmfPreTwiddle[0].re)));
   }
-  for (int j = 0; j < 64; ++j) store(&dst[j], times(q[j], -q[127 - j], sbrQmfFinalTwiddle[j]));
+  for (int k = 2; k < 64; k += 2) {
+    const __m128d ar = _mm_xor_pd(swapped(u + 127 - k), sign);
+    const __m128d ai = swapped(u + 63 - k);
+    _mm_store_ps(&w[k].re, times2(ar, ai, _mm_loadu_ps(&sbrQmfPreTwiddle[k].re)));
+  }
+  nrxsFFTFwd_CToC_32fc(w, W, spec, workBuffer);
+  // Post-twiddle v[m] = W[m]·post[m] (rounded to single), then the final
+  // twiddle: dst[2m] = v[m]·fin[2m] for m < 32 and dst[127 - 2m] =
+  // (-Im v[m] - i Re v[m])·fin[127 - 2m] for m >= 32.
+  auto post = [&](int m, __m128d* vr, __m128d* vi) {
+    __m128d ar, ai;
+    split2(_mm_load_ps(&W[m].re), &ar, &ai);
+    split2(times2(ar, ai, _mm_loadu_ps(&sbrQmfPostTwiddle[m].re)), vr, vi);
+  };
+  for (int m = 0; m < 32; m += 2) {
+    __m128d vr, vi;
+    post(m, &vr, &vi);
+    const __m128 v = times2(vr, vi, pairAt(&sbrQmfFinalTwiddle[2 * m], &sbrQmfFinalTwiddle[2 * m + 2]));
+    _mm_storel_pi(reinterpret_cast<__m64*>(&dst[2 * m]), v);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&dst[2 * m + 2]), v);
+  }
+  for (int m = 32; m < 64; m += 2) {
+    __m128d vr, vi;
+    post(m, &vr, &vi);
+    const __m128 v = times2(_mm_xor_pd(vi, sign), _mm_xor_pd(vr, sign),
+                            pairAt(&sbrQmfFinalTwiddle[127 - 2 * m], &sbrQmfFinalTwiddle[125 - 2 * m]));
+    _mm_storel_pi(reinterpret_cast<__m64*>(&dst[127 - 2 * m]), v);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&dst[125 - 2 * m]), v);
+  }
   return 0;
 }
 
@@ -167,14 +212,29 @@ int32_t sbrencResampler_v2_32f(const float* src, float* dst) {
 void sbrencCalcNrg(const nrx32fc* qmf, nrx32fc* qmfT, float* nrg, float* nrgT) {
   std::memmove(nrg, nrg + 2048, 2048 * sizeof(float));
   nrxsPowerSpectr_32fc(qmf, nrg + 2048, 2048);
-  for (int s = 0; s < 32; ++s) {
-    for (int k = 0; k < 64; ++k) {
-      nrgT[64 * k + s] = nrg[64 * s + k];
-      qmfT[32 * k + s] = qmf[64 * s + k];
+  // The 64 slots of both halves by 64 bands, transposed in 4 x 4 blocks.
+  for (int s = 0; s < 64; s += 4) {
+    for (int k = 0; k < 64; k += 4) {
+      __m128 r0 = _mm_loadu_ps(nrg + 64 * s + k);
+      __m128 r1 = _mm_loadu_ps(nrg + 64 * (s + 1) + k);
+      __m128 r2 = _mm_loadu_ps(nrg + 64 * (s + 2) + k);
+      __m128 r3 = _mm_loadu_ps(nrg + 64 * (s + 3) + k);
+      _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+      _mm_storeu_ps(nrgT + 64 * k + s, r0);
+      _mm_storeu_ps(nrgT + 64 * (k + 1) + s, r1);
+      _mm_storeu_ps(nrgT + 64 * (k + 2) + s, r2);
+      _mm_storeu_ps(nrgT + 64 * (k + 3) + s, r3);
     }
   }
-  for (int s = 0; s < 32; ++s) {
-    for (int k = 0; k < 64; ++k) nrgT[64 * k + 32 + s] = nrg[2048 + 64 * s + k];
+  // The 32 new slots by 64 bands, one complex value per double lane, in
+  // 2 x 2 blocks.
+  for (int s = 0; s < 32; s += 2) {
+    for (int k = 0; k < 64; k += 2) {
+      const __m128d a = _mm_loadu_pd(reinterpret_cast<const double*>(qmf + 64 * s + k));
+      const __m128d b = _mm_loadu_pd(reinterpret_cast<const double*>(qmf + 64 * (s + 1) + k));
+      _mm_storeu_pd(reinterpret_cast<double*>(qmfT + 32 * k + s), _mm_unpacklo_pd(a, b));
+      _mm_storeu_pd(reinterpret_cast<double*>(qmfT + 32 * (k + 1) + s), _mm_unpackhi_pd(a, b));
+    }
   }
 }
 
