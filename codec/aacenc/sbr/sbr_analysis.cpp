@@ -21,17 +21,17 @@ constexpr float kTapsHalf[32] = {
     0.00487142755f,  -0.0301467255f, -0.05480019f,    -0.0441868864f,  0.0132769039f,   0.106258586f,
     0.202606261f,    0.26376012f};
 
-// Two products at once: (ar + i ai)·w per lane, w = [re0, im0, re1, im1],
-// with the products and sums in double precision, rounded to single; the
-// pair comes back as [re0, im0, re1, im1].
-inline __m128 times2(__m128d ar, __m128d ai, __m128 w) {
-  const __m128 ws = _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 1, 2, 0));
-  const __m128d wr = _mm_cvtps_pd(ws);
-  const __m128d wi = _mm_cvtps_pd(_mm_movehl_ps(ws, ws));
+// Two products at once: (ar + i ai)·(wr + i wi) per lane, with the
+// products and sums in double precision, rounded to single; the pair comes
+// back as [re0, im0, re1, im1].
+inline __m128 times2(__m128d ar, __m128d ai, __m128d wr, __m128d wi) {
   const __m128d re = _mm_sub_pd(_mm_mul_pd(ar, wr), _mm_mul_pd(ai, wi));
   const __m128d im = _mm_add_pd(_mm_mul_pd(ar, wi), _mm_mul_pd(ai, wr));
   return _mm_unpacklo_ps(_mm_cvtpd_ps(re), _mm_cvtpd_ps(im));
 }
+
+// A double pair rounded to single and back.
+inline __m128d rounded(__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); }
 
 // Two complex values [re0, im0, re1, im1] as their real and imaginary pairs.
 inline void split2(__m128 v, __m128d* re, __m128d* im) {
@@ -40,10 +40,33 @@ inline void split2(__m128 v, __m128d* re, __m128d* im) {
   *im = _mm_cvtps_pd(_mm_movehl_ps(s, s));
 }
 
-inline __m128 pairAt(const nrx32fc* a, const nrx32fc* b) {
-  return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a)),
-                      reinterpret_cast<const __m64*>(b));
+// The modulation twiddles as doubles (exact), real and imaginary parts
+// apart; the final twiddles in the order the post-twiddle reads them:
+// fin[2m] for m < 32, fin[127 - 2m] for m >= 32.
+struct SplitTwiddles {
+  alignas(16) double preRe[64];
+  alignas(16) double preIm[64];
+  alignas(16) double postRe[64];
+  alignas(16) double postIm[64];
+  alignas(16) double finRe[64];
+  alignas(16) double finIm[64];
+};
+
+SplitTwiddles splitTwiddles() {
+  SplitTwiddles t;
+  for (int k = 0; k < 64; ++k) {
+    t.preRe[k] = sbrQmfPreTwiddle[k].re;
+    t.preIm[k] = sbrQmfPreTwiddle[k].im;
+    t.postRe[k] = sbrQmfPostTwiddle[k].re;
+    t.postIm[k] = sbrQmfPostTwiddle[k].im;
+    const int j = k < 32 ? 2 * k : 127 - 2 * k;
+    t.finRe[k] = sbrQmfFinalTwiddle[j].re;
+    t.finIm[k] = sbrQmfFinalTwiddle[j].im;
+  }
+  return t;
 }
+
+const SplitTwiddles kSplitTwiddles = splitTwiddles();
 
 inline __m128d swapped(const float* at) {
   const __m128d v = _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(at)));
@@ -106,6 +129,7 @@ int32_t ownAnalysisFilterInitAlloc_SBREnc_RToC_32f32fc(SbrQmfAnalysis* context, 
 
 int32_t ownsAnalysisFilter_SBREnc_FT_fp(const float* u, nrx32fc* dst, const nrxsFFTContext_C_32fc* spec,
                                         uint8_t* workBuffer) {
+  const SplitTwiddles& tw = kSplitTwiddles;
   // Pre-twiddle, two k at a time: w[k] = (-u[128 - k] + i u[64 - k])·pre[k]
   // for k >= 1, (u[0] + i u[64])·pre[0].
   alignas(16) nrx32fc w[64];
@@ -114,12 +138,12 @@ int32_t ownsAnalysisFilter_SBREnc_FT_fp(const float* u, nrx32fc* dst, const nrxs
   {
     const __m128d ar = _mm_setr_pd(u[0], -u[127]);
     const __m128d ai = _mm_setr_pd(u[64], u[63]);
-    _mm_store_ps(&w[0].re, times2(ar, ai, _mm_loadu_ps(&sbrQmfPreTwiddle[0].re)));
+    _mm_store_ps(&w[0].re, times2(ar, ai, _mm_load_pd(tw.preRe), _mm_load_pd(tw.preIm)));
   }
   for (int k = 2; k < 64; k += 2) {
     const __m128d ar = _mm_xor_pd(swapped(u + 127 - k), sign);
     const __m128d ai = swapped(u + 63 - k);
-    _mm_store_ps(&w[k].re, times2(ar, ai, _mm_loadu_ps(&sbrQmfPreTwiddle[k].re)));
+    _mm_store_ps(&w[k].re, times2(ar, ai, _mm_load_pd(tw.preRe + k), _mm_load_pd(tw.preIm + k)));
   }
   nrxsFFTFwd_CToC_32fc(w, W, spec, workBuffer);
   // Post-twiddle v[m] = W[m]·post[m] (rounded to single), then the final
@@ -128,20 +152,23 @@ int32_t ownsAnalysisFilter_SBREnc_FT_fp(const float* u, nrx32fc* dst, const nrxs
   auto post = [&](int m, __m128d* vr, __m128d* vi) {
     __m128d ar, ai;
     split2(_mm_load_ps(&W[m].re), &ar, &ai);
-    split2(times2(ar, ai, _mm_loadu_ps(&sbrQmfPostTwiddle[m].re)), vr, vi);
+    const __m128d pr = _mm_load_pd(tw.postRe + m);
+    const __m128d pi = _mm_load_pd(tw.postIm + m);
+    *vr = rounded(_mm_sub_pd(_mm_mul_pd(ar, pr), _mm_mul_pd(ai, pi)));
+    *vi = rounded(_mm_add_pd(_mm_mul_pd(ar, pi), _mm_mul_pd(ai, pr)));
   };
   for (int m = 0; m < 32; m += 2) {
     __m128d vr, vi;
     post(m, &vr, &vi);
-    const __m128 v = times2(vr, vi, pairAt(&sbrQmfFinalTwiddle[2 * m], &sbrQmfFinalTwiddle[2 * m + 2]));
+    const __m128 v = times2(vr, vi, _mm_load_pd(tw.finRe + m), _mm_load_pd(tw.finIm + m));
     _mm_storel_pi(reinterpret_cast<__m64*>(&dst[2 * m]), v);
     _mm_storeh_pi(reinterpret_cast<__m64*>(&dst[2 * m + 2]), v);
   }
   for (int m = 32; m < 64; m += 2) {
     __m128d vr, vi;
     post(m, &vr, &vi);
-    const __m128 v = times2(_mm_xor_pd(vi, sign), _mm_xor_pd(vr, sign),
-                            pairAt(&sbrQmfFinalTwiddle[127 - 2 * m], &sbrQmfFinalTwiddle[125 - 2 * m]));
+    const __m128 v = times2(_mm_xor_pd(vi, sign), _mm_xor_pd(vr, sign), _mm_load_pd(tw.finRe + m),
+                            _mm_load_pd(tw.finIm + m));
     _mm_storel_pi(reinterpret_cast<__m64*>(&dst[127 - 2 * m]), v);
     _mm_storeh_pi(reinterpret_cast<__m64*>(&dst[125 - 2 * m]), v);
   }
