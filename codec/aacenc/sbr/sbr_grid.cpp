@@ -152,17 +152,25 @@ void sbrencTransientThreshold(const float* bandRow, float* threshold, float* tra
     inv = 1.0f / t;
   }
   *threshold = thr;
-  float p[32];
+  // Entries 32 and 33 are padding.
+  alignas(16) float p[36];
   for (int j = 0; j < 32; ++j) p[j] = (bandRow[2 * j] + bandRow[2 * j + 1]) * 0.5f;
+  p[32] = p[33] = 0.0f;
   // The differences of each j: d[j] = p[j+1] - p[j], and the second and
   // third terms of the running sums, a[j] (even slot), b[j] (odd slot) and
   // c[j] (both). Entries 30 and 31 are padding.
-  float d[32], a[32], b[32], c[32];
-  for (int j = 7; j < 30; ++j) {
-    d[j] = p[j + 1] - p[j];
-    a[j] = p[j + 2] - p[j];
-    b[j] = p[j + 1] - p[j - 1];
-    c[j] = p[j + 2] - p[j - 1];
+  alignas(16) float d[32], a[32], b[32], c[32];
+  d[7] = p[8] - p[7];
+  a[7] = p[9] - p[7];
+  b[7] = p[8] - p[6];
+  c[7] = p[9] - p[6];
+  for (int j = 8; j < 32; j += 4) {
+    const __m128 p0 = _mm_load_ps(p + j), p1 = _mm_loadu_ps(p + j + 1);
+    const __m128 p2 = _mm_loadu_ps(p + j + 2), pm = _mm_loadu_ps(p + j - 1);
+    _mm_store_ps(d + j, _mm_sub_ps(p1, p0));
+    _mm_store_ps(a + j, _mm_sub_ps(p2, p0));
+    _mm_store_ps(b + j, _mm_sub_ps(p1, pm));
+    _mm_store_ps(c + j, _mm_sub_ps(p2, pm));
   }
   for (int j = 30; j < 32; ++j) d[j] = a[j] = b[j] = c[j] = 0.0f;
   // Slot 2j+2 takes d, d + a, d + a + c; slot 2j+1 (j >= 8) d, d + b,
