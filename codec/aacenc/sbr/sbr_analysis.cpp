@@ -68,9 +68,24 @@ SplitTwiddles splitTwiddles() {
 
 const SplitTwiddles kSplitTwiddles = splitTwiddles();
 
-inline __m128d swapped(const float* at) {
-  const __m128d v = _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(at)));
-  return _mm_shuffle_pd(v, v, 1);
+// The QMF window with every group of four reversed, so a window pass reads
+// the input forwards: reversedWindow[4i + l] = c[4i + 3 - l].
+struct ReversedWindow {
+  alignas(16) float c[640];
+};
+
+ReversedWindow reversedWindow() {
+  ReversedWindow w;
+  for (int i = 0; i < 640; i += 4) {
+    for (int l = 0; l < 4; ++l) w.c[i + l] = sbrQmfWindow[i + 3 - l];
+  }
+  return w;
+}
+
+const ReversedWindow kReversedWindow = reversedWindow();
+
+inline __m128d pairFrom(const float* at) {
+  return _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(at)));
 }
 
 struct Layout {
@@ -127,8 +142,13 @@ int32_t ownAnalysisFilterInitAlloc_SBREnc_RToC_32f32fc(SbrQmfAnalysis* context, 
   return aacencStatusOk;
 }
 
-int32_t ownsAnalysisFilter_SBREnc_FT_fp(const float* u, nrx32fc* dst, const nrxsFFTContext_C_32fc* spec,
-                                        uint8_t* workBuffer) {
+}  // extern "C"
+
+namespace {
+
+// The modulation of one slot from the windowed sums in reverse order,
+// r[i] = u[127 - i].
+void modulate(const float* r, nrx32fc* dst, const nrxsFFTContext_C_32fc* spec, uint8_t* workBuffer) {
   const SplitTwiddles& tw = kSplitTwiddles;
   // Pre-twiddle, two k at a time: w[k] = (-u[128 - k] + i u[64 - k])·pre[k]
   // for k >= 1, (u[0] + i u[64])·pre[0].
@@ -136,13 +156,13 @@ int32_t ownsAnalysisFilter_SBREnc_FT_fp(const float* u, nrx32fc* dst, const nrxs
   alignas(16) nrx32fc W[64];
   const __m128d sign = _mm_set1_pd(-0.0);
   {
-    const __m128d ar = _mm_setr_pd(u[0], -u[127]);
-    const __m128d ai = _mm_setr_pd(u[64], u[63]);
+    const __m128d ar = _mm_setr_pd(r[127], -r[0]);
+    const __m128d ai = _mm_setr_pd(r[63], r[64]);
     _mm_store_ps(&w[0].re, times2(ar, ai, _mm_load_pd(tw.preRe), _mm_load_pd(tw.preIm)));
   }
   for (int k = 2; k < 64; k += 2) {
-    const __m128d ar = _mm_xor_pd(swapped(u + 127 - k), sign);
-    const __m128d ai = swapped(u + 63 - k);
+    const __m128d ar = _mm_xor_pd(pairFrom(r + k - 1), sign);
+    const __m128d ai = pairFrom(r + 63 + k);
     _mm_store_ps(&w[k].re, times2(ar, ai, _mm_load_pd(tw.preRe + k), _mm_load_pd(tw.preIm + k)));
   }
   nrxsFFTFwd_CToC_32fc(w, W, spec, workBuffer);
@@ -172,24 +192,36 @@ int32_t ownsAnalysisFilter_SBREnc_FT_fp(const float* u, nrx32fc* dst, const nrxs
     _mm_storel_pi(reinterpret_cast<__m64*>(&dst[127 - 2 * m]), v);
     _mm_storeh_pi(reinterpret_cast<__m64*>(&dst[125 - 2 * m]), v);
   }
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t ownsAnalysisFilter_SBREnc_FT_fp(const float* u, nrx32fc* dst, const nrxsFFTContext_C_32fc* spec,
+                                        uint8_t* workBuffer) {
+  alignas(16) float r[128];
+  for (int i = 0; i < 128; ++i) r[i] = u[127 - i];
+  modulate(r, dst, spec, workBuffer);
   return 0;
 }
 
 int32_t ownAnalysisFilter_SBREnc_RToC_32f32fc(const float* src, nrx32fc* dst, const SbrQmfAnalysis* context) {
-  // Four n at a time: x[639 - n - 128j] for n..n+3 is a reversed load.
-  alignas(16) float u[128];
+  // Four n at a time, u[n] = sum over j of x[639 - n - 128j]·c[n + 128j]:
+  // the inputs of n+3..n are a forward load, which gives the sums in
+  // reverse order, r[124 - n..127 - n].
+  alignas(16) float r[128];
+  const float* c = kReversedWindow.c;
   for (int n = 0; n < 128; n += 4) {
     const float* x = src + 636 - n;
-    __m128 s = _mm_mul_ps(_mm_shuffle_ps(_mm_loadu_ps(x), _mm_loadu_ps(x), _MM_SHUFFLE(0, 1, 2, 3)),
-                          _mm_loadu_ps(sbrQmfWindow + n));
+    __m128 s = _mm_mul_ps(_mm_loadu_ps(x), _mm_load_ps(c + n));
     for (int j = 1; j < 5; ++j) {
-      const __m128 v = _mm_loadu_ps(x - 128 * j);
-      s = _mm_add_ps(s, _mm_mul_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)),
-                                   _mm_loadu_ps(sbrQmfWindow + n + 128 * j)));
+      s = _mm_add_ps(s, _mm_mul_ps(_mm_loadu_ps(x - 128 * j), _mm_load_ps(c + n + 128 * j)));
     }
-    _mm_store_ps(u + n, s);
+    _mm_store_ps(r + 124 - n, s);
   }
-  return ownsAnalysisFilter_SBREnc_FT_fp(u, dst, context->spec, context->workBuffer);
+  modulate(r, dst, context->spec, context->workBuffer);
+  return 0;
 }
 
 int32_t sbrencResampler_v2_32f(const float* src, float* dst) {
