@@ -340,40 +340,46 @@ int32_t ownEstimateTNR_SBR_32f(const nrx32fc* bandRow, float* tnrFirstHalf, floa
     fi = _mm_add_ps(fi, pairs(p1i + n - 1, p1i + n + 15));
     l2 = _mm_add_ps(l2, pairs(p2 + 2 * n, p2 + 2 * n + 32));
   }
-  alignas(16) float se[2][4], sfr[4], sfi[4], sg[4];
-  _mm_store_ps(se[0], e0);
-  _mm_store_ps(se[1], e1);
-  _mm_store_ps(sfr, fr);
-  _mm_store_ps(sfi, fi);
-  _mm_store_ps(sg, l2);
-  float tnr[2];
-  float energy[2];
-  for (int h = 0; h < 2; ++h) {
-    const float r22 = se[h][0], r11 = se[h][1], r00 = se[h][2];
-    const float r12r = sfr[2 * h], r01r = sfr[2 * h + 1];
-    const float r12i = sfi[2 * h], r01i = sfi[2 * h + 1];
-    const float r02r = sg[2 * h], r02i = sg[2 * h + 1];
-    const float det = r11 * r22 - (r12r * r12r + r12i * r12i);
-    float a1r = 0, a1i = 0, a2r = 0, a2i = 0;
-    if (!(det * det <= 0.0f)) {
-      // a2 = (r01 r12 - r02 r11) / det
-      a2r = ((r01r * r12r - r01i * r12i) - r02r * r11) / det;
-      a2i = ((r01r * r12i + r01i * r12r) - r02i * r11) / det;
-      if (!(r11 * r11 <= 0.0f)) {
-        // a1 = -(r01 + a2 conj(r12)) / r11
-        a1r = -(r01r + (a2r * r12r + a2i * r12i)) / r11;
-        a1i = -(r01i + (a2i * r12r - a2r * r12i)) / r11;
-      }
-    }
-    float t = 0.0f;
-    if (!(r00 * r00 <= 0.0f)) {
-      // Re(conj(a) r) = ar rr + ai ri
-      const float g = -((a1r * r01r + a1i * r01i) + (a2r * r02r + a2i * r02i)) / r00;
-      t = g / ((1.0f - g) + 1e-18f);
-    }
-    tnr[h] = t;
-    energy[h] = r00;
-  }
+  // The two halves' solutions side by side in lanes 0 and 1; a
+  // coefficient whose guard fails is zero.
+  const __m128 lo = _mm_unpacklo_ps(e0, e1), hi = _mm_unpackhi_ps(e0, e1);
+  const __m128 r22 = lo, r11 = _mm_movehl_ps(lo, lo), r00 = hi;
+  const __m128 r12r = _mm_shuffle_ps(fr, fr, _MM_SHUFFLE(2, 0, 2, 0));
+  const __m128 r01r = _mm_shuffle_ps(fr, fr, _MM_SHUFFLE(3, 1, 3, 1));
+  const __m128 r12i = _mm_shuffle_ps(fi, fi, _MM_SHUFFLE(2, 0, 2, 0));
+  const __m128 r01i = _mm_shuffle_ps(fi, fi, _MM_SHUFFLE(3, 1, 3, 1));
+  const __m128 r02r = _mm_shuffle_ps(l2, l2, _MM_SHUFFLE(2, 0, 2, 0));
+  const __m128 r02i = _mm_shuffle_ps(l2, l2, _MM_SHUFFLE(3, 1, 3, 1));
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 negate = _mm_set1_ps(-0.0f);
+  const __m128 det = _mm_sub_ps(_mm_mul_ps(r11, r22), _mm_add_ps(_mm_mul_ps(r12r, r12r), _mm_mul_ps(r12i, r12i)));
+  const __m128 useA2 = _mm_cmpnle_ps(_mm_mul_ps(det, det), zero);
+  const __m128 useA1 = _mm_and_ps(useA2, _mm_cmpnle_ps(_mm_mul_ps(r11, r11), zero));
+  // a2 = (r01 r12 - r02 r11) / det
+  const __m128 a2r = _mm_and_ps(
+      useA2, _mm_div_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(r01r, r12r), _mm_mul_ps(r01i, r12i)), _mm_mul_ps(r02r, r11)),
+                        det));
+  const __m128 a2i = _mm_and_ps(
+      useA2, _mm_div_ps(_mm_sub_ps(_mm_add_ps(_mm_mul_ps(r01r, r12i), _mm_mul_ps(r01i, r12r)), _mm_mul_ps(r02i, r11)),
+                        det));
+  // a1 = -(r01 + a2 conj(r12)) / r11
+  const __m128 a1r = _mm_and_ps(
+      useA1, _mm_div_ps(_mm_xor_ps(_mm_add_ps(r01r, _mm_add_ps(_mm_mul_ps(a2r, r12r), _mm_mul_ps(a2i, r12i))), negate),
+                        r11));
+  const __m128 a1i = _mm_and_ps(
+      useA1, _mm_div_ps(_mm_xor_ps(_mm_add_ps(r01i, _mm_sub_ps(_mm_mul_ps(a2i, r12r), _mm_mul_ps(a2r, r12i))), negate),
+                        r11));
+  // Re(conj(a) r) = ar rr + ai ri
+  const __m128 g = _mm_div_ps(
+      _mm_xor_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(a1r, r01r), _mm_mul_ps(a1i, r01i)),
+                            _mm_add_ps(_mm_mul_ps(a2r, r02r), _mm_mul_ps(a2i, r02i))),
+                 negate),
+      r00);
+  const __m128 t = _mm_and_ps(_mm_cmpnle_ps(_mm_mul_ps(r00, r00), zero),
+                              _mm_div_ps(g, _mm_add_ps(_mm_sub_ps(_mm_set1_ps(1.0f), g), _mm_set1_ps(1e-18f))));
+  alignas(16) float tnr[4], energy[4];
+  _mm_store_ps(tnr, t);
+  _mm_store_ps(energy, r00);
   *tnrFirstHalf = tnr[0];
   *tnrSecondHalf = tnr[1];
   *meanEnergy = (energy[0] + energy[1]) * 0.5f;
