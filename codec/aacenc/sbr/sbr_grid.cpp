@@ -248,12 +248,13 @@ int32_t sbrencFrameSplitter(const float* nrg, const int32_t* high, int32_t nHigh
   float bandSum = 0.0f;
   const int32_t count = nHigh > 0 ? nHigh : 0;
   for (int32_t b = 0; b < count; ++b) {
+    // The two halves' sums side by side, each in its own order.
     float a = 0.0f, c = 0.0f;
     for (int s = 0; s < 16; ++s) {
-      for (int k = high[b]; k < high[b + 1]; ++k) a += nrg[64 * s + k];
-    }
-    for (int s = 16; s < 32; ++s) {
-      for (int k = high[b]; k < high[b + 1]; ++k) c += nrg[64 * s + k];
+      for (int k = high[b]; k < high[b + 1]; ++k) {
+        a += nrg[64 * s + k];
+        c += nrg[64 * (s + 16) + k];
+      }
     }
     e0[b] = a;
     e1[b] = c;
