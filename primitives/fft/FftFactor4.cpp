@@ -97,7 +97,7 @@ void factor4(float* data, int quarterLen, int blockCount, const float* twd) {
 // Natural placement: the first twiddle multiplies Q1. Runs are counted
 // after each one, so len < 1 still makes one run.
 template <Dir D, typename Destination>
-void lastPass(const float* src, const Destination& dst, int quarterLen, int len, const float* twd) {
+void lastPass(const float* src, Destination dst, int quarterLen, int len, const float* twd) {
   const size_t quarter = static_cast<size_t>(quarterLen);
   const size_t qstride = quarter / 4 * kRun;
   size_t j = 0;

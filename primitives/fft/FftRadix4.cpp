@@ -52,7 +52,7 @@ NRX_ALWAYS_INLINE void firstButterfliesPairs(const Cv* lo, const Cv* hi, float* 
 // T[4k] + len/8 + 1, results to runs 2k, len/8 + 2k, 2k + 1, len/8 + 2k + 1.
 // Consecutive, for a 16-byte aligned source: bases 2 T[4k] + j, results to
 // runs k, k + len/8, k + len/16, k + 3 len/16.
-template <Dir D, bool kConsecutive>
+template <Dir D, bool kConsecutive, bool kAligned>
 void firstPass(const float* x, size_t len, const int32_t* bitRev, float* work) {
   const size_t quarter = 2 * (len / 4);  // floats
   const size_t eighth = len / 8;
@@ -69,8 +69,8 @@ void firstPass(const float* x, size_t len, const int32_t* bitRev, float* work) {
     Cv lo[4], hi[4];
 #pragma GCC unroll 4
     for (size_t q = 0; q < 4; ++q) {
-      lo[q] = {load4<kConsecutive>(p + q * quarter)};
-      hi[q] = {load4<kConsecutive>(p + q * quarter + hiOffset)};
+      lo[q] = {load4<kAligned>(p + q * quarter)};
+      hi[q] = {load4<kAligned>(p + q * quarter + hiOffset)};
     }
     float* r = work + kRun * runStep * k;
     firstButterfliesPairs<D>(lo, hi, r, r + kRun * r1, r + kRun * r2, r + kRun * r3);
@@ -116,10 +116,12 @@ void interleaved(const nrx32fc* pSrc, nrx32fc* pDst, int len, const float* pTwd,
   }
   const size_t n = static_cast<size_t>(len);
   float* work = (pSrc != pDst && isAligned(pDst, 16)) ? d : pBuffer;
-  if (isAligned(s, 16) && n >= kChunk) {
-    firstPass<D, true>(s, n, pBitRev, work);
+  if (!isAligned(s, 16)) {
+    firstPass<D, false, false>(s, n, pBitRev, work);
+  } else if (n >= kChunk) {
+    firstPass<D, true, true>(s, n, pBitRev, work);
   } else {
-    firstPass<D, false>(s, n, pBitRev, work);
+    firstPass<D, false, true>(s, n, pBitRev, work);
   }
   if (isAligned(d, 16)) {
     stagesAndOutput<D>(work, n, pTwd, InterleavedDestination<true>{d});

@@ -65,6 +65,9 @@ inline void store4(float* p, __m128 v) {
   }
 }
 
+// Sources and destinations are passed by value: a copy whose address is
+// never taken cannot alias the data, so its pointers stay in registers
+// across the stores.
 template <bool kAligned>
 struct InterleavedSource {
   const float* x;
@@ -121,7 +124,7 @@ inline void firstButterflies(Sv y0, Sv y1, Sv y2, Sv y3, Sv* z) {
 // Visiting by four consecutive bases b = 2 T[4k] + j: their results go to
 // runs k, k + len/8, k + len/16, k + 3 len/16.
 template <Dir D, typename Source>
-void firstPassConsecutive(const Source& src, size_t len, const int32_t* bitRev, float* work) {
+void firstPassConsecutive(Source src, size_t len, const int32_t* bitRev, float* work) {
   const size_t quarter = len / 4;
   const size_t eighth = len / 8;
   const size_t sixteenth = len / 16;
@@ -140,20 +143,44 @@ void firstPassConsecutive(const Source& src, size_t len, const int32_t* bitRev, 
 
 // ---- Radix-4 stages --------------------------------------------------------------
 
+// Keeps a value in registers: a twiddle product reads each part of its
+// operand twice, and left to itself the compiler loads the part from
+// memory again rather than copy it, so that loads, not arithmetic, would
+// limit a stage. Not volatile (unlike fpenv::pin), so the compiler may
+// still schedule around it.
+NRX_ALWAYS_INLINE Sv held(Sv v) {
+  asm("" : "+x"(v.re), "+x"(v.im));
+  return v;
+}
+NRX_ALWAYS_INLINE __m128 held(__m128 v) {
+  asm("" : "+x"(v));
+  return v;
+}
+
 // One radix-4 butterfly of four quarter values, record rec: quarter 1 takes
 // W^2k, quarter 2 W^k, quarter 3 W^3k.
 template <Dir D>
 inline void radix4Butterfly(Sv q0, Sv q1, Sv q2, Sv q3, const float* rec, Sv* o) {
-  const Sv r1 = product<D>(q1, _mm_load_ps(rec + 8), _mm_load_ps(rec + 12));
-  const Sv r2 = product<D>(q2, _mm_load_ps(rec), _mm_load_ps(rec + 4));
-  const Sv r3 = product<D>(q3, _mm_load_ps(rec + 16), _mm_load_ps(rec + 20));
-  b4<D>(q0, r2, r1, r3, &o[0], &o[1], &o[2], &o[3]);
+  const Sv r1 = product<D>(held(q1), held(_mm_load_ps(rec + 8)), held(_mm_load_ps(rec + 12)));
+  const Sv r2 = product<D>(held(q2), held(_mm_load_ps(rec)), held(_mm_load_ps(rec + 4)));
+  const Sv r3 = product<D>(held(q3), held(_mm_load_ps(rec + 16)), held(_mm_load_ps(rec + 20)));
+  b4<D>(held(q0), r2, r1, r3, &o[0], &o[1], &o[2], &o[3]);
 }
 
 // A stage of block length L over points [0, len), in place; the stage of
 // 16 points has a single record, read again for every block.
 template <Dir D>
 void stage(float* work, size_t len, size_t blockLen, const float* section) {
+  if (blockLen == 16) {
+    // Quarters one run apart: one butterfly per block, one loop.
+    for (float* p = work; p < work + 2 * len; p += 4 * kRun) {
+      Sv o[4];
+      radix4Butterfly<D>(loadRun(p), loadRun(p + kRun), loadRun(p + 2 * kRun), loadRun(p + 3 * kRun), section, o);
+#pragma GCC unroll 4
+      for (size_t q = 0; q < 4; ++q) storeRun(p + q * kRun, o[q]);
+    }
+    return;
+  }
   const size_t quarterRuns = blockLen / 16;
   const size_t qstride = quarterRuns * kRun;
   for (float* blk = work; blk < work + 2 * len; blk += 4 * qstride) {
@@ -201,12 +228,12 @@ const float* innerStages(float* work, size_t len, const float* twd) {
 // ---- Last stages ------------------------------------------------------------------
 
 template <Dir D, typename Destination>
-void lastRadix4(const float* work, size_t len, const float* section, const Destination& dst) {
+void lastRadix4(const float* work, size_t len, const float* section, Destination dst) {
   const size_t quarter = len / 4;
   const size_t qstride = quarter / 4 * kRun;
   const float* rec = section;
-  for (size_t e = 0; e < quarter; e += 4, rec += kRecord) {
-    const float* p = work + e / 4 * kRun;
+  size_t e = 0;
+  for (const float* p = work; p < work + qstride; p += kRun, rec += kRecord, e += 4) {
     Sv o[4];
     radix4Butterfly<D>(loadRun(p), loadRun(p + qstride), loadRun(p + 2 * qstride), loadRun(p + 3 * qstride), rec, o);
 #pragma GCC unroll 4
@@ -215,14 +242,14 @@ void lastRadix4(const float* work, size_t len, const float* section, const Desti
 }
 
 template <Dir D, typename Destination>
-void lastRadix2(const float* work, size_t len, const float* section, const Destination& dst) {
+void lastRadix2(const float* work, size_t len, const float* section, Destination dst) {
   const size_t half = len / 2;
   const size_t hstride = half / 4 * kRun;
   const float* rec = section;
-  for (size_t e = 0; e < half; e += 4, rec += kRadix2Record) {
-    const float* p = work + e / 4 * kRun;
+  size_t e = 0;
+  for (const float* p = work; p < work + hstride; p += kRun, rec += kRadix2Record, e += 4) {
     const Sv h0 = loadRun(p);
-    const Sv h1 = loadRun(p + hstride);
+    const Sv h1 = held(loadRun(p + hstride));
     const Sv w = product<D>(h1, _mm_load_ps(rec), _mm_load_ps(rec + 4));
     dst.four(e, h0 + w);
     dst.four(e + half, h0 - w);
@@ -230,7 +257,7 @@ void lastRadix2(const float* work, size_t len, const float* section, const Desti
 }
 
 template <Dir D, typename Destination>
-void lastStage(const float* work, size_t len, const float* section, const Destination& dst) {
+void lastStage(const float* work, size_t len, const float* section, Destination dst) {
   if ((__builtin_ctzll(len) & 1) == 0) {
     lastRadix4<D>(work, len, section, dst);
   } else {
@@ -241,7 +268,7 @@ void lastStage(const float* work, size_t len, const float* section, const Destin
 // ---- Drivers ------------------------------------------------------------------------
 
 template <Dir D, typename Destination>
-void stagesAndOutput(float* work, size_t len, const float* twd, const Destination& dst) {
+void stagesAndOutput(float* work, size_t len, const float* twd, Destination dst) {
   const float* last = innerStages<D>(work, len, twd);
   lastStage<D>(work, len, last, dst);
 }

@@ -130,6 +130,22 @@ NRX_ALWAYS_INLINE void b4Second(const B4Level<V>& l, V* o0, V* o1, V* o2, V* o3)
   *o3 = l.c - jd;
 }
 
+// Split values take +-i d by exchanging parts: c + (-x) and c - x are the
+// same IEEE operation, so subtracting the part instead of adding its
+// negation gives the same bits without a sign flip.
+template <Dir D>
+NRX_ALWAYS_INLINE void b4Second(const B4Level<Sv>& l, Sv* o0, Sv* o1, Sv* o2, Sv* o3) {
+  *o0 = l.a + l.b;
+  *o2 = l.a - l.b;
+  if constexpr (D == Dir::kForward) {
+    *o1 = {_mm_add_ps(l.c.re, l.d.im), _mm_sub_ps(l.c.im, l.d.re)};
+    *o3 = {_mm_sub_ps(l.c.re, l.d.im), _mm_add_ps(l.c.im, l.d.re)};
+  } else {
+    *o1 = {_mm_sub_ps(l.c.re, l.d.im), _mm_add_ps(l.c.im, l.d.re)};
+    *o3 = {_mm_add_ps(l.c.re, l.d.im), _mm_sub_ps(l.c.im, l.d.re)};
+  }
+}
+
 template <Dir D, typename V>
 NRX_ALWAYS_INLINE void b4(V h0, V h1, V h2, V h3, V* o0, V* o1, V* o2, V* o3) {
   b4Second<D>(b4First(h0, h1, h2, h3), o0, o1, o2, o3);
