@@ -173,6 +173,7 @@ template <Dir D>
 void stage(float* work, size_t len, size_t blockLen, const float* section) {
   if (blockLen == 16) {
     // Quarters one run apart: one butterfly per block, one loop.
+#pragma GCC unroll 2
     for (float* p = work; p < work + 2 * len; p += 4 * kRun) {
       Sv o[4];
       radix4Butterfly<D>(loadRun(p), loadRun(p + kRun), loadRun(p + 2 * kRun), loadRun(p + 3 * kRun), section, o);
@@ -185,6 +186,7 @@ void stage(float* work, size_t len, size_t blockLen, const float* section) {
   const size_t qstride = quarterRuns * kRun;
   for (float* blk = work; blk < work + 2 * len; blk += 4 * qstride) {
     const float* rec = section;
+#pragma GCC unroll 2
     for (float* p = blk; p < blk + qstride; p += kRun, rec += kRecord) {
       Sv o[4];
       radix4Butterfly<D>(loadRun(p), loadRun(p + qstride), loadRun(p + 2 * qstride), loadRun(p + 3 * qstride), rec, o);
