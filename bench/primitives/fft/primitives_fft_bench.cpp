@@ -37,36 +37,47 @@
 // About 23 to 33 GFlop/s from order 4 up. The unaligned rows above were
 // taken against FFTW planned with FFTW_UNALIGNED, which keeps it to scalar
 // code. Planned on the same buffers, as now (5 rounds, one pinned core,
-// load average about 30 on 15 cores), orders 6 to 13:
+// load average about 1), orders 6 to 13:
 //   order          6    7    8    9   10   11   12   13
-//   forward     0.56 0.47 0.46 0.42 0.46 0.46 0.55 0.67
-//   inverse     0.57 0.45 0.46 0.42 0.46 0.47 0.54 0.70
-//   fwd unal.   0.95 0.80 0.84 0.82 0.91 0.95 0.99 1.12
-//   inv unal.   0.88 0.78 0.78 0.83 0.89 0.91 1.01 1.17
-//   fwd in pl.  1.39 1.06 0.77 0.60 0.63 0.57 0.61 0.74
-//   inv in pl.  1.23 0.94 0.81 0.61 0.61 0.54 0.63 0.77
-//   KissFFT f   4.56 5.67 5.05 5.60 5.01 5.37 4.95 5.05
+//   forward     0.70 0.62 0.54 0.51 0.58 0.56 0.64 0.85
+//   inverse     0.70 0.56 0.55 0.53 0.56 0.58 0.64 0.83
+//   fwd unal.   1.11 0.95 1.00 1.00 1.08 1.16 1.18 1.32
+//   inv unal.   1.09 0.94 0.98 1.04 1.09 1.15 1.18 1.36
+//   fwd in pl.  1.39 1.25 0.91 0.73 0.70 0.68 0.74 0.91
+//   inv in pl.  1.43 1.21 0.93 0.77 0.73 0.67 0.73 0.90
+//   KissFFT f   5.33 6.72 5.93 6.73 6.04 6.59 5.78 6.16
 //   against FFTW kept to its SSE2 codelets (fftwsse2), aligned:
-//   forward     0.92 0.84 0.86 0.79 0.86 0.84 0.96 1.05
-//   inverse     0.90 0.81 0.85 0.80 0.84 0.80 0.99 1.02
-// With 16-byte aligned buffers FFTW runs its AVX codelets (256-bit
-// registers; this build of FFTW has no FMA code); kept to SSE2 it takes
-// 1.6 to 1.9 times as long at orders 6 to 13 (order 10: 1.55 us against
-// 0.80 us), so the gap to the 0.6 goal of the aligned rows is the
-// register width, which the library's kernels may not use (SSE2 to
-// SSE4.1). The rest is the operation count the kernels keep to: every
-// stage a radix-4 pass over all points with three table twiddle products
-// per butterfly, each product and sum rounded on its own, where FFTW's
-// radix-16 to radix-64 codelets take two passes. Instructions per
-// forward transform (callgrind), library against FFTW-SSE2 planned with
-// FFTW_MEASURE: order 6 1328 / 872, order 8 5825 / 4506, order 10
-// 27026 / 21563, order 12 124384 / 99717; of the library's, at order 10
-// the inner radix-4 stages take 52 %, the last stage with its interleaving
-// stores 25 %, the bit-reversed first pass 23 % (order 12: 59, 21, 19 %).
-// A stage's butterfly is 8 loads, 12 products with their twiddle operand
-// read from memory, 22 sums and differences, one sign flip and 8 stores.
-// Reading an aligned source in runs of four points below order 11 as well
-// (as from order 11 up) measured the same, and was left as it is.
+//   forward     1.05 0.98 1.02 0.96 1.05 1.05 1.15 1.27
+//   inverse     1.05 0.95 1.03 1.00 1.04 1.04 1.13 1.25
+// (before the stages kept their operands in registers, forward aligned
+// read 0.56 0.47 0.46 0.42 0.46 0.46 0.55 0.67, and 0.92 to 1.05
+// against FFTW-SSE2). Since then also: the system's orders 4, 6, 7, 9
+// 2.32, 0.70, 0.61, 0.52; split at orders 9 and 12 0.54 and 0.67; a null
+// buffer at orders 6, 9, 12, 17 0.52, 0.49, 0.64, 1.08; the real Perm
+// transforms at orders 8 to 13 forward 0.94 0.89 0.85 0.86 0.83 0.87,
+// inverse 0.93 0.83 0.87 0.84 0.75 0.85. With 16-byte aligned buffers FFTW runs its AVX
+// codelets (256-bit registers, three-operand forms; this build of FFTW
+// has no FMA code); kept to SSE2 it takes 1.6 to 1.9 times as long, and
+// the library now matches or passes it from order 6 up. What is left to
+// the 0.6 goal at orders 8 to 11 is the instruction count. Callgrind,
+// per forward transform: order 6 1195, order 8 5415, order 10 25733,
+// order 12 121272 instructions (FFTW-SSE2 872, 4506, 21563, 99717). At
+// order 10 (about 1.41 us, 4530 cycles at 3.21 GHz) that is 5.7
+// instructions a cycle on a core that dispatches 6, so the same code
+// cannot go below 1.34 us, which is just 0.6 of FFTW's 0.80 us. The
+// count is what the kernels must do in SSE: each product and sum rounded
+// on its own (12 products and 22 sums per stage butterfly of four
+// lanes), a pass over all points per radix-4 stage, the transposition
+// into runs of four in the first pass (16 shuffles per four bases) and
+// out of them in the last, and about a quarter more in register copies
+// that two-operand SSE forms need. Per pass at order 10 (cycles per step
+// of 16 points): first pass 14.8 (16 sums and 18 shuffles, which share
+// two ports here: an even mix of the two issues 2.3 a cycle, so 14.6 is
+// its floor), a stage butterfly 13.1 (68 instructions: 11.3 at full
+// dispatch), the last radix-4 stage 15.5 (89 instructions with its
+// interleaving stores). Reading an aligned source in runs of four points
+// below order 11 as well (as from order 11 up) measured the same, and was
+// left as it is.
 //
 // Real transforms beside FFTW's r2c and c2r (same placements) and
 // KissFFT's kiss_fftr, GFlop/s as 2.5 N log2 N / t; targets against FFTW
