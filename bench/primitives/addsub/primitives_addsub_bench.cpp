@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/AlignedBlock.h"
 #include "bench/MachineContext.h"
 #include "bench/RatioReporter.h"
 #include "bench/primitives/addsub/anchors/AddSubAnchors.h"
@@ -29,26 +30,15 @@ namespace {
 
 void* (*volatile gMemcpy)(void*, const void*, size_t) = std::memcpy;
 
-// A 64-byte aligned, pre-touched block.
-class Block {
+// An operand block holding finite, moderate floats in every four bytes.
+class Block : public qastbench::Block {
  public:
-  explicit Block(size_t bytes) : mBytes(bytes + 128) {
-    mData = static_cast<uint8_t*>(std::aligned_alloc(64, (mBytes + 63) / 64 * 64));
-    for (size_t i = 0; i < mBytes; ++i) mData[i] = static_cast<uint8_t>(0x3F ^ (i * 7));
-    // Finite, moderate floats everywhere.
-    for (size_t i = 0; i + 4 <= mBytes; i += 4) {
+  explicit Block(size_t bytes) : qastbench::Block(bytes) {
+    for (size_t i = 0; i + 4 <= this->bytes(); i += 4) {
       const float f = 1.0f + static_cast<float>(i % 97) * 0.25f;
-      std::memcpy(mData + i, &f, 4);
+      std::memcpy(at(i), &f, 4);
     }
   }
-  ~Block() { std::free(mData); }
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-  uint8_t* at(size_t offset) { return mData + offset; }
-
- private:
-  size_t mBytes;
-  uint8_t* mData;
 };
 
 enum class Fn { kAdd, kAddI, kSub, kSubI, kAddC, kAdd64, kSub64 };

@@ -19,27 +19,14 @@
 #include <utility>
 #include <vector>
 
+#include "bench/AlignedBlock.h"
 #include "bench/RatioReporter.h"
 #include "bench/primitives/core/convert_anchors/ConvertAnchors.h"
 
 namespace {
 
-// A 64-byte aligned, pre-filled block with room for a 4-byte offset.
-class Block {
- public:
-  explicit Block(size_t bytes) : mBytes(bytes + 64) {
-    mData = static_cast<uint8_t*>(std::aligned_alloc(64, (mBytes + 63) / 64 * 64));
-    std::memset(mData, 0, mBytes);
-  }
-  ~Block() { std::free(mData); }
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-  uint8_t* at(size_t offset) { return mData + offset; }
+using qastbench::Block;
 
- private:
-  size_t mBytes;
-  uint8_t* mData;
-};
 
 using Fill = std::function<void(uint8_t* src, size_t n, std::mt19937& rng)>;
 using Convert = std::function<void(const void* src, void* dst, int n)>;

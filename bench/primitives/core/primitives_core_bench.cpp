@@ -39,31 +39,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/AlignedBlock.h"
 #include "bench/RatioReporter.h"
 
 namespace {
+
+using qastbench::Block;
 
 // Called through pointers, so the compiler cannot inline or drop them.
 void* (*volatile gMemcpy)(void*, const void*, size_t) = std::memcpy;
 void* (*volatile gMemmove)(void*, const void*, size_t) = std::memmove;
 void* (*volatile gMemset)(void*, int, size_t) = std::memset;
 
-// A 64-byte aligned, pre-touched block.
-class Block {
- public:
-  explicit Block(size_t bytes) : mBytes(bytes + 128) {
-    mData = static_cast<uint8_t*>(std::aligned_alloc(64, (mBytes + 63) / 64 * 64));
-    std::memset(mData, 1, mBytes);
-  }
-  ~Block() { std::free(mData); }
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-  uint8_t* at(size_t offset) { return mData + offset; }
-
- private:
-  size_t mBytes;
-  uint8_t* mData;
-};
 
 enum class Op { kCopy, kMove, kZero, kSet };
 
@@ -77,8 +64,8 @@ struct Case {
 
 void run(benchmark::State& state, const Case& c, size_t bytes, size_t dstOffset) {
   const size_t span = c.op == Op::kMove ? bytes + bytes / 2 : bytes;
-  Block dstBlock(span);
-  Block srcBlock(c.op == Op::kCopy ? bytes : 0);
+  Block dstBlock(span, 1);
+  Block srcBlock(c.op == Op::kCopy ? bytes : 0, 1);
   uint8_t* dst = dstBlock.at(dstOffset);
   const uint8_t* src = c.op == Op::kCopy ? srcBlock.at(0) : dst + bytes / 2;  // Move overlaps by half
   const int len8 = static_cast<int>(bytes);

@@ -22,25 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/AlignedBlock.h"
 #include "bench/RatioReporter.h"
 #include "bench/primitives/core/stats_anchors/StatsAnchors.h"
 
 namespace {
 
-// A 64-byte aligned, pre-touched block.
-class Block {
- public:
-  explicit Block(size_t bytes) : mData(static_cast<uint8_t*>(std::aligned_alloc(64, (bytes + 64 + 63) / 64 * 64))) {
-    std::memset(mData, 0, bytes + 64);
-  }
-  ~Block() { std::free(mData); }
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-  uint8_t* at(size_t offset) { return mData + offset; }
+using qastbench::Block;
 
- private:
-  uint8_t* mData;
-};
 
 template <typename T>
 void fillRandom(T* p, size_t n, uint32_t seed) {

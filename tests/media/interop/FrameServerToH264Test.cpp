@@ -8,15 +8,14 @@
 
 #include <frameserver/testing/FrameContent.h>
 #include <frameserver/testing/ScriptedFrameServer.h>
-#include <mediafw/MediaBuffer.h>
 #include <utils/testing/Time.h>
 
 #include "media/HwcVideoSource.h"
-#include "media/MetaDataKeys.h"
 #include "media/SyncedClock.h"
 #include "media/Timestamper.h"
 #include "media/VAH264Encoder.h"
 #include "support/host/Sysroot.h"
+#include "tests/media/interop/EncodedUnits.h"
 #include "tests/support/h264/EncoderHarness.h"
 #include "tests/support/h264/Ffmpeg.h"
 
@@ -79,17 +78,8 @@ TEST_P(FrameServerToH264, EveryUnitDecodesToTheFrameItsIndexNames) {
         server->ready(android::HWCBufferHandleType(k % 3), kT0 + slotUs * 1000, -1);
     ASSERT_EQ(f.status, android::OK) << k;
     indices.push_back(f.index);
-    android::MediaBuffer* b = nullptr;
-    android::status_t s;
-    while ((s = encoder->read(&b)) == android::NOT_ENOUGH_DATA) {
-    }
-    ASSERT_EQ(s, android::OK) << k;
-    int64_t pts = -1;
-    b->meta_data()->findInt64(kKeyTime, &pts);
-    EXPECT_EQ(pts, slotUs) << k;
-    const uint8_t* d = static_cast<const uint8_t*>(b->data()) + b->range_offset();
-    units.emplace_back(d, d + b->range_length());
-    b->release();
+    SCOPED_TRACE(k);
+    ASSERT_NO_FATAL_FAILURE(readUnit(*encoder, slotUs, &units));
   }
   source->shutdown();
   encoder->stop();

@@ -11,19 +11,18 @@
 #include <graphics/GraphicBuffer.h>
 #include <graphics/gralloc.h>
 #include <graphics/testing/GraphicsControl.h>
-#include <mediafw/MediaBuffer.h>
 #include <mediafw/SurfaceMediaSource.h>
 #include <mediafw/testing/SurfaceMediaSourceControl.h>
 #include <utils/Timers.h>
 #include <utils/testing/Time.h>
 
 #include "media/FrameRepeater.h"
-#include "media/MetaDataKeys.h"
 #include "media/RGBToNV12Converter.h"
 #include "media/SyncedClock.h"
 #include "media/Timestamper.h"
 #include "media/VAH264Encoder.h"
 #include "support/host/Sysroot.h"
+#include "tests/media/interop/EncodedUnits.h"
 #include "tests/support/h264/EncoderHarness.h"
 #include "tests/support/h264/Ffmpeg.h"
 #include "tests/support/h264/SurfacePicture.h"
@@ -76,17 +75,8 @@ TEST_P(SurfaceToH264, EveryUnitDecodesToThePlainBlitOfItsFrame) {
                   1000000000LL, t0Us + slotUs),
               android::OK)
         << k;
-    android::MediaBuffer* b = nullptr;
-    android::status_t s;
-    while ((s = encoder->read(&b)) == android::NOT_ENOUGH_DATA) {
-    }
-    ASSERT_EQ(s, android::OK) << k;
-    int64_t pts = -1;
-    b->meta_data()->findInt64(kKeyTime, &pts);
-    EXPECT_EQ(pts, slotUs) << k;
-    const uint8_t* d = static_cast<const uint8_t*>(b->data()) + b->range_offset();
-    units.emplace_back(d, d + b->range_length());
-    b->release();
+    SCOPED_TRACE(k);
+    ASSERT_NO_FATAL_FAILURE(readUnit(*encoder, slotUs, &units));
   }
   // The clock moves on, so a waiting read reaches its deadline and the
   // encoder thread can end.
