@@ -19,16 +19,16 @@
 // compared with.
 //
 // Measured on a shared AMD EPYC (AVX2, no AVX-512; FFTW ran its AVX2 code;
-// the machine under load), medians of five rounds, our rate over the
-// anchor's:
-//   FilterbankEnc ONLY_LONG 1.57, LONG_START 1.58, EIGHT_SHORT 1.85
-//   FilterbankDec ONLY_LONG 1.51, EIGHT_SHORT 1.58
-//   psy_long_window 1.69 to 2.2, psy_short_window 1.60 (the partitions of 1
-//   to 6 lines make the per-partition sums and the 42-element dot products
+// load average about 3, one pinned core), medians of five rounds, our
+// rate over the anchor's:
+//   FilterbankEnc ONLY_LONG 1.75, LONG_START 1.79, EIGHT_SHORT 1.89
+//   FilterbankDec ONLY_LONG 1.77, EIGHT_SHORT 1.53
+//   psy_long_window 2.22, psy_short_window 1.58 (the partitions of 1 to 6
+//   lines make the per-partition sums and the 42-element dot products
 //   three quarters of its time, the dot products bound by their fixed
 //   accumulation order)
-// and per channel-frame of Psychoacoustic: 5.3 us mono and stereo on
-// noise; 6.3 us mono and 6.5 us stereo on clicks (31% and 36% of the
+// and per channel-frame of Psychoacoustic: 5.2 us mono and stereo on
+// noise; 6.2 us mono and 6.4 us stereo on clicks (31% and 36% of the
 // frames short).
 #include <benchmark/benchmark.h>
 

@@ -16,12 +16,12 @@
 // compared with.
 //
 // Measured on a shared AMD EPYC (AVX2, no AVX-512; FFTW ran its AVX2 code;
-// the machine under a load of about 20), medians of five repetitions in two
-// runs, our rate over the anchor's:
-//   QMF slot: 0.78 and 0.83 of the FFTW anchor (target 0.67; about 425 ns
-//   against 350 ns), 15.0 and 15.3 times the direct product (target 4)
-//   resampler: 3.27 and 2.85 times the plain loop (target 2)
-// and one channel-frame 50 to 52 us, a realtime factor of 828 and 860
+// load average about 3, one pinned core), medians of five rounds, our
+// rate over the anchor's:
+//   QMF slot: 1.06 of the FFTW anchor (target 0.67; about 327 ns against
+//   347 ns), 19.2 times the direct product (target 4)
+//   resampler: 8.16 times the plain loop (target 2)
+// and one channel-frame 23.8 us, a realtime factor of 1800 to 1835
 // (target 300); 28% of the frames carry a transient.
 #include <benchmark/benchmark.h>
 
