@@ -73,20 +73,34 @@ NRX_ALWAYS_INLINE void fillBytesSmall(uint8_t* p, size_t n, const BytePattern& p
   }
 }
 
-// At least 64 bytes from a 16-byte aligned p: the probe, the 64-byte
-// blocks and the rest. The pattern comes in a register, not through memory.
-__attribute__((noinline)) void fillBytesBlocks(uint8_t* p, size_t n, uint64_t w64) {
+// The rest n < 64 of a fill from a 16-byte aligned p: up to three aligned
+// 16-byte stores upwards, then the short stores of the last n mod 16 bytes.
+NRX_ALWAYS_INLINE void fillBytesRest(uint8_t* p, size_t n, const BytePattern& pt) {
+  if (n & 32) {
+    sta(p, pt.v);
+    sta(p + 16, pt.v);
+    p += 32;
+  }
+  if (n & 16) {
+    sta(p, pt.v);
+    p += 16;
+  }
+  if (n & 15) fillBytesSmall(p, n & 15, pt);
+}
+
+// Above the probe limit from a 16-byte aligned p: the probe, then streaming
+// or the 64-byte blocks. Kept out of line so the short fills that inline
+// the rest need no stack frame.
+__attribute__((noinline, cold)) void fillBytesLong(uint8_t* p, size_t n, uint64_t w64) {
   const BytePattern pt{static_cast<uint8_t>(w64), static_cast<uint32_t>(w64), w64,
                        _mm_set1_epi64x(static_cast<long long>(w64))};
-  if (n > kFillProbeBytes) {
-    const size_t cache = nrx::core::largestCacheBytes();
-    if (cache != 0 && n >= cache) {
-      nrx::cpuid::noteStreaming();
-      for (; n >= 16; p += 16, n -= 16) stnt(p, pt.v);
-      _mm_sfence();
-      fillBytesSmall(p, n, pt);
-      return;
-    }
+  const size_t cache = nrx::core::largestCacheBytes();
+  if (cache != 0 && n >= cache) {
+    nrx::cpuid::noteStreaming();
+    for (; n >= 16; p += 16, n -= 16) stnt(p, pt.v);
+    _mm_sfence();
+    fillBytesSmall(p, n, pt);
+    return;
   }
   for (; n >= 64; p += 64, n -= 64) {
     sta(p, pt.v);
@@ -94,13 +108,13 @@ __attribute__((noinline)) void fillBytesBlocks(uint8_t* p, size_t n, uint64_t w6
     sta(p + 32, pt.v);
     sta(p + 48, pt.v);
   }
-  for (; n >= 16; p += 16, n -= 16) sta(p, pt.v);
-  fillBytesSmall(p, n, pt);
+  fillBytesRest(p, n, pt);
 }
 
-// Inline up to the 64-byte blocks, so a short fill is no call at all: the
-// short stores, the head to the next 16-byte boundary, up to three aligned
-// 16-byte stores and the short stores of the rest.
+// Inline up to the probe limit, so a fill that does not probe is no call
+// at all: the short stores, the head to the next 16-byte boundary, the
+// 64-byte blocks, up to three aligned 16-byte stores and the short stores
+// of the rest.
 NRX_ALWAYS_INLINE void fillBytes(uint8_t* p, size_t n, const BytePattern& pt) {
   if (n < 16) {
     fillBytesSmall(p, n, pt);
@@ -127,11 +141,18 @@ NRX_ALWAYS_INLINE void fillBytes(uint8_t* p, size_t n, const BytePattern& pt) {
     n -= head;
   }
   if (n >= 64) {
-    fillBytesBlocks(p, n, pt.w64);
-    return;
+    if (__builtin_expect(n > kFillProbeBytes, 0)) {
+      fillBytesLong(p, n, pt.w64);
+      return;
+    }
+    for (; n >= 64; p += 64, n -= 64) {
+      sta(p, pt.v);
+      sta(p + 16, pt.v);
+      sta(p + 32, pt.v);
+      sta(p + 48, pt.v);
+    }
   }
-  for (; n >= 16; p += 16, n -= 16) sta(p, pt.v);
-  fillBytesSmall(p, n, pt);
+  fillBytesRest(p, n, pt);
 }
 
 // ---- Wide fills (16, 32 and 64-bit patterns) ---------------------------
