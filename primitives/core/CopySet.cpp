@@ -408,16 +408,17 @@ NRX_ALWAYS_INLINE void copySmall(const uint8_t* s, uint8_t* d, size_t n) {
 
 // Both pointers 16-byte aligned, upwards. Each block is loaded whole before
 // it is stored, so a source above the destination may overlap it.
-void copyForwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
+NRX_ALWAYS_INLINE void copyForwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
   blocksUp<true>(s, d, n);
-  piecesUp<Wide::kAligned, 32, 16, 8, 4, 2, 1>(s, d, n);
+  if (n != 0) piecesUp<Wide::kAligned, 32, 16, 8, 4, 2, 1>(s, d, n);
 }
 
 // Both pointers 16-byte aligned, downwards from the end: the odd pieces
 // first, so every later piece is aligned.
-void copyBackwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
+NRX_ALWAYS_INLINE void copyBackwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
   size_t e = n;
-  piecesDown<Wide::kAligned, 1, 2, 4, 8, 16, 32>(s, d, e, n);
+  // A whole number of blocks, the common case, skips the six piece tests.
+  if (n & 63) piecesDown<Wide::kAligned, 1, 2, 4, 8, 16, 32>(s, d, e, n);
   while (e >= 64) {
     e -= 64;
     const __m128i a = lda(s + e);
@@ -433,7 +434,7 @@ void copyBackwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
 
 // Chooses the direction whose loads do not alias recent stores in the low
 // twelve address bits.
-void copyAligned(const uint8_t* s, uint8_t* d, size_t n) {
+NRX_ALWAYS_INLINE void copyAligned(const uint8_t* s, uint8_t* d, size_t n) {
   const ptrdiff_t delta = static_cast<ptrdiff_t>(address(s) & 4095) - static_cast<ptrdiff_t>(address(d) & 4095);
   if ((delta > 0 && delta <= 160) || delta < -3936) {
     copyForwardAligned(s, d, n);
@@ -447,7 +448,7 @@ void copyAligned(const uint8_t* s, uint8_t* d, size_t n) {
 // copied the 16 bytes before s, so the aligned block holding s lies inside
 // the source; the loop stops while its last load still does.
 template <int OFF>
-void copyShifted(const uint8_t* s, uint8_t* d, size_t n) {
+NRX_ALWAYS_INLINE void copyShifted(const uint8_t* s, uint8_t* d, size_t n) {
   const uint8_t* a = s - OFF;
   __m128i x0 = lda(a);
   for (; n >= 80; s += 64, a += 64, d += 64, n -= 64) {
@@ -466,7 +467,7 @@ void copyShifted(const uint8_t* s, uint8_t* d, size_t n) {
 }
 
 // Destination aligned, source not.
-void copySourceUnaligned(const uint8_t* s, uint8_t* d, size_t n) {
+NRX_ALWAYS_INLINE void copySourceUnaligned(const uint8_t* s, uint8_t* d, size_t n) {
   if ((address(s) & 3) == 0) {
     sta(d, ldu(s));
     s += 16;
@@ -509,7 +510,29 @@ void copyStreaming(const uint8_t* s, uint8_t* d, size_t n) {
   copySmall(s + full, d + full, n - full);
 }
 
-// n >= 64: the head, the probe, then the loops by alignment.
+// At least 64 bytes from a 16-byte aligned destination, no probe: the
+// loops by the source's alignment. Calls nothing, so it needs no frame.
+__attribute__((noinline)) void copyBlocks(const uint8_t* s, uint8_t* d, size_t n) {
+  if (misalignment(s, 16) != 0) {
+    copySourceUnaligned(s, d, n);
+  } else {
+    copyAligned(s, d, n);
+  }
+}
+
+// From 1 MiB up: the probe, then streaming or the loops.
+__attribute__((noinline, cold)) void copyProbed(const uint8_t* s, uint8_t* d, size_t n) {
+  const size_t cache = nrx::core::largestCacheBytes();
+  if (cache != 0 && n >= cache / 2) {
+    copyStreaming(s, d, n);
+  } else {
+    copyBlocks(s, d, n);
+  }
+}
+
+// n >= 64: the head, the probe, then the loops by alignment. Every way out
+// is a jump to one of the functions above, so nothing is saved on the
+// stack here.
 __attribute__((noinline)) void copyLong(const uint8_t* s, uint8_t* d, size_t n) {
   if (misalignment(d, 16) != 0) {
     stu(d, ldu(s));
@@ -522,22 +545,15 @@ __attribute__((noinline)) void copyLong(const uint8_t* s, uint8_t* d, size_t n) 
       return;
     }
     if (misalignment(s, 16) == 0) {
-      copyAligned(s, d, n);
+      copyBlocks(s, d, n);
       return;
     }
   }
-  if (n >= kCopyProbeBytes) {
-    const size_t cache = nrx::core::largestCacheBytes();
-    if (cache != 0 && n >= cache / 2) {
-      copyStreaming(s, d, n);
-      return;
-    }
+  if (__builtin_expect(n >= kCopyProbeBytes, 0)) {
+    copyProbed(s, d, n);
+    return;
   }
-  if (misalignment(s, 16) != 0) {
-    copySourceUnaligned(s, d, n);
-  } else {
-    copyAligned(s, d, n);
-  }
+  copyBlocks(s, d, n);
 }
 
 // ---- Byte moves ---------------------------------------------------------
