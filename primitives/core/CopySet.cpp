@@ -73,20 +73,34 @@ NRX_ALWAYS_INLINE void fillBytesSmall(uint8_t* p, size_t n, const BytePattern& p
   }
 }
 
-// At least 64 bytes from a 16-byte aligned p: the probe, the 64-byte
-// blocks and the rest. The pattern comes in a register, not through memory.
-__attribute__((noinline)) void fillBytesBlocks(uint8_t* p, size_t n, uint64_t w64) {
+// The rest n < 64 of a fill from a 16-byte aligned p: up to three aligned
+// 16-byte stores upwards, then the short stores of the last n mod 16 bytes.
+NRX_ALWAYS_INLINE void fillBytesRest(uint8_t* p, size_t n, const BytePattern& pt) {
+  if (n & 32) {
+    sta(p, pt.v);
+    sta(p + 16, pt.v);
+    p += 32;
+  }
+  if (n & 16) {
+    sta(p, pt.v);
+    p += 16;
+  }
+  if (n & 15) fillBytesSmall(p, n & 15, pt);
+}
+
+// Above the probe limit from a 16-byte aligned p: the probe, then streaming
+// or the 64-byte blocks. Kept out of line so the short fills that inline
+// the rest need no stack frame.
+__attribute__((noinline, cold)) void fillBytesLong(uint8_t* p, size_t n, uint64_t w64) {
   const BytePattern pt{static_cast<uint8_t>(w64), static_cast<uint32_t>(w64), w64,
                        _mm_set1_epi64x(static_cast<long long>(w64))};
-  if (n > kFillProbeBytes) {
-    const size_t cache = nrx::core::largestCacheBytes();
-    if (cache != 0 && n >= cache) {
-      nrx::cpuid::noteStreaming();
-      for (; n >= 16; p += 16, n -= 16) stnt(p, pt.v);
-      _mm_sfence();
-      fillBytesSmall(p, n, pt);
-      return;
-    }
+  const size_t cache = nrx::core::largestCacheBytes();
+  if (cache != 0 && n >= cache) {
+    nrx::cpuid::noteStreaming();
+    for (; n >= 16; p += 16, n -= 16) stnt(p, pt.v);
+    _mm_sfence();
+    fillBytesSmall(p, n, pt);
+    return;
   }
   for (; n >= 64; p += 64, n -= 64) {
     sta(p, pt.v);
@@ -94,13 +108,13 @@ __attribute__((noinline)) void fillBytesBlocks(uint8_t* p, size_t n, uint64_t w6
     sta(p + 32, pt.v);
     sta(p + 48, pt.v);
   }
-  for (; n >= 16; p += 16, n -= 16) sta(p, pt.v);
-  fillBytesSmall(p, n, pt);
+  fillBytesRest(p, n, pt);
 }
 
-// Inline up to the 64-byte blocks, so a short fill is no call at all: the
-// short stores, the head to the next 16-byte boundary, up to three aligned
-// 16-byte stores and the short stores of the rest.
+// Inline up to the probe limit, so a fill that does not probe is no call
+// at all: the short stores, the head to the next 16-byte boundary, the
+// 64-byte blocks, up to three aligned 16-byte stores and the short stores
+// of the rest.
 NRX_ALWAYS_INLINE void fillBytes(uint8_t* p, size_t n, const BytePattern& pt) {
   if (n < 16) {
     fillBytesSmall(p, n, pt);
@@ -127,11 +141,18 @@ NRX_ALWAYS_INLINE void fillBytes(uint8_t* p, size_t n, const BytePattern& pt) {
     n -= head;
   }
   if (n >= 64) {
-    fillBytesBlocks(p, n, pt.w64);
-    return;
+    if (__builtin_expect(n > kFillProbeBytes, 0)) {
+      fillBytesLong(p, n, pt.w64);
+      return;
+    }
+    for (; n >= 64; p += 64, n -= 64) {
+      sta(p, pt.v);
+      sta(p + 16, pt.v);
+      sta(p + 32, pt.v);
+      sta(p + 48, pt.v);
+    }
   }
-  for (; n >= 16; p += 16, n -= 16) sta(p, pt.v);
-  fillBytesSmall(p, n, pt);
+  fillBytesRest(p, n, pt);
 }
 
 // ---- Wide fills (16, 32 and 64-bit patterns) ---------------------------
@@ -387,16 +408,17 @@ NRX_ALWAYS_INLINE void copySmall(const uint8_t* s, uint8_t* d, size_t n) {
 
 // Both pointers 16-byte aligned, upwards. Each block is loaded whole before
 // it is stored, so a source above the destination may overlap it.
-void copyForwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
+NRX_ALWAYS_INLINE void copyForwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
   blocksUp<true>(s, d, n);
-  piecesUp<Wide::kAligned, 32, 16, 8, 4, 2, 1>(s, d, n);
+  if (n != 0) piecesUp<Wide::kAligned, 32, 16, 8, 4, 2, 1>(s, d, n);
 }
 
 // Both pointers 16-byte aligned, downwards from the end: the odd pieces
 // first, so every later piece is aligned.
-void copyBackwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
+NRX_ALWAYS_INLINE void copyBackwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
   size_t e = n;
-  piecesDown<Wide::kAligned, 1, 2, 4, 8, 16, 32>(s, d, e, n);
+  // A whole number of blocks, the common case, skips the six piece tests.
+  if (n & 63) piecesDown<Wide::kAligned, 1, 2, 4, 8, 16, 32>(s, d, e, n);
   while (e >= 64) {
     e -= 64;
     const __m128i a = lda(s + e);
@@ -412,7 +434,7 @@ void copyBackwardAligned(const uint8_t* s, uint8_t* d, size_t n) {
 
 // Chooses the direction whose loads do not alias recent stores in the low
 // twelve address bits.
-void copyAligned(const uint8_t* s, uint8_t* d, size_t n) {
+NRX_ALWAYS_INLINE void copyAligned(const uint8_t* s, uint8_t* d, size_t n) {
   const ptrdiff_t delta = static_cast<ptrdiff_t>(address(s) & 4095) - static_cast<ptrdiff_t>(address(d) & 4095);
   if ((delta > 0 && delta <= 160) || delta < -3936) {
     copyForwardAligned(s, d, n);
@@ -426,7 +448,7 @@ void copyAligned(const uint8_t* s, uint8_t* d, size_t n) {
 // copied the 16 bytes before s, so the aligned block holding s lies inside
 // the source; the loop stops while its last load still does.
 template <int OFF>
-void copyShifted(const uint8_t* s, uint8_t* d, size_t n) {
+NRX_ALWAYS_INLINE void copyShifted(const uint8_t* s, uint8_t* d, size_t n) {
   const uint8_t* a = s - OFF;
   __m128i x0 = lda(a);
   for (; n >= 80; s += 64, a += 64, d += 64, n -= 64) {
@@ -445,7 +467,7 @@ void copyShifted(const uint8_t* s, uint8_t* d, size_t n) {
 }
 
 // Destination aligned, source not.
-void copySourceUnaligned(const uint8_t* s, uint8_t* d, size_t n) {
+NRX_ALWAYS_INLINE void copySourceUnaligned(const uint8_t* s, uint8_t* d, size_t n) {
   if ((address(s) & 3) == 0) {
     sta(d, ldu(s));
     s += 16;
@@ -488,7 +510,29 @@ void copyStreaming(const uint8_t* s, uint8_t* d, size_t n) {
   copySmall(s + full, d + full, n - full);
 }
 
-// n >= 64: the head, the probe, then the loops by alignment.
+// At least 64 bytes from a 16-byte aligned destination, no probe: the
+// loops by the source's alignment. Calls nothing, so it needs no frame.
+__attribute__((noinline)) void copyBlocks(const uint8_t* s, uint8_t* d, size_t n) {
+  if (misalignment(s, 16) != 0) {
+    copySourceUnaligned(s, d, n);
+  } else {
+    copyAligned(s, d, n);
+  }
+}
+
+// From 1 MiB up: the probe, then streaming or the loops.
+__attribute__((noinline, cold)) void copyProbed(const uint8_t* s, uint8_t* d, size_t n) {
+  const size_t cache = nrx::core::largestCacheBytes();
+  if (cache != 0 && n >= cache / 2) {
+    copyStreaming(s, d, n);
+  } else {
+    copyBlocks(s, d, n);
+  }
+}
+
+// n >= 64: the head, the probe, then the loops by alignment. Every way out
+// is a jump to one of the functions above, so nothing is saved on the
+// stack here.
 __attribute__((noinline)) void copyLong(const uint8_t* s, uint8_t* d, size_t n) {
   if (misalignment(d, 16) != 0) {
     stu(d, ldu(s));
@@ -501,22 +545,15 @@ __attribute__((noinline)) void copyLong(const uint8_t* s, uint8_t* d, size_t n) 
       return;
     }
     if (misalignment(s, 16) == 0) {
-      copyAligned(s, d, n);
+      copyBlocks(s, d, n);
       return;
     }
   }
-  if (n >= kCopyProbeBytes) {
-    const size_t cache = nrx::core::largestCacheBytes();
-    if (cache != 0 && n >= cache / 2) {
-      copyStreaming(s, d, n);
-      return;
-    }
+  if (__builtin_expect(n >= kCopyProbeBytes, 0)) {
+    copyProbed(s, d, n);
+    return;
   }
-  if (misalignment(s, 16) != 0) {
-    copySourceUnaligned(s, d, n);
-  } else {
-    copyAligned(s, d, n);
-  }
+  copyBlocks(s, d, n);
 }
 
 // ---- Byte moves ---------------------------------------------------------

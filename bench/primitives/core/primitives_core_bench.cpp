@@ -4,29 +4,33 @@
 // the target is at least 0.8 up to 4 MiB.
 //
 // Measured on an AMD EPYC with AVX2 (glibc runs __memset_avx2_unaligned_erms
-// and __memcpy_avx_unaligned_erms), a shared machine with load average
-// about 30 on 15 cores, one pinned core, medians of 5 rounds, destination
-// aligned / 4 bytes past:
+// and __memcpy_avx_unaligned_erms), one pinned core, medians of 5 rounds,
+// destination aligned / 4 bytes past:
 //            48 B         256 B        1 KiB
-//   Copy_8u  0.80 / 0.80  0.37 / 0.40  0.52 / 0.47
-//   Move_8u  0.97 / 0.86  0.39 / 0.48  0.53 / 0.76
-//   Zero_8u  0.65 / 0.54  0.52 / 0.42  0.52 / 0.59
-//   Set_8u   0.70 / 0.52  0.55 / 0.44  0.52 / 0.60
-//   Copy_32f 0.73 / 0.74  0.36 / 0.39  0.53 / 0.46
-//   Set_32f  0.70 / 0.64  0.62 / 0.62  0.51 / 0.59
-//   Zero_32f 0.69 / 0.51  0.52 / 0.44  0.52 / 0.60
-// (48 B moves 0.1 either way between runs.) Instructions per call
-// (callgrind, aligned), the library against glibc: Zero_8u 60 / 26 at
-// 48 B, 93 / 40 at 256 B, 177 / 85 at 1 KiB; Copy_8u 45 / 26, 119 / 44,
-// 251 / 137; Set_32f 66, 94, 178 (93, 122, 206 before its aligned path
-// ran inline in the public frame). From
-// 256 B up the kernels' 16-byte stores (four to a 64-byte block) meet
-// glibc's 32-byte AVX stores, twice the bytes per store: at 1 KiB every
-// aligned case sits at 0.51 to 0.53. The copies under 64 bytes move
-// 8-byte words, the copies from 64 bytes up choose their direction by the
-// 4096-byte address test (30 instructions before the first block at
-// 256 B) and the fills of 16 bytes or more align the destination with up
-// to four short stores first; these are the kernels' own steps.
+//   Copy_8u  0.77 / 0.76  0.41 / 0.39  0.53 / 0.46
+//   Zero_8u  0.64 / 0.50  0.75 / 0.52  0.52 / 0.60
+//   Set_8u   0.70 / 0.60  0.78 / 0.58  0.52 / 0.60
+//   Copy_32f 0.77 / 0.77  0.41 / 0.39  0.53 / 0.46
+//   Set_32f  0.71 / 0.64  0.73 / 0.70  0.51 / 0.58
+//   Zero_32f 0.61 / 0.52  0.71 / 0.54  0.52 / 0.60
+// (48 B moves about 0.1 either way with code placement: with the functions
+// on 64-byte boundaries instead, Copy read 0.90 and Set 0.56 there, and
+// the mean over these cases moved by under 2 %; before the fills
+// below the probe limit ran inline and the copies lost their stack frame,
+// 256 B read Zero_8u 0.57, Set_8u 0.52, Copy_8u 0.39.) This core retires
+// one 16-byte store per cycle but writes 32 bytes per cycle with AVX
+// stores, so from about 128 B up the kernels' 16-byte stores need twice
+// glibc's store cycles: at 1 KiB a bare loop of aligned 16-byte stores
+// takes 62 cycles against 35 for 32-byte stores, and every aligned case
+// sits at 0.51 to 0.53. Instructions per call (callgrind, aligned), ours:
+// Copy_8u 31 / 83 / 215, Zero_8u 29 / 57 / 141, Set_8u 35 / 64 / 148,
+// Set_32f 52 / 80 / 164 at 48 B / 256 B / 1 KiB. Below 64 bytes the time
+// is the call itself: the checks, the alignment head of up to four short
+// stores, the tests of the piece sizes, against glibc's two overlapping
+// 32-byte stores. From 64 bytes up an aligned copy costs about 6 cycles
+// more than the same loop alone (the destination test, the probe limit,
+// the source test and the 4096-byte direction test before the first
+// block).
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>
