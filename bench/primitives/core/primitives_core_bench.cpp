@@ -7,15 +7,13 @@
 // and __memcpy_avx_unaligned_erms), one pinned core, medians of 5 rounds,
 // destination aligned / 4 bytes past:
 //            48 B         256 B        1 KiB
-//   Copy_8u  0.77 / 0.76  0.41 / 0.39  0.53 / 0.46
-//   Zero_8u  0.64 / 0.50  0.75 / 0.52  0.52 / 0.60
-//   Set_8u   0.70 / 0.60  0.78 / 0.58  0.52 / 0.60
-//   Copy_32f 0.77 / 0.77  0.41 / 0.39  0.53 / 0.46
-//   Set_32f  0.71 / 0.64  0.73 / 0.70  0.51 / 0.58
-//   Zero_32f 0.61 / 0.52  0.71 / 0.54  0.52 / 0.60
-// (48 B moves about 0.1 either way with code placement: with the functions
-// on 64-byte boundaries instead, Copy read 0.90 and Set 0.56 there, and
-// the mean over these cases moved by under 2 %; before the fills
+//   Copy_8u  0.90 / 0.89  0.42 / 0.40  0.53 / 0.47
+//   Zero_8u  0.71 / 0.55  0.75 / 0.57  0.52 / 0.60
+//   Set_8u   0.56 / 0.45  0.65 / 0.49  0.52 / 0.60
+//   Copy_32f 0.90 / 0.90  0.42 / 0.40  0.53 / 0.47
+//   Set_32f  0.56 / 0.53  0.58 / 0.55  0.51 / 0.58
+//   Zero_32f 0.77 / 0.56  0.75 / 0.57  0.52 / 0.60
+// (48 B moves about 0.1 either way with code placement; before the fills
 // below the probe limit ran inline and the copies lost their stack frame,
 // 256 B read Zero_8u 0.57, Set_8u 0.52, Copy_8u 0.39.) This core retires
 // one 16-byte store per cycle but writes 32 bytes per cycle with AVX
