@@ -13,7 +13,10 @@
 //   Copy_32f 0.90 / 0.90  0.42 / 0.40  0.53 / 0.47
 //   Set_32f  0.56 / 0.53  0.58 / 0.55  0.51 / 0.58
 //   Zero_32f 0.77 / 0.56  0.75 / 0.57  0.52 / 0.60
-// (48 B moves about 0.1 either way with code placement; before the fills
+// (48 B and 256 B move by up to 0.2 from one build to the next as code
+// placement changes, the benchmark's own code included: a build with the
+// same library code read Set_8u 0.75, Set_32f 0.67, Copy 0.79 at 48 B and
+// Zero_32f 0.81 at 256 B; before the fills
 // below the probe limit ran inline and the copies lost their stack frame,
 // 256 B read Zero_8u 0.57, Set_8u 0.52, Copy_8u 0.39.) This core retires
 // one 16-byte store per cycle but writes 32 bytes per cycle with AVX
