@@ -25,6 +25,20 @@
 //   Sqr_16s_Sfs     11.8 13.3 7.7 7.7      /  1.95 2.45 1.50 3.91
 // so the O3 anchor's 64-bit loop stays scalar, and against the vectorised
 // 32-bit loop only Mul_16u16s_Sfs at scale factors 0 and 10 falls below 1.
+// The 32-bit products at 1024 elements, aligned (one pinned core, medians
+// of 5 rounds; 65536 elements within 0.03), ratios against O3 / O3v at
+// scale factors 0, 1, 30, -5, -40:
+//   MulC_32s_Sfs     1.83 2.73 2.65 1.52 4.39  /  0.49 0.67 0.66 0.55 1.60
+//   MulC_32sc_Sfs    1.72 2.83 2.13 1.29 3.19  /  0.46 0.67 0.50 0.48 1.20
+//   Mul_32s_Sfs      2.59 7.05 7.06 4.16 4.19  /  1.01 1.01 1.01 1.01 1.01
+//   Mul_32sc_Sfs     1.60 2.71 2.54 1.25 2.48  /  0.41 0.56 0.53 0.46 0.90
+//   Mul_32s32sc_Sfs  1.52 3.31 3.17 1.28 3.49  /  0.43 0.74 0.71 0.52 1.43
+// Mul_32s runs the same double-precision loop in both, hence 1.0. The
+// others compute scale factors 1, 30 and -5 in scalar 64-bit code in the
+// library (one or two elements per pass) and vectorise only some kinds
+// (scale factor 0 but in Mul_32s32sc, the sign-only bound at -40), with
+// complex parts gathered by 4-byte loads and stores; O3v runs every kind
+// four parts per pass.
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>
