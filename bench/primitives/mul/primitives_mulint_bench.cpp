@@ -2,8 +2,10 @@
 // plain loop of the oracle's rule at -O2 without vectorising, O3 the same
 // loop at -O3 with SSE4.1 (each in its own translation unit; the compiler
 // keeps its 64-bit products scalar), O3i32 the 8- and 16-bit products in
-// 32-bit arithmetic at -O3 with SSE4.1, which the compiler vectorises, MC
-// glibc memcpy of the same byte count. Pointers are 64-byte aligned or 2 bytes
+// 32-bit arithmetic at -O3 with SSE4.1, which the compiler vectorises, O3v
+// the 32-bit real and complex products written with SSE4.1 intrinsics
+// (exact 64-bit lanes; for Mul_32s the library's double-precision product),
+// MC glibc memcpy of the same byte count. Pointers are 64-byte aligned or 2 bytes
 // past that (1 byte for 8-bit arrays). After the usual table it prints each
 // case's speed as a ratio to its anchor (anchor time / case time) beside
 // the target:
@@ -13,7 +15,7 @@
 //   elements (its non-temporal path) >= 1/1.25 x MC on 64 MiB, and no step
 //   above 10% in time per element at its non-temporal threshold; misaligned
 //   and in-place calls >= 1/1.3 x the aligned out-of-place call.
-// The O3i32 pairs carry no target. Measured at 1024 elements, aligned
+// The O3i32 and O3v pairs carry no target. Measured at 1024 elements, aligned
 // (shared AMD EPYC, one pinned core, medians of 3 rounds), ratios against
 // O3 / O3i32 at scale factors 0, 1, 10, -3, -20 (Sqr: 0, 1, 15, -3):
 //   Mul_16s_Sfs     11.9 7.7 7.3 6.1 12.3  /  1.32 1.34 1.22 2.42 5.02
@@ -23,6 +25,20 @@
 //   Sqr_16s_Sfs     11.8 13.3 7.7 7.7      /  1.95 2.45 1.50 3.91
 // so the O3 anchor's 64-bit loop stays scalar, and against the vectorised
 // 32-bit loop only Mul_16u16s_Sfs at scale factors 0 and 10 falls below 1.
+// The 32-bit products at 1024 elements, aligned (one pinned core, medians
+// of 5 rounds; 65536 elements within 0.03), ratios against O3 / O3v at
+// scale factors 0, 1, 30, -5, -40:
+//   MulC_32s_Sfs     1.83 2.73 2.65 1.52 4.39  /  0.49 0.67 0.66 0.55 1.60
+//   MulC_32sc_Sfs    1.72 2.83 2.13 1.29 3.19  /  0.46 0.67 0.50 0.48 1.20
+//   Mul_32s_Sfs      2.59 7.05 7.06 4.16 4.19  /  1.01 1.01 1.01 1.01 1.01
+//   Mul_32sc_Sfs     1.60 2.71 2.54 1.25 2.48  /  0.41 0.56 0.53 0.46 0.90
+//   Mul_32s32sc_Sfs  1.52 3.31 3.17 1.28 3.49  /  0.43 0.74 0.71 0.52 1.43
+// Mul_32s runs the same double-precision loop in both, hence 1.0. The
+// others compute scale factors 1, 30 and -5 in scalar 64-bit code in the
+// library (one or two elements per pass) and vectorise only some kinds
+// (scale factor 0 but in Mul_32s32sc, the sign-only bound at -40), with
+// complex parts gathered by 4-byte loads and stores; O3v runs every kind
+// four parts per pass.
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>
@@ -59,6 +75,7 @@ struct Fn {
   Call plain;
   Call vectorised;
   Call narrow;  // the 32-bit vectorised anchor, where there is one
+  Call intrinsics;  // the 32-bit products' intrinsic anchor, where there is one
 };
 
 template <typename T>
@@ -81,9 +98,12 @@ constexpr uint8_t kC8 = 37;
   []([[maybe_unused]] void* a, [[maybe_unused]] void* b, [[maybe_unused]] void* d, size_t n, int sf) { \
     mulintanchor::ns::fn(__VA_ARGS__, n, sf);                                                           \
   }
-#define NRX_ANCHORS(fn, ...) NRX_ANCHOR(plain, fn, __VA_ARGS__), NRX_ANCHOR(vectorised, fn, __VA_ARGS__), Call{}
-#define NRX_ANCHORS3(fn, ...) \
-  NRX_ANCHOR(plain, fn, __VA_ARGS__), NRX_ANCHOR(vectorised, fn, __VA_ARGS__), NRX_ANCHOR(narrow, fn, __VA_ARGS__)
+#define NRX_ANCHORS(fn, ...) NRX_ANCHOR(plain, fn, __VA_ARGS__), NRX_ANCHOR(vectorised, fn, __VA_ARGS__), Call{}, Call{}
+#define NRX_ANCHORS3(fn, ...)                                                                               \
+  NRX_ANCHOR(plain, fn, __VA_ARGS__), NRX_ANCHOR(vectorised, fn, __VA_ARGS__), NRX_ANCHOR(narrow, fn, __VA_ARGS__), \
+      Call{}
+#define NRX_ANCHORS_WIDE(fn, ...) \
+  NRX_ANCHOR(plain, fn, __VA_ARGS__), NRX_ANCHOR(vectorised, fn, __VA_ARGS__), Call{}, NRX_ANCHOR(wide, fn, __VA_ARGS__)
 #define NRX_LIB(call) [](void* a, void* b, void* d, size_t n, int sf) { call; }
 
 std::vector<Fn> functions() {
@@ -159,23 +179,24 @@ std::vector<Fn> functions() {
        NRX_ANCHORS(mulC16scInPlace, kC16scOvf, as<nrx16sc>(a))},
       {"nrxsMulC_32s_Sfs", 4, 4, kWideKinds, "", false,
        NRX_LIB((void)b; nrxsMulC_32s_Sfs(as<int32_t>(a), kC32, as<int32_t>(d), int(n), sf)),
-       NRX_ANCHORS(mulC32s, as<int32_t>(a), kC32, as<int32_t>(d))},
+       NRX_ANCHORS_WIDE(mulC32s, as<int32_t>(a), kC32, as<int32_t>(d))},
       {"nrxsMulC_32sc_Sfs", 8, 8, kWideKinds, "", false,
        NRX_LIB((void)b; nrxsMulC_32sc_Sfs(as<nrx32sc>(a), kC32sc, as<nrx32sc>(d), int(n), sf)),
-       NRX_ANCHORS(mulC32sc, as<nrx32sc>(a), kC32sc, as<nrx32sc>(d))},
+       NRX_ANCHORS_WIDE(mulC32sc, as<nrx32sc>(a), kC32sc, as<nrx32sc>(d))},
       {"nrxsMul_32s_Sfs", 4, 4, kWideKinds, "", false,
        NRX_LIB(nrxsMul_32s_Sfs(as<int32_t>(a), as<int32_t>(b), as<int32_t>(d), int(n), sf)),
-       NRX_ANCHORS(mul32s, as<int32_t>(a), as<int32_t>(b), as<int32_t>(d))},
+       NRX_ANCHORS_WIDE(mul32s, as<int32_t>(a), as<int32_t>(b), as<int32_t>(d))},
       {"nrxsMul_32sc_Sfs", 8, 8, kWideKinds, "", false,
        NRX_LIB(nrxsMul_32sc_Sfs(as<nrx32sc>(a), as<nrx32sc>(b), as<nrx32sc>(d), int(n), sf)),
-       NRX_ANCHORS(mul32sc, as<nrx32sc>(a), as<nrx32sc>(b), as<nrx32sc>(d))},
+       NRX_ANCHORS_WIDE(mul32sc, as<nrx32sc>(a), as<nrx32sc>(b), as<nrx32sc>(d))},
       {"nrxsMul_32s32sc_Sfs", 8, 8, kWideKinds, "", false,
        NRX_LIB(nrxsMul_32s32sc_Sfs(as<int32_t>(a), as<nrx32sc>(b), as<nrx32sc>(d), int(n), sf)),
-       NRX_ANCHORS(mul32s32sc, as<int32_t>(a), as<nrx32sc>(b), as<nrx32sc>(d))},
+       NRX_ANCHORS_WIDE(mul32s32sc, as<int32_t>(a), as<nrx32sc>(b), as<nrx32sc>(d))},
   };
 }
 
 #undef NRX_LIB
+#undef NRX_ANCHORS_WIDE
 #undef NRX_ANCHORS3
 #undef NRX_ANCHORS
 #undef NRX_ANCHOR
@@ -199,7 +220,7 @@ bool kernelBacked(const Fn& f, int sf) {
   return f.kernelBacked;
 }
 
-enum class Variant { kLib, kPlain, kVectorised, kNarrow };
+enum class Variant { kLib, kPlain, kVectorised, kNarrow, kIntrinsics };
 
 const char* variantName(Variant v) {
   switch (v) {
@@ -211,6 +232,8 @@ const char* variantName(Variant v) {
       return "O3";
     case Variant::kNarrow:
       return "O3i32";
+    case Variant::kIntrinsics:
+      return "O3v";
   }
   return "";
 }
@@ -229,10 +252,11 @@ void runFn(benchmark::State& state, const Fn& f, Variant v, size_t n, size_t off
   uint8_t* pd = d.at(offset);
   fillRandom(pa, n * f.srcBytes, 1);
   fillRandom(pb, n * f.srcBytes, 2);
-  const Call& call = v == Variant::kLib      ? f.lib
-                     : v == Variant::kPlain  ? f.plain
-                     : v == Variant::kNarrow ? f.narrow
-                                             : f.vectorised;
+  const Call& call = v == Variant::kLib          ? f.lib
+                     : v == Variant::kPlain      ? f.plain
+                     : v == Variant::kNarrow     ? f.narrow
+                     : v == Variant::kIntrinsics ? f.intrinsics
+                                                 : f.vectorised;
   for (auto _ : state) {
     call(pa, pb, pd, n, sf);
     benchmark::ClobberMemory();
@@ -277,8 +301,10 @@ int main(int argc, char** argv) {
     for (size_t n : sizesOf(f.name)) {
       for (int sf : f.sfs) {
         for (size_t offset : {size_t{0}, misaligned}) {
-          for (Variant v : {Variant::kLib, Variant::kPlain, Variant::kVectorised, Variant::kNarrow}) {
+          for (Variant v :
+               {Variant::kLib, Variant::kPlain, Variant::kVectorised, Variant::kNarrow, Variant::kIntrinsics}) {
             if (v == Variant::kNarrow && !f.narrow) continue;
+            if (v == Variant::kIntrinsics && !f.intrinsics) continue;
             benchmark::RegisterBenchmark(caseName(f.name, v, n, offset, sf).c_str(),
                                          [f, v, n, offset, sf](benchmark::State& s) { runFn(s, f, v, n, offset, sf); });
           }
@@ -292,6 +318,7 @@ int main(int argc, char** argv) {
           reporter.addPair(lib, caseName(f.name, Variant::kVectorised, n, offset, sf), targets && o3Target ? o3 : 0.0);
           // Beside the loop the compiler vectorises: ratios only.
           if (f.narrow) reporter.addPair(lib, caseName(f.name, Variant::kNarrow, n, offset, sf));
+          if (f.intrinsics) reporter.addPair(lib, caseName(f.name, Variant::kIntrinsics, n, offset, sf));
           if (offset != 0) reporter.addPair(lib, caseName(f.name, Variant::kLib, n, 0, sf), 1.0 / 1.3);
           if (!f.outOfPlace.empty()) {
             reporter.addPair(lib, caseName(f.outOfPlace, Variant::kLib, n, offset, sf), 1.0 / 1.3);

@@ -1,7 +1,8 @@
 // The plain loops of the integer multiplication benchmark, declared once
 // for each of the two builds of IntAnchorLoops.inc: plain (O2, without
-// vectorising) and vectorised (O3 with SSE4.1); and the 32-bit forms of
-// the narrow products that the compiler does vectorise.
+// vectorising) and vectorised (O3 with SSE4.1); the 32-bit forms of the
+// narrow products that the compiler does vectorise; and the 32-bit
+// products written with intrinsics.
 #ifndef QAST_BENCH_PRIMITIVES_MULINT_ANCHORS_INTANCHORS_H
 #define QAST_BENCH_PRIMITIVES_MULINT_ANCHORS_INTANCHORS_H
 
@@ -58,6 +59,14 @@ void mulC8u(const uint8_t* a, uint8_t v, uint8_t* d, size_t n, int sf);
 void mulC8uInPlace(uint8_t v, uint8_t* d, size_t n, int sf);
 void sqr8u(const uint8_t* a, uint8_t* d, size_t n, int sf);
 }  // namespace narrow
+// The 32-bit products with SSE4.1 intrinsics (O3v).
+namespace wide {
+void mulC32s(const int32_t* a, int32_t v, int32_t* d, size_t n, int sf);
+void mulC32sc(const nrx32sc* a, nrx32sc v, nrx32sc* d, size_t n, int sf);
+void mul32s(const int32_t* a, const int32_t* b, int32_t* d, size_t n, int sf);
+void mul32sc(const nrx32sc* a, const nrx32sc* b, nrx32sc* d, size_t n, int sf);
+void mul32s32sc(const int32_t* a, const nrx32sc* b, nrx32sc* d, size_t n, int sf);
+}  // namespace wide
 }  // namespace mulintanchor
 
 #undef QAST_MULINT_ANCHOR_DECLARATIONS
