@@ -157,13 +157,47 @@ NRX_ALWAYS_INLINE __m128 held(__m128 v) {
   return v;
 }
 
-// One radix-4 butterfly of four quarter values, record rec: quarter 1 takes
-// W^2k, quarter 2 W^k, quarter 3 W^3k.
+// a times the four floats at w (16-byte aligned), w read by the
+// multiplication itself. Written out because the compiler, seeing both
+// parts of a product read the same twiddle vector, loads it once into a
+// register, and then each multiplication needs a copy of its operand.
+NRX_ALWAYS_INLINE __m128 mulFrom(__m128 a, const float* w) {
+  asm("mulps %1, %0" : "+x"(a) : "m"(*reinterpret_cast<const __m128*>(w)));
+  return a;
+}
+
+// The twiddle product a w (inverse a conj(w)) with w read from memory by
+// each multiplication: two copies, four multiplications and two sums, each
+// product rounded, then summed, as product() does.
 template <Dir D>
+NRX_ALWAYS_INLINE Sv productFrom(Sv a, const float* wr, const float* wi) {
+  const __m128 rr = mulFrom(a.re, wr);
+  const __m128 ii = mulFrom(a.im, wi);
+  const __m128 ir = mulFrom(a.im, wr);
+  const __m128 ri = mulFrom(a.re, wi);
+  if constexpr (D == Dir::kForward) {
+    return {_mm_sub_ps(rr, ii), _mm_add_ps(ir, ri)};
+  } else {
+    return {_mm_add_ps(rr, ii), _mm_sub_ps(ir, ri)};
+  }
+}
+
+// One radix-4 butterfly of four quarter values, record rec: quarter 1 takes
+// W^2k, quarter 2 W^k, quarter 3 W^3k. The in-place stages multiply by
+// the record in memory; the last stage, whose interleaving stores need the
+// registers' copies, takes the twiddles into registers.
+template <Dir D, bool kFromMemory = true>
 inline void radix4Butterfly(Sv q0, Sv q1, Sv q2, Sv q3, const float* rec, Sv* o) {
-  const Sv r1 = product<D>(held(q1), held(_mm_load_ps(rec + 8)), held(_mm_load_ps(rec + 12)));
-  const Sv r2 = product<D>(held(q2), held(_mm_load_ps(rec)), held(_mm_load_ps(rec + 4)));
-  const Sv r3 = product<D>(held(q3), held(_mm_load_ps(rec + 16)), held(_mm_load_ps(rec + 20)));
+  Sv r1, r2, r3;
+  if constexpr (kFromMemory) {
+    r1 = productFrom<D>(q1, rec + 8, rec + 12);
+    r2 = productFrom<D>(q2, rec, rec + 4);
+    r3 = productFrom<D>(q3, rec + 16, rec + 20);
+  } else {
+    r1 = product<D>(held(q1), held(_mm_load_ps(rec + 8)), held(_mm_load_ps(rec + 12)));
+    r2 = product<D>(held(q2), held(_mm_load_ps(rec)), held(_mm_load_ps(rec + 4)));
+    r3 = product<D>(held(q3), held(_mm_load_ps(rec + 16)), held(_mm_load_ps(rec + 20)));
+  }
   b4<D>(held(q0), r2, r1, r3, &o[0], &o[1], &o[2], &o[3]);
 }
 
@@ -237,7 +271,8 @@ void lastRadix4(const float* work, size_t len, const float* section, Destination
   size_t e = 0;
   for (const float* p = work; p < work + qstride; p += kRun, rec += kRecord, e += 4) {
     Sv o[4];
-    radix4Butterfly<D>(loadRun(p), loadRun(p + qstride), loadRun(p + 2 * qstride), loadRun(p + 3 * qstride), rec, o);
+    radix4Butterfly<D, false>(loadRun(p), loadRun(p + qstride), loadRun(p + 2 * qstride), loadRun(p + 3 * qstride),
+                              rec, o);
 #pragma GCC unroll 4
     for (size_t q = 0; q < 4; ++q) dst.four(e + q * quarter, o[q]);
   }
