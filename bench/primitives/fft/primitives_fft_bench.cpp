@@ -37,47 +37,50 @@
 // About 23 to 33 GFlop/s from order 4 up. The unaligned rows above were
 // taken against FFTW planned with FFTW_UNALIGNED, which keeps it to scalar
 // code. Planned on the same buffers, as now (5 rounds, one pinned core,
-// load average about 1), orders 6 to 13:
+// load average about 3), orders 6 to 13:
 //   order          6    7    8    9   10   11   12   13
-//   forward     0.70 0.62 0.54 0.51 0.58 0.56 0.64 0.85
-//   inverse     0.70 0.56 0.55 0.53 0.56 0.58 0.64 0.83
-//   fwd unal.   1.11 0.95 1.00 1.00 1.08 1.16 1.18 1.32
-//   inv unal.   1.09 0.94 0.98 1.04 1.09 1.15 1.18 1.36
-//   fwd in pl.  1.39 1.25 0.91 0.73 0.70 0.68 0.74 0.91
-//   inv in pl.  1.43 1.21 0.93 0.77 0.73 0.67 0.73 0.90
-//   KissFFT f   5.33 6.72 5.93 6.73 6.04 6.59 5.78 6.16
+//   forward     0.71 0.56 0.56 0.54 0.60 0.59 0.68 0.85
+//   inverse     0.70 0.59 0.58 0.54 0.58 0.60 0.68 0.84
+//   fwd unal.   1.12 0.95 1.03 1.08 1.15 1.22 1.23 1.41
+//   inv unal.   1.13 0.91 0.96 1.07 1.12 1.16 1.22 1.41
+//   fwd in pl.  1.41 1.19 1.01 0.78 0.74 0.70 0.78 0.95
+//   inv in pl.  1.45 1.32 1.04 0.79 0.75 0.69 0.77 0.94
+//   KissFFT f   5.46 6.71 6.20 7.15 6.35 6.84 6.02 6.38
 //   against FFTW kept to its SSE2 codelets (fftwsse2), aligned:
-//   forward     1.05 0.98 1.02 0.96 1.05 1.05 1.15 1.27
-//   inverse     1.05 0.95 1.03 1.00 1.04 1.04 1.13 1.25
-// (before the stages kept their operands in registers, forward aligned
-// read 0.56 0.47 0.46 0.42 0.46 0.46 0.55 0.67, and 0.92 to 1.05
-// against FFTW-SSE2). Since then also: the system's orders 4, 6, 7, 9
-// 2.32, 0.70, 0.61, 0.52; split at orders 9 and 12 0.54 and 0.67; a null
-// buffer at orders 6, 9, 12, 17 0.52, 0.49, 0.64, 1.08; the real Perm
-// transforms at orders 8 to 13 forward 0.94 0.89 0.85 0.86 0.83 0.87,
-// inverse 0.93 0.83 0.87 0.84 0.75 0.85. With 16-byte aligned buffers FFTW runs its AVX
-// codelets (256-bit registers, three-operand forms; this build of FFTW
-// has no FMA code); kept to SSE2 it takes 1.6 to 1.9 times as long, and
-// the library now matches or passes it from order 6 up. What is left to
-// the 0.6 goal at orders 8 to 11 is the instruction count. Callgrind,
-// per forward transform: order 6 1195, order 8 5415, order 10 25733,
-// order 12 121272 instructions (FFTW-SSE2 872, 4506, 21563, 99717). At
-// order 10 (about 1.41 us, 4530 cycles at 3.21 GHz) that is 5.7
-// instructions a cycle on a core that dispatches 6, so the same code
-// cannot go below 1.34 us, which is just 0.6 of FFTW's 0.80 us. The
+//   forward     1.09 0.98 1.07 1.04 1.09 1.08 1.19 1.30
+//   inverse     1.05 1.00 1.06 1.04 1.10 1.05 1.18 1.28
+// (before the stages kept their operands in registers and multiplied by
+// the twiddle records in memory, forward aligned read 0.56 0.47 0.46 0.42
+// 0.46 0.46 0.55 0.67, and 0.92 to 1.05 against FFTW-SSE2). Since then
+// also: the system's orders 4, 6, 7, 9 2.32, 0.70, 0.61, 0.52; split at
+// orders 9 and 12 0.54 and 0.67; a null buffer at orders 6, 9, 12, 17
+// 0.52, 0.49, 0.64, 1.08; the real Perm transforms at orders 8 to 13
+// forward 0.94 0.89 0.85 0.86 0.83 0.87, inverse 0.93 0.83 0.87 0.84
+// 0.75 0.85 (measured one step earlier, with a stage butterfly a cycle
+// slower). With 16-byte aligned buffers FFTW runs its AVX codelets
+// (256-bit registers, three-operand forms; this build of FFTW has no FMA
+// code); kept to SSE2 it takes 1.6 to 1.9 times as long, and the library
+// now matches or passes it from order 6 up. What is left to the 0.6 goal
+// at orders 7 to 9 is the instruction count. Callgrind, per forward
+// transform: order 6 1170, order 8 5176, order 10 24260, order 12 113330
+// instructions (FFTW-SSE2 872, 4506, 21563, 99717). At order 10 (about
+// 1.36 us, 4350 cycles at 3.21 GHz) that is 5.6 instructions a cycle on
+// a core that dispatches 6, so the same code cannot go below 1.26 us,
+// 0.64 of FFTW's 0.80 us; at order 8 (298 ns) the floor is 0.62. The
 // count is what the kernels must do in SSE: each product and sum rounded
 // on its own (12 products and 22 sums per stage butterfly of four
 // lanes), a pass over all points per radix-4 stage, the transposition
 // into runs of four in the first pass (16 shuffles per four bases) and
-// out of them in the last, and about a quarter more in register copies
-// that two-operand SSE forms need. Per pass at order 10 (cycles per step
-// of 16 points): first pass 14.8 (16 sums and 18 shuffles, which share
-// two ports here: an even mix of the two issues 2.3 a cycle, so 14.6 is
-// its floor), a stage butterfly 13.1 (68 instructions: 11.3 at full
-// dispatch), the last radix-4 stage 15.5 (89 instructions with its
-// interleaving stores). Reading an aligned source in runs of four points
-// below order 11 as well (as from order 11 up) measured the same, and was
-// left as it is.
+// out of them in the last, and the register copies that two-operand SSE
+// forms need. Per pass at order 10 (cycles per step of 16 points): first
+// pass 14.7 (16 sums and 18 shuffles, which share two ports here: an
+// even mix of the two issues 2.3 a cycle, so 14.6 is its floor), a stage
+// butterfly 12.2 (about 60 instructions), the last radix-4 stage 15.6
+// (89 instructions with its interleaving stores); at the small orders
+// each pass's loop entry and exit cost about 20 to 40 ns a transform
+// besides. Reading an aligned source in runs of four points below order
+// 11 as well (as from order 11 up) measured the same, and was left as it
+// is.
 //
 // Real transforms beside FFTW's r2c and c2r (same placements) and
 // KissFFT's kiss_fftr, GFlop/s as 2.5 N log2 N / t; targets against FFTW
