@@ -61,7 +61,7 @@
 // (256-bit registers, three-operand forms; this build of FFTW has no FMA
 // code); kept to SSE2 it takes 1.6 to 1.9 times as long, and the library
 // now matches or passes it from order 6 up. What is left to the 0.6 goal
-// at orders 7 to 9 is the instruction count. Callgrind, per forward
+// at orders 8 to 11 (0.54 to 0.60 now) is the instruction count. Callgrind, per forward
 // transform: order 6 1170, order 8 5176, order 10 24260, order 12 113330
 // instructions (FFTW-SSE2 872, 4506, 21563, 99717). At order 10 (about
 // 1.36 us, 4350 cycles at 3.21 GHz) that is 5.6 instructions a cycle on
