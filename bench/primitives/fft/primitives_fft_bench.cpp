@@ -66,7 +66,9 @@
 // instructions (FFTW-SSE2 872, 4506, 21563, 99717). At order 10 (about
 // 1.36 us, 4350 cycles at 3.21 GHz) that is 5.6 instructions a cycle on
 // a core that dispatches 6, so the same code cannot go below 1.26 us,
-// 0.64 of FFTW's 0.80 us; at order 8 (298 ns) the floor is 0.62. The
+// 0.64 of FFTW's 0.80 us; by the same count the floor is 0.62 at orders
+// 7 and 8 (2495 and 5176 instructions), 0.59 at order 9 (11407), 0.72 at
+// order 11 (53286). The
 // count is what the kernels must do in SSE: each product and sum rounded
 // on its own (12 products and 22 sums per stage butterfly of four
 // lanes), a pass over all points per radix-4 stage, the transposition
