@@ -17,7 +17,7 @@
 //                    random
 //   CalcSF_16s32f    7.9 (exp2f), 1.72 (table)
 //   Scale_32f_I      1.48
-//   Deinterleave     16s 1.21 / 1.20, 32f 1.05 / 1.01 (1024 / 2048 frames)
+//   Deinterleave     16s 1.14 / 1.12, 32f 1.05 / 1.01 (1024 / 2048 frames)
 // The 16s split read 0.76 / 0.78 in an earlier build and 1.00 / 1.02 with
 // the same code in a later one: the loop of one eight-frame step (14
 // instructions for 16 samples, four of them the madds and two register
@@ -25,7 +25,8 @@
 // step, dispatch-bound, so code placement decided the ratio. Eight steps
 // per turn and the two-channel case inline in the public call bring it to
 // about 2.1 cycles, near the one 16-byte store per cycle this machine
-// sustains (two stores per step).
+// sustains (two stores per step); 1.14 to 1.21 / 1.12 to 1.20 over builds
+// that differ only in other code's placement.
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>
