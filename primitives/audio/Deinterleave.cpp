@@ -64,20 +64,30 @@ void oneChannel(const T* src, size_t channels, size_t frames, T* dst) {
 // Eight frames per step: each 32-bit pair (first, second) times (1, 0) or
 // (0, 1) is one sample, exactly, so the saturating pack never saturates.
 // Both channels come from one pass over the source, which reads it once
-// and gives the same samples as a pass per channel. The remaining frames
-// one by one.
+// and gives the same samples as a pass per channel. Eight steps run per
+// turn of the main loop: the step is store-bound only when the loop's own
+// counting and branch are spread over many steps, since the madds and the
+// register copies they need already fill the dispatch width. Then single
+// steps, and the remaining frames one by one.
 template <bool Aligned>
-void twoShortChannels(const int16_t* src, int16_t* dst0, int16_t* dst1, size_t frames) {
-  const size_t body = frames & ~size_t{7};
+NRX_ALWAYS_INLINE void twoShortStep(const int16_t* src, int16_t* dst0, int16_t* dst1, size_t i) {
   const __m128i first = _mm_set1_epi32(1);
   const __m128i second = _mm_set1_epi32(1 << 16);
-  for (size_t i = 0; i < body; i += 8) {
-    const __m128i a = load(src + 2 * i, Aligned);
-    const __m128i b = load(src + 2 * i + 8, Aligned);
-    store(dst0 + i, _mm_packs_epi32(_mm_madd_epi16(a, first), _mm_madd_epi16(b, first)), Aligned);
-    store(dst1 + i, _mm_packs_epi32(_mm_madd_epi16(a, second), _mm_madd_epi16(b, second)), Aligned);
+  const __m128i a = load(src + 2 * i, Aligned);
+  const __m128i b = load(src + 2 * i + 8, Aligned);
+  store(dst0 + i, _mm_packs_epi32(_mm_madd_epi16(a, first), _mm_madd_epi16(b, first)), Aligned);
+  store(dst1 + i, _mm_packs_epi32(_mm_madd_epi16(a, second), _mm_madd_epi16(b, second)), Aligned);
+}
+
+template <bool Aligned>
+void twoShortChannels(const int16_t* src, int16_t* dst0, int16_t* dst1, size_t frames) {
+  size_t i = 0;
+  for (; i + 64 <= frames; i += 64) {
+#pragma GCC unroll 8
+    for (size_t j = 0; j < 64; j += 8) twoShortStep<Aligned>(src, dst0, dst1, i + j);
   }
-  for (size_t i = body; i < frames; ++i) {
+  for (; i + 8 <= frames; i += 8) twoShortStep<Aligned>(src, dst0, dst1, i);
+  for (; i < frames; ++i) {
     dst0[i] = src[2 * i];
     dst1[i] = src[2 * i + 1];
   }
@@ -116,25 +126,53 @@ void twoFloatChannels(const float* src, float* dst0, float* dst1, size_t frames)
   }
 }
 
+// Channel counts other than two; the pointers and the length are checked.
 template <typename T>
-nrxStatus run(const T* pSrc, int channelCount, int len, T** ppDst, void (*twoChannels)(const T*, T*, T*, int)) {
-  if (nrxStatus st = nrx::checkPointers(ppDst, pSrc)) return st;
-  if (channelCount < 1) return nrxStatusBadChannelCount;
-  if (nrxStatus st = nrx::checkLength(len)) return st;
+__attribute__((noinline)) nrxStatus manyChannels(const T* pSrc, int channelCount, int len, T** ppDst) {
   bool misaligned = !isAligned(pSrc, 16);
   for (int c = 0; c < channelCount; ++c) {
     if (ppDst[c] == nullptr) return nrxStatusNullPointer;
     misaligned = misaligned || !isAligned(ppDst[c], 16);
   }
-  if (channelCount == 2) {
-    twoChannels(pSrc, ppDst[0], ppDst[1], len);
-  } else {
-    // len * channelCount may pass 2^31: sizes and indices in size_t.
-    for (int c = 0; c < channelCount; ++c) {
-      oneChannel(pSrc + c, static_cast<size_t>(channelCount), static_cast<size_t>(len), ppDst[c]);
-    }
+  // len * channelCount may pass 2^31: sizes and indices in size_t.
+  for (int c = 0; c < channelCount; ++c) {
+    oneChannel(pSrc + c, static_cast<size_t>(channelCount), static_cast<size_t>(len), ppDst[c]);
   }
   return misaligned ? nrxStatusMisaligned : nrxStatusOk;
+}
+
+// The checks, then two channels inline (the encoder's case, where the call
+// itself is a noticeable part of a 1024-frame split) and any other count
+// out of line. twoChannels gets whether all three arrays are 16-byte
+// aligned.
+template <typename T, typename TwoChannels>
+NRX_ALWAYS_INLINE nrxStatus run(const T* pSrc, int channelCount, int len, T** ppDst, TwoChannels twoChannels) {
+  if (nrxStatus st = nrx::checkPointers(ppDst, pSrc)) return st;
+  if (channelCount < 1) return nrxStatusBadChannelCount;
+  if (nrxStatus st = nrx::checkLength(len)) return st;
+  if (channelCount != 2) return manyChannels(pSrc, channelCount, len, ppDst);
+  T* const dst0 = ppDst[0];
+  T* const dst1 = ppDst[1];
+  if (dst0 == nullptr || dst1 == nullptr) return nrxStatusNullPointer;
+  const bool aligned = isAligned(pSrc, 16) && isAligned(dst0, 16) && isAligned(dst1, 16);
+  twoChannels(pSrc, dst0, dst1, static_cast<size_t>(len), aligned);
+  return aligned ? nrxStatusOk : nrxStatusMisaligned;
+}
+
+NRX_ALWAYS_INLINE void twoShorts(const int16_t* src, int16_t* dst0, int16_t* dst1, size_t frames, bool aligned16) {
+  if (aligned16) {
+    twoShortChannels<true>(src, dst0, dst1, frames);
+  } else {
+    twoShortChannels<false>(src, dst0, dst1, frames);
+  }
+}
+
+NRX_ALWAYS_INLINE void twoFloats(const float* src, float* dst0, float* dst1, size_t frames) {
+  if (isAligned(src, 32) && isAligned(dst0, 32) && isAligned(dst1, 32)) {
+    twoFloatChannels<true>(src, dst0, dst1, frames);
+  } else {
+    twoFloatChannels<false>(src, dst0, dst1, frames);
+  }
 }
 
 }  // namespace
@@ -145,30 +183,23 @@ using nrx::isAligned;
 extern "C" {
 
 void ownnrxsDeinterleave_16s_2(const int16_t* pSrc, int16_t* pDst0, int16_t* pDst1, int len) {
-  const size_t frames = static_cast<size_t>(len);
   const bool aligned = isAligned(pSrc, 16) && isAligned(pDst0, 16) && isAligned(pDst1, 16);
-  if (aligned) {
-    nrx::deinterleave::twoShortChannels<true>(pSrc, pDst0, pDst1, frames);
-  } else {
-    nrx::deinterleave::twoShortChannels<false>(pSrc, pDst0, pDst1, frames);
-  }
+  nrx::deinterleave::twoShorts(pSrc, pDst0, pDst1, static_cast<size_t>(len), aligned);
 }
 
 void ownnrxsDeinterleave_32f_2(const float* pSrc, float* pDst0, float* pDst1, int len) {
-  const size_t frames = static_cast<size_t>(len);
-  if (isAligned(pSrc, 32) && isAligned(pDst0, 32) && isAligned(pDst1, 32)) {
-    nrx::deinterleave::twoFloatChannels<true>(pSrc, pDst0, pDst1, frames);
-  } else {
-    nrx::deinterleave::twoFloatChannels<false>(pSrc, pDst0, pDst1, frames);
-  }
+  nrx::deinterleave::twoFloats(pSrc, pDst0, pDst1, static_cast<size_t>(len));
 }
 
 nrxStatus nrxsDeinterleave_16s(const int16_t* pSrc, int channelCount, int len, int16_t** ppDst) {
-  return nrx::deinterleave::run(pSrc, channelCount, len, ppDst, ownnrxsDeinterleave_16s_2);
+  return nrx::deinterleave::run(pSrc, channelCount, len, ppDst, nrx::deinterleave::twoShorts);
 }
 
 nrxStatus nrxsDeinterleave_32f(const float* pSrc, int channelCount, int len, float** ppDst) {
-  return nrx::deinterleave::run(pSrc, channelCount, len, ppDst, ownnrxsDeinterleave_32f_2);
+  return nrx::deinterleave::run(pSrc, channelCount, len, ppDst,
+                                [](const float* src, float* dst0, float* dst1, size_t frames, bool) {
+                                  nrx::deinterleave::twoFloats(src, dst0, dst1, frames);
+                                });
 }
 
 }  // extern "C"

@@ -82,72 +82,114 @@ struct ComplexInt16Source {
   }
 };
 
-// The two halves of b'j x[k + N - j] for the MA row pair j.
-struct Halves {
-  __m128 re;
-  __m128 im;
+// Outputs of the MA pass in one register (two outputs, or one in lanes 0
+// and 1) or in two (outputs k, k+1 and k+2, k+3), with one add for both
+// forms, so that each output's sum is written once.
+struct Quad {
+  __m128 lo;
+  __m128 hi;
 };
 
-template <bool One, class Src>
-inline Halves halves(const Src& src, size_t k, const float* ma, int n, int j) noexcept {
-  const size_t i = k + static_cast<size_t>(n - j);
-  const __m128 x = One ? src.one(i) : src.two(i);
-  return {_mm_mul_ps(x, _mm_load_ps(ma + 8 * j)), _mm_mul_ps(swapParts(x), _mm_load_ps(ma + 8 * j + 4))};
+inline __m128 add(__m128 a, __m128 b) noexcept { return _mm_add_ps(a, b); }
+inline Quad add(const Quad& a, const Quad& b) noexcept { return {_mm_add_ps(a.lo, b.lo), _mm_add_ps(a.hi, b.hi)}; }
+
+template <class V>
+V zeroOf() noexcept;
+template <>
+inline __m128 zeroOf<__m128>() noexcept {
+  return _mm_setzero_ps();
+}
+template <>
+inline Quad zeroOf<Quad>() noexcept {
+  return {_mm_setzero_ps(), _mm_setzero_ps()};
 }
 
-// Two outputs (or one in lanes 0 and 1) by the sums of their order.
-template <bool One, class Src>
-inline __m128 cmaOutputs(const Src& src, size_t k, const float* ma, int n) noexcept {
-  auto h = [&](int j) { return halves<One>(src, k, ma, n, j); };
+// The two halves of b'j x[k + N - j] for the MA row pair j.
+template <class V>
+struct Halves {
+  V re;
+  V im;
+};
+
+enum class Outputs { kOne, kTwo, kFour };
+
+template <Outputs kOut>
+struct OutputsType {
+  using type = __m128;
+};
+template <>
+struct OutputsType<Outputs::kFour> {
+  using type = Quad;
+};
+template <Outputs kOut>
+using OutputsOf = typename OutputsType<kOut>::type;
+
+// For four outputs one row pair serves both pairs of outputs.
+template <Outputs kOut, class Src>
+NRX_ALWAYS_INLINE Halves<OutputsOf<kOut>> halves(const Src& src, size_t k, const float* ma, int n, int j) noexcept {
+  const size_t i = k + static_cast<size_t>(n - j);
+  if constexpr (kOut == Outputs::kFour) {
+    const __m128 re = _mm_load_ps(ma + 8 * j);
+    const __m128 im = _mm_load_ps(ma + 8 * j + 4);
+    const __m128 x0 = src.two(i);
+    const __m128 x1 = src.two(i + 2);
+    return {{_mm_mul_ps(x0, re), _mm_mul_ps(x1, re)}, {_mm_mul_ps(swapParts(x0), im), _mm_mul_ps(swapParts(x1), im)}};
+  } else {
+    const __m128 x = kOut == Outputs::kOne ? src.one(i) : src.two(i);
+    return {_mm_mul_ps(x, _mm_load_ps(ma + 8 * j)), _mm_mul_ps(swapParts(x), _mm_load_ps(ma + 8 * j + 4))};
+  }
+}
+
+// The outputs from k on by the sums of their order.
+template <Outputs kOut, class Src>
+NRX_ALWAYS_INLINE OutputsOf<kOut> cmaOutputs(const Src& src, size_t k, const float* ma, int n) noexcept {
+  auto h = [&](int j) { return halves<kOut>(src, k, ma, n, j); };
   if (n == 0) {
-    const Halves p0 = h(0);
-    return _mm_add_ps(p0.re, p0.im);
+    const auto p0 = h(0);
+    return add(p0.re, p0.im);
   }
   if (n == 1) {
-    const Halves p1 = h(1);
-    const Halves p0 = h(0);
-    return _mm_add_ps(_mm_add_ps(p1.re, p1.im), _mm_add_ps(p0.re, p0.im));
+    const auto p1 = h(1);
+    const auto p0 = h(0);
+    return add(add(p1.re, p1.im), add(p0.re, p0.im));
   }
   if (n == 2) {
-    const Halves p2 = h(2);
-    const Halves p1 = h(1);
-    const Halves p0 = h(0);
-    return _mm_add_ps(_mm_add_ps(p2.re, p1.re), _mm_add_ps(_mm_add_ps(p0.re, p2.im), _mm_add_ps(p1.im, p0.im)));
+    const auto p2 = h(2);
+    const auto p1 = h(1);
+    const auto p0 = h(0);
+    return add(add(p2.re, p1.re), add(add(p0.re, p2.im), add(p1.im, p0.im)));
   }
   if (n == 3) {
-    const Halves p3 = h(3);
-    const Halves p2 = h(2);
-    const Halves p1 = h(1);
-    const Halves p0 = h(0);
-    return _mm_add_ps(_mm_add_ps(_mm_add_ps(p3.re, p2.re), _mm_add_ps(p1.re, p0.re)),
-                      _mm_add_ps(_mm_add_ps(p3.im, p2.im), _mm_add_ps(p1.im, p0.im)));
+    const auto p3 = h(3);
+    const auto p2 = h(2);
+    const auto p1 = h(1);
+    const auto p0 = h(0);
+    return add(add(add(p3.re, p2.re), add(p1.re, p0.re)), add(add(p3.im, p2.im), add(p1.im, p0.im)));
   }
-  __m128 s = _mm_setzero_ps();
+  auto s = zeroOf<OutputsOf<kOut>>();
   int j = n;
   for (; j >= 3; j -= 4) {
-    const Halves a = h(j);
-    const Halves b = h(j - 1);
-    const Halves c = h(j - 2);
-    const Halves d = h(j - 3);
-    s = _mm_add_ps(_mm_add_ps(s, _mm_add_ps(_mm_add_ps(a.re, b.re), _mm_add_ps(c.re, d.re))),
-                   _mm_add_ps(_mm_add_ps(a.im, b.im), _mm_add_ps(c.im, d.im)));
+    const auto a = h(j);
+    const auto b = h(j - 1);
+    const auto c = h(j - 2);
+    const auto d = h(j - 3);
+    s = add(add(s, add(add(a.re, b.re), add(c.re, d.re))), add(add(a.im, b.im), add(c.im, d.im)));
   }
   switch (j + 1) {
     case 3: {
-      const Halves a = h(j);
-      const Halves b = h(j - 1);
-      const Halves c = h(j - 2);
-      return _mm_add_ps(_mm_add_ps(s, _mm_add_ps(b.im, c.im)),
-                        _mm_add_ps(_mm_add_ps(a.re, b.re), _mm_add_ps(c.re, a.im)));
+      const auto a = h(j);
+      const auto b = h(j - 1);
+      const auto c = h(j - 2);
+      return add(add(s, add(b.im, c.im)), add(add(a.re, b.re), add(c.re, a.im)));
     }
     case 2: {
-      const Halves a = h(j);
-      const Halves b = h(j - 1);
-      return _mm_add_ps(s, _mm_add_ps(_mm_add_ps(a.re, b.re), _mm_add_ps(a.im, b.im)));
+      const auto a = h(j);
+      const auto b = h(j - 1);
+      return add(s, add(add(a.re, b.re), add(a.im, b.im)));
     }
     case 1: {
-      const Halves a = h(j);
-      return _mm_add_ps(s, _mm_add_ps(a.re, a.im));
+      const auto a = h(j);
+      return add(s, add(a.re, a.im));
     }
     default:
       return s;
@@ -159,7 +201,7 @@ template <class Src>
 inline __m128 cmaOutputSerial(const Src& src, size_t k, const float* ma, int n) noexcept {
   __m128 s = _mm_setzero_ps();
   for (int j = n; j >= 0; --j) {
-    const Halves p = halves<true>(src, k, ma, n, j);
+    const auto p = halves<Outputs::kOne>(src, k, ma, n, j);
     s = _mm_add_ps(_mm_add_ps(s, p.re), p.im);
   }
   return s;
@@ -170,13 +212,14 @@ inline void cmaPass(const Src& src, nrx32fc* w, int len, const float* ma, int n)
   const size_t count = static_cast<size_t>(len);
   size_t k = 0;
   for (; k + 4 <= count; k += 4) {
-    const __m128 a = cmaOutputs<false>(src, k, ma, n);
-    const __m128 b = cmaOutputs<false>(src, k + 2, ma, n);
-    storeTwo(w + k, a);
-    storeTwo(w + k + 2, b);
+    const Quad v = cmaOutputs<Outputs::kFour>(src, k, ma, n);
+    storeTwo(w + k, v.lo);
+    storeTwo(w + k + 2, v.hi);
   }
-  for (; k + 2 <= count; k += 2) storeTwo(w + k, cmaOutputs<false>(src, k, ma, n));
-  if (k < count) storeOne(w + k, n >= 4 ? cmaOutputSerial(src, k, ma, n) : cmaOutputs<true>(src, k, ma, n));
+  for (; k + 2 <= count; k += 2) storeTwo(w + k, cmaOutputs<Outputs::kTwo>(src, k, ma, n));
+  if (k < count) {
+    storeOne(w + k, n >= 4 ? cmaOutputSerial(src, k, ma, n) : cmaOutputs<Outputs::kOne>(src, k, ma, n));
+  }
 }
 
 // ---- AR pass ------------------------------------------------------------
@@ -190,9 +233,12 @@ struct ComplexSink {
   void one(size_t n, __m128 v) const noexcept { storeOne(y + n, v); }
 };
 
-// Groups of four outputs as the pairs A01 and A23, the past outputs taken
-// from memory, or for N <= 2 from the group before in registers; then the
-// last len mod 4 outputs one at a time.
+// Groups of four outputs as the pairs A01 and A23; then the last len mod 4
+// outputs one at a time. Up to order 4 the past outputs of a group are the
+// group before it, kept in registers, so that the serial dependency from
+// one group to the next does not wait for a store to be read back; from
+// order 5 on they are read from memory, which measured faster there than
+// carrying the newest four.
 template <int Fixed, class Sink>
 inline void carPassWith(const nrx32fc* work, const nrx32fc* y, int len, const float* ar, int nRuntime,
                         const Sink& sink) noexcept {
@@ -201,30 +247,41 @@ inline void carPassWith(const nrx32fc* work, const nrx32fc* y, int len, const fl
   const size_t count = static_cast<size_t>(len);
   const float* rowN = ar + 16 * nn;
   const __m128 zero = _mm_setzero_ps();
-  // The two newest past outputs (y[n-2], y[n-1]), kept for N <= 2.
-  __m128 prev = n >= 2 ? loadTwo(y + nn - 2) : _mm_movelh_ps(zero, loadOne(y + nn - 1));
+  // Up to order 4, the past outputs (y[n-4], y[n-3]) and (y[n-2], y[n-1]);
+  // lanes for outputs before y[0] are zero and never used.
+  __m128 hi = n >= 2 ? loadTwo(y + nn - 2) : _mm_movelh_ps(zero, loadOne(y + nn - 1));
+  __m128 lo = n == 4 ? loadTwo(y + nn - 4) : (n == 3 ? _mm_movelh_ps(zero, loadOne(y + nn - 3)) : zero);
   size_t k = 0;
   for (; k + 4 <= count; k += 4) {
     const size_t pos = nn + k;
-    auto past = [&](int i) -> Spread {
-      if (Fixed == 1 || Fixed == 2) return i == 0 ? spread<1>(prev) : spread<0>(prev);
-      return spread<0>(loadOne(y + (pos - 1 - static_cast<size_t>(i))));
-    };
+    auto fromMemory = [&](int i) { return spread<0>(loadOne(y + (pos - 1 - static_cast<size_t>(i)))); };
     __m128 a01 = zero;
     __m128 a23 = zero;
-    int i = n - 1;
-    for (; i >= 1; i -= 2) {
-      const Spread o = past(i);
-      const Spread e = past(i - 1);
+    // Past outputs i (older) and i - 1 (newer), i odd from the top.
+    auto pair = [&](int i, const Spread& o, const Spread& e) {
       const float* ro = ar + 16 * static_cast<size_t>(i);
       const float* re = ro - 16;
       a01 = _mm_add_ps(a01, _mm_add_ps(q(o, ro), q(e, re)));
       a23 = _mm_add_ps(a23, _mm_add_ps(q(e, re + 8), q(o, ro + 8)));
-    }
-    if (i == 0) {
-      const Spread v = past(0);
+    };
+    auto single = [&](const Spread& v) {
       a01 = _mm_add_ps(a01, q(v, ar));
       a23 = _mm_add_ps(a23, q(v, ar + 8));
+    };
+    if (n == 1) {
+      single(spread<1>(hi));
+    } else if (n == 2) {
+      pair(1, spread<0>(hi), spread<1>(hi));
+    } else if (n == 3) {
+      pair(2, spread<1>(lo), spread<0>(hi));
+      single(spread<1>(hi));
+    } else if (n == 4) {
+      pair(3, spread<0>(lo), spread<1>(lo));
+      pair(1, spread<0>(hi), spread<1>(hi));
+    } else {
+      int i = n - 1;
+      for (; i >= 1; i -= 2) pair(i, fromMemory(i), fromMemory(i - 1));
+      if (i == 0) single(fromMemory(0));
     }
     const __m128 w01 = loadTwo(work + k);
     const __m128 w23 = loadTwo(work + k + 2);
@@ -238,7 +295,8 @@ inline void carPassWith(const nrx32fc* work, const nrx32fc* y, int len, const fl
     a23 = _mm_add_ps(a23, q(w2, rowN));
     a23 = _mm_add_ps(a23, _mm_blend_ps(zero, w23, 0xC));
     sink.four(pos, a01, a23, k + 8 > count);
-    prev = a23;
+    lo = a01;
+    hi = a23;
   }
   for (; k < count; ++k) {
     const size_t pos = nn + k;
@@ -269,6 +327,7 @@ inline void carPass(const nrx32fc* work, const nrx32fc* y, int len, const float*
   switch (n) {
     case 1: carPassWith<1>(work, y, len, ar, 1, sink); break;
     case 2: carPassWith<2>(work, y, len, ar, 2, sink); break;
+    case 3: carPassWith<3>(work, y, len, ar, 3, sink); break;
     default: carPassWith<0>(work, y, len, ar, n, sink); break;
   }
 }

@@ -30,7 +30,7 @@ struct Escape {
   int length;
 };
 
-Escape aacEscape(uint32_t m) {
+NRX_ALWAYS_INLINE Escape aacEscape(uint32_t m) {
   m = m > kAacMaxEscape ? kAacMaxEscape : m;
   const int n = 12 - kEscapeLength.v[511 - (m >> 4)];
   return {(kMask.v[n] << (n + 5)) | (m & kMask.v[n + 4]), 2 * n + 5};
@@ -284,8 +284,13 @@ uint32_t encodeAac(const int16_t* src, int pairs, BitWriter& out, const CodeTabl
     const int32_t x = src[2 * j];
     const int32_t y = src[2 * j + 1];
     constexpr bool kU = kMayBeUnlisted;
+    // Most pairs have no escape: one test of both components first, the
+    // other eight paths after it.
+    if (__builtin_expect((static_cast<uint32_t>(x + 15) < 31u) & (static_cast<uint32_t>(y + 15) < 31u), 1)) {
+      aacPair<kMid, kMid, kU>(out, length, code, smallest, x, y, &lengths);
+      continue;
+    }
     switch (3 * sideOf(x) + sideOf(y)) {
-      case 3 * kMid + kMid: aacPair<kMid, kMid, kU>(out, length, code, smallest, x, y, &lengths); break;
       case 3 * kLow + kLow: aacPair<kLow, kLow, kU>(out, length, code, smallest, x, y, &lengths); break;
       case 3 * kLow + kMid: aacPair<kLow, kMid, kU>(out, length, code, smallest, x, y, &lengths); break;
       case 3 * kLow + kHigh: aacPair<kLow, kHigh, kU>(out, length, code, smallest, x, y, &lengths); break;

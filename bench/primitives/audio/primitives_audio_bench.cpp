@@ -13,9 +13,14 @@
 //   CountBits        book11 1.08 1.26 1.28   quad625 1.09 1.26 1.28
 //   EncodeBlock      book11 0.88 0.97 1.00   quad625 1.09 0.97 0.98
 //   CountEscBits_AAC        2.50 3.10 3.38
-//   EncodeEscBlock_AAC      0.94 0.99 0.95
-// The escape encoder, at 1.08 to 1.17 in an earlier run, now sits just
-// below its target of 1.0.
+//   EncodeEscBlock_AAC      1.10 1.20 1.22
+// The escape encoder read 0.94 0.99 0.95 under a heavier load and 1.14
+// 1.24 1.18 before its pairs without an escape (nine in ten here) were
+// sent to their path by one test ahead of the other eight paths and the
+// escape sequence was built inline (1.10 to 1.17, 1.20 to 1.28, 1.22 to
+// 1.30 since, over builds that differ only in code placement); 1588 /
+// 21996 instructions per call at 64 / 1024 values against the anchor's
+// 1720 / 26577.
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>

@@ -15,9 +15,13 @@
 // every product written out (complex_tdf2_explicit, whose taps the
 // compiler vectorises). Measured at 1024 samples on a shared AMD EPYC, one
 // pinned core, medians of 5 rounds, the library's speed over each: order 2
-// 2.08 / 2.32, order 8 16.4 / 1.31, two biquad sections 2.13 / 2.39; only
-// order 8 changes much, where the explicit loop's seven taps vectorise,
-// and it stays below the 1.5x target against that loop.
+// 2.47 / 2.76, order 8 19.8 / 1.63, two biquad sections 2.49 / 2.78; only
+// order 8 changes much between the two, where the explicit loop's seven
+// taps vectorise. Order 8 against the explicit loop was 1.31 while the MA
+// pass called its per-step sum out of line and ran one step of two
+// outputs at a time (11 cycles per output, now 8); at order 8 a call is
+// about 96600 instructions against the loop's 150600, and the MA and AR
+// passes take about 8 and 10 cycles per output.
 #include <benchmark/benchmark.h>
 
 #include <liquid/liquid.h>

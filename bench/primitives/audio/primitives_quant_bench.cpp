@@ -17,9 +17,16 @@
 //                    random
 //   CalcSF_16s32f    7.9 (exp2f), 1.72 (table)
 //   Scale_32f_I      1.48
-//   Deinterleave     16s 0.76 / 0.78, 32f 1.04 / 1.00 (1024 / 2048 frames)
-// The 16s deinterleave, at 1.0 in an earlier run, now falls below its
-// target against the loop.
+//   Deinterleave     16s 1.14 / 1.12, 32f 1.05 / 1.01 (1024 / 2048 frames)
+// The 16s split read 0.76 / 0.78 in an earlier build and 1.00 / 1.02 with
+// the same code in a later one: the loop of one eight-frame step (14
+// instructions for 16 samples, four of them the madds and two register
+// copies) and the compiler's loop (15) both ran at about 2.5 cycles per
+// step, dispatch-bound, so code placement decided the ratio. Eight steps
+// per turn and the two-channel case inline in the public call bring it to
+// about 2.1 cycles, near the one 16-byte store per cycle this machine
+// sustains (two stores per step); 1.14 to 1.21 / 1.12 to 1.20 over builds
+// that differ only in other code's placement.
 #include <benchmark/benchmark.h>
 
 #include <nrx.h>

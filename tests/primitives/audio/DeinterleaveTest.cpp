@@ -67,8 +67,36 @@ class DeinterleaveTable : public ::testing::Test {};
 using SampleTypes = ::testing::Types<int16_t, float>;
 TYPED_TEST_SUITE(DeinterleaveTable, SampleTypes);
 
-// Channels 1 to 8, lengths 1 to 40, source and destination offsets: the
-// scalar loop's bits, the status by the alignment, nothing past any end.
+// One shape against the scalar loop: the bits, the status by the
+// alignment, nothing past any end. The second channel of a pair keeps the
+// first's offset only sometimes, so the kernels see mixed alignments too.
+template <typename T>
+void checkShape(const std::vector<T>& all, int channels, size_t so, size_t dOff, int len) {
+  SCOPED_TRACE(::testing::Message() << channels << " channels, len " << len << ", src +" << so << ", dst +" << dOff);
+  const size_t n = static_cast<size_t>(len);
+  GuardedBuffer<T> src(n * static_cast<size_t>(channels), so);
+  std::memcpy(src.ptr(), all.data(), n * static_cast<size_t>(channels) * sizeof(T));
+  std::vector<std::unique_ptr<GuardedBuffer<T>>> dst;
+  std::vector<T*> ptrs;
+  for (int c = 0; c < channels; ++c) {
+    const size_t off = c == 1 && len % 3 == 0 ? (dOff + 4) % 16 : dOff;
+    dst.push_back(std::make_unique<GuardedBuffer<T>>(n, off));
+    ptrs.push_back(dst.back()->ptr());
+  }
+  bool aligned = so == 0;
+  for (T* p : ptrs) aligned = aligned && (reinterpret_cast<uintptr_t>(p) & 15) == 0;
+  ASSERT_EQ(Kind<T>::fn(src.ptr(), channels, len, ptrs.data()), aligned ? nrxStatusOk : nrxStatusMisaligned);
+  for (int c = 0; c < channels; ++c) {
+    std::vector<T> want(n);
+    for (size_t i = 0; i < n; ++i) {
+      std::memcpy(&want[i], &all[i * static_cast<size_t>(channels) + static_cast<size_t>(c)], sizeof(T));
+    }
+    ASSERT_TRUE(bitEqual(ptrs[static_cast<size_t>(c)], want.data(), n)) << "channel " << c;
+    ASSERT_TRUE(dst[static_cast<size_t>(c)]->guardsIntact()) << "channel " << c;
+  }
+}
+
+// Channels 1 to 8, lengths 1 to 40, source and destination offsets.
 TYPED_TEST(DeinterleaveTable, EveryShapeEqualsTheScalarLoop) {
   using T = TypeParam;
   const std::vector<T> all = patterns<T>(8 * 40, 17);
@@ -76,33 +104,22 @@ TYPED_TEST(DeinterleaveTable, EveryShapeEqualsTheScalarLoop) {
     for (size_t so : Kind<T>::offsets()) {
       for (size_t dOff : Kind<T>::offsets()) {
         for (int len = 1; len <= 40; ++len) {
-          SCOPED_TRACE(::testing::Message() << channels << " channels, len " << len << ", src +" << so << ", dst +"
-                                            << dOff);
-          const size_t n = static_cast<size_t>(len);
-          GuardedBuffer<T> src(n * static_cast<size_t>(channels), so);
-          std::memcpy(src.ptr(), all.data(), n * static_cast<size_t>(channels) * sizeof(T));
-          std::vector<std::unique_ptr<GuardedBuffer<T>>> dst;
-          std::vector<T*> ptrs;
-          for (int c = 0; c < channels; ++c) {
-            // The second channel of a pair keeps the first's offset only
-            // sometimes, so the kernels see mixed alignments too.
-            const size_t off = c == 1 && len % 3 == 0 ? (dOff + 4) % 16 : dOff;
-            dst.push_back(std::make_unique<GuardedBuffer<T>>(n, off));
-            ptrs.push_back(dst.back()->ptr());
-          }
-          bool aligned = so == 0;
-          for (T* p : ptrs) aligned = aligned && (reinterpret_cast<uintptr_t>(p) & 15) == 0;
-          ASSERT_EQ(Kind<T>::fn(src.ptr(), channels, len, ptrs.data()),
-                    aligned ? nrxStatusOk : nrxStatusMisaligned);
-          for (int c = 0; c < channels; ++c) {
-            std::vector<T> want(n);
-            for (size_t i = 0; i < n; ++i) {
-              std::memcpy(&want[i], &all[i * static_cast<size_t>(channels) + static_cast<size_t>(c)], sizeof(T));
-            }
-            ASSERT_TRUE(bitEqual(ptrs[static_cast<size_t>(c)], want.data(), n)) << "channel " << c;
-            ASSERT_TRUE(dst[static_cast<size_t>(c)]->guardsIntact()) << "channel " << c;
-          }
+          ASSERT_NO_FATAL_FAILURE(checkShape(all, channels, so, dOff, len));
         }
+      }
+    }
+  }
+}
+
+// Two channels at lengths around the two-channel kernels' blocks of 64
+// frames and at the encoder's frame lengths.
+TYPED_TEST(DeinterleaveTable, LongPairsEqualTheScalarLoop) {
+  using T = TypeParam;
+  const std::vector<T> all = patterns<T>(2 * 2049, 23);
+  for (size_t so : Kind<T>::offsets()) {
+    for (size_t dOff : Kind<T>::offsets()) {
+      for (int len : {63, 64, 65, 71, 72, 127, 128, 129, 199, 1024, 2047, 2048, 2049}) {
+        ASSERT_NO_FATAL_FAILURE(checkShape(all, 2, so, dOff, len));
       }
     }
   }
