@@ -77,7 +77,7 @@
 // forms need. Per pass at order 10 (cycles per step of 16 points): first
 // pass 14.7 (16 sums and 18 shuffles, which share two ports here: an
 // even mix of the two issues 2.3 a cycle, so 14.6 is its floor), a stage
-// butterfly 12.2 (about 60 instructions), the last radix-4 stage 15.6
+// butterfly 12.2 (about 65 instructions), the last radix-4 stage 15.6
 // (89 instructions with its interleaving stores); at the small orders
 // each pass's loop entry and exit cost about 20 to 40 ns a transform
 // besides. Reading an aligned source in runs of four points below order
