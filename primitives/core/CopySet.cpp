@@ -88,6 +88,17 @@ NRX_ALWAYS_INLINE void fillBytesRest(uint8_t* p, size_t n, const BytePattern& pt
   if (n & 15) fillBytesSmall(p, n & 15, pt);
 }
 
+// From a 16-byte aligned p: the 64-byte blocks, then the rest.
+NRX_ALWAYS_INLINE void fillBytesAligned(uint8_t* p, size_t n, const BytePattern& pt) {
+  for (; n >= 64; p += 64, n -= 64) {
+    sta(p, pt.v);
+    sta(p + 16, pt.v);
+    sta(p + 32, pt.v);
+    sta(p + 48, pt.v);
+  }
+  fillBytesRest(p, n, pt);
+}
+
 // Above the probe limit from a 16-byte aligned p: the probe, then streaming
 // or the 64-byte blocks. Kept out of line so the short fills that inline
 // the rest need no stack frame.
@@ -102,13 +113,7 @@ __attribute__((noinline, cold)) void fillBytesLong(uint8_t* p, size_t n, uint64_
     fillBytesSmall(p, n, pt);
     return;
   }
-  for (; n >= 64; p += 64, n -= 64) {
-    sta(p, pt.v);
-    sta(p + 16, pt.v);
-    sta(p + 32, pt.v);
-    sta(p + 48, pt.v);
-  }
-  fillBytesRest(p, n, pt);
+  fillBytesAligned(p, n, pt);
 }
 
 // Inline up to the probe limit, so a fill that does not probe is no call
@@ -140,19 +145,11 @@ NRX_ALWAYS_INLINE void fillBytes(uint8_t* p, size_t n, const BytePattern& pt) {
     }
     n -= head;
   }
-  if (n >= 64) {
-    if (__builtin_expect(n > kFillProbeBytes, 0)) {
-      fillBytesLong(p, n, pt.w64);
-      return;
-    }
-    for (; n >= 64; p += 64, n -= 64) {
-      sta(p, pt.v);
-      sta(p + 16, pt.v);
-      sta(p + 32, pt.v);
-      sta(p + 48, pt.v);
-    }
+  if (__builtin_expect(n > kFillProbeBytes, 0)) {
+    fillBytesLong(p, n, pt.w64);
+    return;
   }
-  fillBytesRest(p, n, pt);
+  fillBytesAligned(p, n, pt);
 }
 
 // ---- Wide fills (16, 32 and 64-bit patterns) ---------------------------

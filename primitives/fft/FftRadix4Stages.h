@@ -171,15 +171,7 @@ NRX_ALWAYS_INLINE __m128 mulFrom(__m128 a, const float* w) {
 // product rounded, then summed, as product() does.
 template <Dir D>
 NRX_ALWAYS_INLINE Sv productFrom(Sv a, const float* wr, const float* wi) {
-  const __m128 rr = mulFrom(a.re, wr);
-  const __m128 ii = mulFrom(a.im, wi);
-  const __m128 ir = mulFrom(a.im, wr);
-  const __m128 ri = mulFrom(a.re, wi);
-  if constexpr (D == Dir::kForward) {
-    return {_mm_sub_ps(rr, ii), _mm_add_ps(ir, ri)};
-  } else {
-    return {_mm_add_ps(rr, ii), _mm_sub_ps(ir, ri)};
-  }
+  return productSums<D>(mulFrom(a.re, wr), mulFrom(a.im, wi), mulFrom(a.im, wr), mulFrom(a.re, wi));
 }
 
 // One radix-4 butterfly of four quarter values, record rec: quarter 1 takes

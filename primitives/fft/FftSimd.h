@@ -166,17 +166,20 @@ NRX_ALWAYS_INLINE Cs product(Cs a, float wr, float wi) {
   }
 }
 
+// The sums of a product from its four rounded partial products a.re w.re,
+// a.im w.im, a.im w.re and a.re w.im.
 template <Dir D>
-NRX_ALWAYS_INLINE Sv product(Sv a, __m128 wr, __m128 wi) {
-  const __m128 rr = _mm_mul_ps(a.re, wr);
-  const __m128 ii = _mm_mul_ps(a.im, wi);
-  const __m128 ir = _mm_mul_ps(a.im, wr);
-  const __m128 ri = _mm_mul_ps(a.re, wi);
+NRX_ALWAYS_INLINE Sv productSums(__m128 rr, __m128 ii, __m128 ir, __m128 ri) {
   if constexpr (D == Dir::kForward) {
     return {_mm_sub_ps(rr, ii), _mm_add_ps(ir, ri)};
   } else {
     return {_mm_add_ps(rr, ii), _mm_sub_ps(ir, ri)};
   }
+}
+
+template <Dir D>
+NRX_ALWAYS_INLINE Sv product(Sv a, __m128 wr, __m128 wi) {
+  return productSums<D>(_mm_mul_ps(a.re, wr), _mm_mul_ps(a.im, wi), _mm_mul_ps(a.im, wr), _mm_mul_ps(a.re, wi));
 }
 
 // The constants of a twiddle product of two interleaved values:

@@ -25,18 +25,23 @@ int samplingFrequencyIndex(int rate) {
   return -1;
 }
 
-Encoded encodePcm(const Pcm& pcm, const EncoderSettings& s) {
-  Encoded result;
-  std::unique_ptr<KVR::BaseCodec> codec(KVR::CreateAACEncoder());
+KVR::AACEncoderParams encoderParams(int rate, int channels, const EncoderSettings& s) {
   KVR::AACEncoderParams params;
-  params.inputInfo.channels = pcm.channels;
-  params.inputInfo.sampleFrequency = pcm.rate;
+  params.inputInfo.channels = channels;
+  params.inputInfo.sampleFrequency = rate;
   params.bitrate = s.bitrate;
   params.audioObjectType = s.objectType;
   params.auxAudioObjectType = s.auxObjectType;
   params.stereoMode = s.stereoMode;
   params.outputFormat = s.format;
   params.nsMode = s.nsMode;
+  return params;
+}
+
+Encoded encodePcm(const Pcm& pcm, const EncoderSettings& s) {
+  Encoded result;
+  std::unique_ptr<KVR::BaseCodec> codec(KVR::CreateAACEncoder());
+  KVR::AACEncoderParams params = encoderParams(pcm.rate, pcm.channels, s);
   result.initStatus = codec->Init(&params);
   if (result.initStatus != 0) return result;
   KVR::AudioCodecParams info;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/base/CodecParams.h"
 #include "support/aac/TestSignals.h"
 
 namespace aactest {
@@ -32,6 +33,9 @@ struct Encoded {
   unsigned inputSize = 0, outputSize = 0;    // GetInfo's suggestions
   bool ok() const;                           // Init and every GetFrame returned 0
 };
+
+// The encoder's Init parameters for PCM of rate and channels.
+KVR::AACEncoderParams encoderParams(int rate, int channels, const EncoderSettings& settings);
 
 Encoded encodePcm(const Pcm& pcm, const EncoderSettings& settings);
 

@@ -28,6 +28,7 @@
 #include "codec/base/AACEncoder.h"
 #include "codec/base/CodecParams.h"
 #include "codec/base/MediaData.h"
+#include "support/aac/AacEncodeHarness.h"
 #include "support/aac/TestSignals.h"
 
 namespace {
@@ -72,15 +73,12 @@ void runEncoder(benchmark::State& state, const Config& c) {
   const aactest::Pcm pcm =
       c.sawtooth ? aactest::makeTonal(aactest::Tonal::Sawtooth200, c.rate, c.channels, 10.0) : input(c.rate, c.channels);
   std::unique_ptr<KVR::BaseCodec> codec(KVR::CreateAACEncoder());
-  KVR::AACEncoderParams params;
-  params.inputInfo.channels = c.channels;
-  params.inputInfo.sampleFrequency = c.rate;
-  params.bitrate = c.bitrate;
-  params.audioObjectType = c.objectType;
-  params.auxAudioObjectType = -1;
-  params.stereoMode = c.stereoMode;
-  params.outputFormat = 0;
-  params.nsMode = c.nsMode;
+  aactest::EncoderSettings settings;
+  settings.bitrate = c.bitrate;
+  settings.objectType = c.objectType;
+  settings.stereoMode = c.stereoMode;
+  settings.nsMode = c.nsMode;
+  KVR::AACEncoderParams params = aactest::encoderParams(c.rate, c.channels, settings);
   if (codec->Init(&params) != 0) {
     state.SkipWithError("Init failed");
     return;
